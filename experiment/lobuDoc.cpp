@@ -1,0 +1,250 @@
+#include "experiment/lobuDoc.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <limits>
+#include <unistd.h>
+
+#include "experiment/Random.h"
+#include "framework/AfxIds.h"
+#include "framework/Clock.h"
+#include "framework/Exceptions.h"
+#include "framework/MessageBox.h"
+#include "shell/GetParams.h"
+
+namespace {
+
+const AFX_MSGMAP_ENTRY kDocEntries[] = {
+    AfxOnCommand(ID_EDIT_CUT, &CLobuDoc::OnNewExperiment),
+    AfxOnCommand(ID_EDIT_COPY, &CLobuDoc::OnNextStep),
+};
+
+std::uint64_t g_nCodebookBudget = 0;
+
+std::uint64_t DefaultCodebookBudget() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return std::uint64_t(1) << 30;
+    // Half of the physical memory: the old arrays live alongside the new ones
+    // during a step, and the rest of the system must keep running.
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / 2;
+}
+
+} // namespace
+
+const AFX_MSGMAP CLobuDoc::messageMap = {&CDocument::messageMap, kDocEntries};
+
+CLobuDoc::CLobuDoc()
+    : m_dThreshold(-1.0), m_bExperiment(false), m_nMaxSteps(12), m_nPoints(64),
+      m_pPointPix(64, CPoint(kHiddenPixel, kHiddenPixel)), m_nHeight(100), m_nWidth(100), m_nStep(0),
+      m_nCentroids(0), m_dMeanError(0.0), m_dTotalError(0.0) {}
+
+BOOL CLobuDoc::OnNewDocument() { return CDocument::OnNewDocument() ? TRUE : FALSE; }
+
+// An experiment has no stored form: saving writes nothing, opening reads nothing.
+void CLobuDoc::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+    } else {
+    }
+}
+
+bool CLobuDoc::IsConsistent() const {
+    const auto n = static_cast<std::size_t>(std::max(m_nPoints, 0));
+    const auto k = static_cast<std::size_t>(std::max(m_nCentroids, 0));
+    return m_pPointPix.size() == n && (!m_bExperiment || m_pPoints.size() == n) && m_pCodebook.size() >= k &&
+           m_pCentroidPix.size() >= k && m_pPrevCodebook.size() >= k;
+}
+
+void CLobuDoc::AssertValid() const {
+    CDocument::AssertValid();
+    assert(IsConsistent());
+}
+
+std::uint64_t CLobuDoc::GetCodebookBudget() {
+    return g_nCodebookBudget ? g_nCodebookBudget : DefaultCodebookBudget();
+}
+
+void CLobuDoc::SetCodebookBudget(std::uint64_t nBytes) { g_nCodebookBudget = nBytes; }
+
+std::int32_t CLobuDoc::TruncToPixel(float v) {
+    if (std::isnan(v))
+        return 0;
+    if (v >= 2147483648.0f)
+        return std::numeric_limits<std::int32_t>::max();
+    if (v < -2147483648.0f)
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(v);
+}
+
+CPoint CLobuDoc::ToPixel(const FPoint& p, std::int32_t nHeight) {
+    const std::int64_t row = static_cast<std::int64_t>(nHeight) - TruncToPixel(p.y);
+    return CPoint(TruncToPixel(p.x), static_cast<std::int32_t>(std::clamp<std::int64_t>(
+                                         row, std::numeric_limits<std::int32_t>::min(),
+                                         std::numeric_limits<std::int32_t>::max())));
+}
+
+// ---- new experiment
+
+void CLobuDoc::OnNewExperiment() {
+    CGetParams dlg(nullptr);
+    dlg.m_nPoints = m_nPoints;
+    dlg.m_dThreshold = m_dThreshold;
+    dlg.m_nSteps = m_nMaxSteps;
+    if (dlg.DoModal() != IDOK)
+        return;
+
+    ResetExperiment();
+    m_nMaxSteps = dlg.m_nSteps;
+    m_dThreshold = dlg.m_dThreshold;
+    const std::int32_t nOldPoints = m_nPoints;
+    m_nPoints = dlg.m_nPoints;
+    try {
+        GeneratePoints(m_nPoints);
+    } catch (...) {
+        // The arrays were not replaced: keep the count that describes them.
+        m_nPoints = nOldPoints;
+        throw;
+    }
+    ComputePixels();
+    UpdateAllViews(nullptr, 0, nullptr);
+}
+
+void CLobuDoc::ResetExperiment() {
+    m_dMeanError = 0.0;
+    m_nCentroids = 0;
+    m_dTotalError = 0.0;
+    m_nStep = 0;
+    m_dThreshold = -1.0;
+}
+
+void CLobuDoc::GeneratePoints(int n) {
+    SeedRandom(AfxGetTime());
+    std::vector<FPoint> points(static_cast<std::size_t>(n));
+    std::vector<CPoint> pixels(static_cast<std::size_t>(n));
+    for (FPoint& p : points) {
+        // The product of two integers is exact in double; one rounding for the division.
+        p.x = static_cast<float>(static_cast<double>(m_nWidth) * static_cast<double>(NextRandom()) / 32767.0);
+        p.y = static_cast<float>(static_cast<double>(m_nHeight) * static_cast<double>(NextRandom()) / 32767.0);
+        p.nCentroid = 0;
+    }
+    m_pPoints.swap(points);
+    m_pPointPix.swap(pixels);
+    m_bExperiment = true;
+}
+
+void CLobuDoc::ComputePixels() {
+    for (std::int32_t i = 0; i < m_nPoints; ++i)
+        m_pPointPix[i] = ToPixel(m_pPoints[i], m_nHeight);
+    for (std::int32_t k = 0; k < m_nCentroids; ++k)
+        m_pCentroidPix[k] = ToPixel(m_pCodebook[k], m_nHeight);
+}
+
+// ---- quantization step
+
+void CLobuDoc::OnNextStep() {
+    if (!m_bExperiment)
+        return;
+    ++m_nStep;
+    if (m_nStep == m_nMaxSteps)
+        AfxMessageBox("Am atins numarul maxim de pasi!", MB_OK, 0);
+
+    // The new arrays are made before anything else changes, so a refused or failed
+    // allocation leaves the previous codebook whole and consistent.
+    const std::int32_t nOld = m_nCentroids;
+    if (nOld >= kMaxCentroids)
+        throw CMemoryException();
+    const std::int32_t nNew = nOld == 0 ? 1 : 2 * nOld;
+    if (CodebookBytes(static_cast<std::uint64_t>(nNew)) > GetCodebookBudget())
+        throw CMemoryException();
+    std::vector<FPoint> prev(static_cast<std::size_t>(nNew));
+    for (std::int32_t i = 0; i < nOld && nNew > 1; ++i) {
+        prev[i].x = m_pCodebook[i].x;
+        prev[i].y = m_pCodebook[i].y;
+    }
+    std::vector<FPoint> codebook(static_cast<std::size_t>(nNew));
+    std::vector<CPoint> pixels(static_cast<std::size_t>(nNew));
+
+    m_nCentroids = nNew;
+    m_pPrevCodebook.swap(prev);
+    m_pCodebook.swap(codebook);
+    m_pCentroidPix.swap(pixels);
+
+    if (m_nCentroids == 1)
+        UpdateCentroid(0);
+    if (m_nCentroids > 1)
+        SplitCodebook();
+    for (std::int32_t k = 0; k < m_nCentroids; ++k)
+        UpdateCentroid(k);
+    ComputeError();
+    for (std::int32_t k = 0; k < m_nCentroids; ++k)
+        m_pCentroidPix[k] = ToPixel(m_pCodebook[k], m_nHeight);
+    UpdateAllViews(nullptr, 0, nullptr);
+
+    if (m_dMeanError < m_dThreshold && m_dThreshold != -1.0)
+        AfxMessageBox("Eroarea este sub pragul impus!", MB_OK, 0);
+}
+
+void CLobuDoc::SplitCodebook() {
+    const std::int32_t h = m_nCentroids / 2;
+    for (std::int32_t i = 0; i < h; ++i) {
+        const FPoint& prev = m_pPrevCodebook[i];
+        m_pCodebook[i].x = prev.x;
+        m_pCodebook[i].y = prev.y;
+        const float sx = NextRandom() > 16384 ? -1.0f : 1.0f;
+        const float sy = NextRandom() > 16384 ? -1.0f : 1.0f;
+        m_pCodebook[h + i].x = prev.x + sx;
+        m_pCodebook[h + i].y = prev.y + sy;
+    }
+
+    // Nearest entry in single precision; a tie keeps the lower index.
+    for (FPoint& p : m_pPoints) {
+        float best = 100000.0f;
+        for (std::int32_t k = 0; k < m_nCentroids; ++k) {
+            const float dx = p.x - m_pCodebook[k].x;
+            const float dy = p.y - m_pCodebook[k].y;
+            const float d = static_cast<float>(
+                std::sqrt(static_cast<double>(dx) * static_cast<double>(dx) +
+                          static_cast<double>(dy) * static_cast<double>(dy)));
+            if (d < best) {
+                best = d;
+                p.nCentroid = k;
+            }
+        }
+    }
+}
+
+void CLobuDoc::UpdateCentroid(int k) {
+    std::int32_t count = 0;
+    float sumX = 0.0f;
+    float sumY = 0.0f;
+    for (const FPoint& p : m_pPoints) {
+        if (p.nCentroid == k) {
+            ++count;
+            sumX += p.x;
+            sumY += p.y;
+        }
+    }
+    if (count != 0) {
+        m_pCodebook[k].x = sumX / static_cast<float>(count);
+        m_pCodebook[k].y = sumY / static_cast<float>(count);
+    }
+}
+
+void CLobuDoc::ComputeError() {
+    m_dMeanError = 0.0;
+    m_dTotalError = 0.0;
+    for (const FPoint& p : m_pPoints) {
+        double nearest = 100000.0;
+        for (std::int32_t k = 0; k < m_nCentroids; ++k) {
+            const double dx = static_cast<double>(p.x) - static_cast<double>(m_pCodebook[k].x);
+            const double dy = static_cast<double>(p.y) - static_cast<double>(m_pCodebook[k].y);
+            const double d = std::sqrt(dx * dx + dy * dy);
+            if (d < nearest)
+                nearest = d;
+        }
+        m_dTotalError += nearest;
+    }
+    m_dMeanError = m_dTotalError / m_nPoints;
+}

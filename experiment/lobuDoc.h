@@ -1,0 +1,70 @@
+// One experiment: random input points, the codebook that the splitting steps
+// build from them, their pixel positions, the parameters and the two errors.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "experiment/FPoint.h"
+#include "framework/Document.h"
+
+class CLobuDoc : public CDocument {
+public:
+    CLobuDoc();
+    ~CLobuDoc() override = default;
+
+    BOOL OnNewDocument() override;
+    void Serialize(CArchive& ar) override;
+    void AssertValid() const override;
+    // Every size matches the array it describes.
+    bool IsConsistent() const;
+
+    // Commands
+    void OnNewExperiment(); // 57635
+    void OnNextStep();      // 57634
+
+    void ResetExperiment();
+    void GeneratePoints(int n);
+    void ComputePixels();
+    void SplitCodebook();
+    void UpdateCentroid(int k);
+    void ComputeError();
+
+    // The codebook bound: a step whose three new arrays would need more bytes than
+    // this is refused as a failed allocation. Defaults to half the physical memory.
+    static std::uint64_t GetCodebookBudget();
+    static void SetCodebookBudget(std::uint64_t nBytes); // 0 restores the default
+    // Bytes the arrays of a codebook of n entries take (two of FPoint, one of CPoint).
+    static constexpr std::uint64_t CodebookBytes(std::uint64_t n) {
+        return n * (2 * sizeof(FPoint) + sizeof(CPoint));
+    }
+    // The largest codebook a 32-bit count can double to.
+    static constexpr std::int32_t kMaxCentroids = std::int32_t(1) << 30;
+
+    // Pixel mapping: truncation toward zero, saturated to the 32-bit range.
+    static std::int32_t TruncToPixel(float v);
+    static CPoint ToPixel(const FPoint& p, std::int32_t nHeight);
+
+    // The data, in this order.
+    double m_dThreshold;
+    bool m_bExperiment;
+    std::int32_t m_nMaxSteps;
+    std::int32_t m_nPoints;
+    std::vector<CPoint> m_pPointPix;
+    std::vector<CPoint> m_pCentroidPix;
+    std::int32_t m_nHeight;
+    std::int32_t m_nWidth;
+    std::int32_t m_nStep;
+    std::vector<FPoint> m_pCodebook;
+    std::vector<FPoint> m_pPoints;
+    std::vector<FPoint> m_pPrevCodebook;
+    std::int32_t m_nCentroids;
+    double m_dMeanError;
+    double m_dTotalError;
+
+    // Where the placeholder pixels of a document without points lie: outside any window.
+    static constexpr std::int32_t kHiddenPixel = -100000;
+
+    DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,25 @@
+// The parsing and formatting rules of a dialog's data exchange, as plain functions.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// A control's text as the exchange reads it: its first 31 characters.
+constexpr std::size_t kExchangeTextLimit = 31;
+std::string_view AfxExchangeText(std::string_view text);
+
+// The integer rule: blanks and tabs around, an optional sign and decimal digits,
+// saturating to the 32-bit range; a zero must be written with a leading 0.
+std::optional<int> AfxParseInteger(std::string_view text);
+
+// The real rule: blanks and tabs around, an optional sign, digits with an optional
+// '.' and fraction, an optional exponent. A zero must start with the digit 0;
+// a value beyond the double range is refused.
+std::optional<double> AfxParseReal(std::string_view text);
+
+// "%d"
+std::string AfxFormatInteger(int value);
+// "%.*g" with the given precision, the exponent signed and at least three digits
+// (1e-005), '.' as decimal point whatever the process locale.
+std::string AfxFormatReal(double value, int nPrecision = 15);

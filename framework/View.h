@@ -1,0 +1,90 @@
+// A view: paints its document on a drawing surface. The window that shows it is
+// a separate object behind IViewWindow, so views draw and test without a toolkit.
+#pragma once
+
+#include "framework/AfxTypes.h"
+#include "framework/CmdTarget.h"
+
+class CDC;
+class CDocument;
+class CView;
+
+// What a view needs of the window it lives in.
+class IViewWindow {
+public:
+    virtual ~IViewWindow() = default;
+    virtual CRect GetClientRect() const = 0;
+    // Marks the whole client area for repainting; nothing is drawn in the call.
+    virtual void Invalidate() = 0;
+};
+
+// What a print or preview job needs to know, and what the view may set.
+struct CPrintInfo {
+    bool m_bDirect = false;   // no print dialog: the default or named printer
+    bool m_bPreview = false;  // a print preview, not a print job
+    UINT m_nCurPage = 1;
+    UINT m_nMinPage = 1;
+    UINT m_nMaxPage = 0;      // 0: not set, so printing stops after page 1
+    bool m_bContinuePrinting = true;
+};
+
+// Printing goes through a host (a real printer on the toolkit's side).
+class IPrintHost {
+public:
+    virtual ~IPrintHost() = default;
+    // Shows the print dialog (or picks the default printer when direct); false when
+    // cancelled or when no printer can be had.
+    virtual bool PreparePrinting(CView& view, CPrintInfo& info) = 0;
+    // Runs the job: progress box, one surface per page, the view's printing hooks.
+    virtual void Print(CView& view, CPrintInfo& info) = 0;
+    // Shows the print preview window.
+    virtual void Preview(CView& view, CPrintInfo& info) = 0;
+};
+IPrintHost* AfxSetPrintHost(IPrintHost* pHost);
+IPrintHost* AfxGetPrintHost();
+
+class CView : public CCmdTarget {
+    friend class CDocument;
+
+public:
+    CView() = default;
+    ~CView() override;
+    CView(const CView&) = delete;
+    CView& operator=(const CView&) = delete;
+
+    CDocument* GetDocument() const { return m_pDocument; }
+    void SetWindow(IViewWindow* pWindow) { m_pWindow = pWindow; }
+    IViewWindow* GetWindow() const { return m_pWindow; }
+
+    // The client rectangle of the view's window (empty without a window).
+    void GetClientRect(CRect* pRect) const;
+    void Invalidate();
+
+    virtual void OnDraw(CDC* pDC) = 0;
+    virtual void OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
+    virtual void OnUpdate(CView* pSender, LPARAM lHint, void* pHint);
+
+    // Printing hooks, called by the print host in the framework's order.
+    virtual BOOL OnPreparePrinting(CPrintInfo* pInfo) { return DoPreparePrinting(pInfo); }
+    virtual void OnBeginPrinting(CDC*, CPrintInfo*) {}
+    virtual void OnPrepareDC(CDC*, CPrintInfo* pInfo);
+    virtual void OnPrint(CDC* pDC, CPrintInfo*) { OnDraw(pDC); }
+    virtual void OnEndPrinting(CDC*, CPrintInfo*) {}
+    BOOL DoPreparePrinting(CPrintInfo* pInfo);
+
+    // Standard print commands (57607, 57608, 57609).
+    void OnFilePrint();
+    void OnFilePrintDirect();
+    void OnFilePrintPreview();
+
+    // Diagnostics
+    virtual void AssertValid() const {}
+
+    DECLARE_MESSAGE_MAP()
+
+protected:
+    void PrintCommand(bool bDirect);
+
+    CDocument* m_pDocument = nullptr;
+    IViewWindow* m_pWindow = nullptr;
+};

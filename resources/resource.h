@@ -1,0 +1,10 @@
+// Resource numbers of lobu's own user interface.
+#pragma once
+
+#define IDR_MAINFRAME 128
+#define IDR_LOBUTYPE 129
+#define IDD_ABOUTBOX 100
+#define IDD_GETPARAMS 130
+#define IDC_POINTS 1000
+#define IDC_STEPS 1001
+#define IDC_THRESHOLD 1002

@@ -1,0 +1,12 @@
+// Writes the picture a window would show of a view's document.
+#pragma once
+
+#include <string>
+
+class CLobuView;
+
+enum class PictureFormat { Svg, Png };
+
+// Draws the view into an image of its window's client size and saves it.
+// Reports failures on standard error and returns false.
+bool WritePicture(CLobuView& view, PictureFormat format, const std::string& path);

@@ -1,0 +1,9 @@
+// Picture output needs the Qt drawing surface; this build has none.
+#include <cstdio>
+
+#include "tools/PictureWriter.h"
+
+bool WritePicture(CLobuView&, PictureFormat, const std::string& path) {
+    std::fprintf(stderr, "lobu-run: cannot write %s: this build has no picture output\n", path.c_str());
+    return false;
+}

@@ -1,0 +1,240 @@
+// lobu-run: runs an experiment without a window, for scripts, teaching material
+// and benchmarks. It drives the same document and view code as the window.
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "experiment/lobuDoc.h"
+#include "framework/AfxIds.h"
+#include "framework/Clock.h"
+#include "framework/Dialog.h"
+#include "framework/MessageBox.h"
+#include "resources/resource.h"
+#include "tools/PictureWriter.h"
+#include "view/lobuView.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: lobu-run [--seed S] [--width W] [--height H] [--points N] [--max-steps M] [--threshold T]\n"
+    "                [--steps K] [--dump] [--exhaustive] [--svg FILE] [--png FILE]\n";
+
+struct Options {
+    std::uint32_t nSeed = 0;
+    bool bSeed = false;
+    std::int32_t nWidth = 100;
+    std::int32_t nHeight = 100;
+    std::optional<std::string> points, maxSteps, threshold;
+    std::optional<std::int64_t> nSteps;
+    bool bDump = false;
+    bool bExhaustive = false;
+    std::string svgPath, pngPath;
+};
+
+[[noreturn]] void UsageError(const std::string& message) {
+    std::fprintf(stderr, "lobu-run: %s\n%s", message.c_str(), kUsage);
+    std::exit(2);
+}
+
+template <class T>
+T ParseNumber(std::string_view option, std::string_view text, T minVal, T maxVal) {
+    std::int64_t value = 0;
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    const auto res = std::from_chars(first, last, value);
+    if (text.empty() || res.ec != std::errc() || res.ptr != last)
+        UsageError(std::string(option) + " needs a whole number, not '" + std::string(text) + "'");
+    if (value < static_cast<std::int64_t>(minVal) || value > static_cast<std::int64_t>(maxVal))
+        UsageError(std::string(option) + " must be from " + std::to_string(minVal) + " to " +
+                   std::to_string(maxVal) + ", not " + std::string(text));
+    return static_cast<T>(value);
+}
+
+Options ParseArguments(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        std::optional<std::string_view> inlineValue;
+        if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
+            inlineValue = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+        }
+        auto value = [&]() -> std::string_view {
+            if (inlineValue)
+                return *inlineValue;
+            if (i + 1 >= argc)
+                UsageError(std::string(arg) + " needs a value");
+            return argv[++i];
+        };
+        auto flag = [&] {
+            if (inlineValue)
+                UsageError(std::string(arg) + " takes no value");
+        };
+        if (arg == "--seed") {
+            o.nSeed = ParseNumber<std::uint32_t>(arg, value(), 0, std::numeric_limits<std::uint32_t>::max());
+            o.bSeed = true;
+        } else if (arg == "--width") {
+            o.nWidth = ParseNumber<std::int32_t>(arg, value(), 0, std::numeric_limits<std::int32_t>::max());
+        } else if (arg == "--height") {
+            // A client area's height less the status strip.
+            o.nHeight = ParseNumber<std::int32_t>(arg, value(), -CLobuView::kStatusHeight,
+                                                  std::numeric_limits<std::int32_t>::max() - CLobuView::kStatusHeight);
+        } else if (arg == "--points") {
+            o.points = std::string(value());
+        } else if (arg == "--max-steps") {
+            o.maxSteps = std::string(value());
+        } else if (arg == "--threshold") {
+            o.threshold = std::string(value());
+        } else if (arg == "--steps") {
+            o.nSteps = ParseNumber<std::int64_t>(arg, value(), 0, std::numeric_limits<std::int32_t>::max());
+        } else if (arg == "--dump") {
+            flag();
+            o.bDump = true;
+        } else if (arg == "--exhaustive") {
+            flag();
+            o.bExhaustive = true;
+        } else if (arg == "--svg") {
+            o.svgPath = std::string(value());
+        } else if (arg == "--png") {
+            o.pngPath = std::string(value());
+        } else if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            std::exit(0);
+        } else {
+            UsageError("unknown option '" + std::string(argv[i]) + "'");
+        }
+    }
+    return o;
+}
+
+// The window the batch view lives in: a fixed client area. A repaint request
+// during a step prints what the window would show.
+class CBatchWindow : public IViewWindow {
+public:
+    CBatchWindow(CLobuDoc& doc, std::int32_t nWidth, std::int32_t nHeight, bool bDump)
+        : m_doc(doc), m_rect{0, 0, nWidth, nHeight + CLobuView::kStatusHeight}, m_bDump(bDump) {}
+
+    CRect GetClientRect() const override { return m_rect; }
+    void Invalidate() override {
+        if (m_bInStep)
+            PrintState();
+    }
+    void SetInStep(bool b) { m_bInStep = b; }
+
+private:
+    void PrintState() const {
+        std::string out = CLobuView::StatusText(m_doc);
+        out += '\n';
+        if (m_bDump) {
+            char buf[64];
+            for (std::int32_t k = 0; k < m_doc.m_nCentroids; ++k) {
+                out += "centroid " + std::to_string(k);
+                for (float v : {m_doc.m_pCodebook[k].x, m_doc.m_pCodebook[k].y}) {
+                    const auto res =
+                        std::to_chars(buf, buf + sizeof buf, static_cast<double>(v), std::chars_format::general, 9);
+                    out += ' ';
+                    out.append(buf, res.ptr);
+                }
+                out += '\n';
+            }
+            for (std::int32_t j = 0; j < m_doc.m_nPoints; ++j)
+                out += "assign " + std::to_string(j) + ' ' + std::to_string(m_doc.m_pPoints[j].nCentroid) + '\n';
+        }
+        std::fwrite(out.data(), 1, out.size(), stdout);
+    }
+
+    CLobuDoc& m_doc;
+    CRect m_rect;
+    bool m_bDump;
+    bool m_bInStep = false;
+};
+
+// Step messages go to standard output, one line each, where the box would open.
+class CStdoutMessageHost : public IMessageHost {
+public:
+    int ShowMessage(std::string_view text, UINT) override {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fputc('\n', stdout);
+        return IDOK;
+    }
+};
+
+// A surface that draws nothing: a paint that only records the plotting area.
+class CNullDC : public CDC {
+protected:
+    void DrawLine(CPoint, CPoint, const CPen&) override {}
+    void DrawText(int, int, std::string_view) override {}
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const Options o = ParseArguments(argc, argv);
+    if (o.bSeed)
+        AfxSetClock([seed = o.nSeed] { return seed; });
+
+    CLobuDoc doc;
+    doc.SetTitle("Lobu1");
+    CLobuView view;
+    CBatchWindow window(doc, o.nWidth, o.nHeight, o.bDump);
+    view.SetWindow(&window);
+    doc.AddView(&view);
+    {
+        CNullDC dc;
+        view.OnDraw(&dc); // sets the plotting area as a paint of the window would
+    }
+
+    // The parameters go through the dialog's own exchange.
+    CScriptedDialogHost dialogs;
+    CScriptedDialogHost::Run run;
+    if (o.points)
+        run.actions.push_back(CScriptedDialogHost::TypeText(IDC_POINTS, *o.points));
+    if (o.maxSteps)
+        run.actions.push_back(CScriptedDialogHost::TypeText(IDC_STEPS, *o.maxSteps));
+    if (o.threshold)
+        run.actions.push_back(CScriptedDialogHost::TypeText(IDC_THRESHOLD, *o.threshold));
+    run.actions.push_back(CScriptedDialogHost::PressOK());
+    dialogs.runs.push_back(run);
+    {
+        CDialogHostScope dialogScope(&dialogs);
+        CRecordingMessageHost dialogMessages;
+        CMessageHostScope messageScope(&dialogMessages);
+        doc.OnCmdMsg(ID_EDIT_CUT, nullptr);
+        if (!doc.m_bExperiment) {
+            for (const std::string& text : dialogMessages.Texts())
+                std::fprintf(stderr, "lobu-run: %s\n", text.c_str());
+            if (dialogMessages.messages.empty())
+                std::fprintf(stderr, "lobu-run: the parameters were not accepted\n");
+            return 2;
+        }
+    }
+
+    CStdoutMessageHost stdoutMessages;
+    CMessageHostScope messageScope(&stdoutMessages);
+    const std::int64_t nSteps = o.nSteps ? *o.nSteps : doc.m_nMaxSteps;
+    for (std::int64_t s = 0; s < nSteps; ++s) {
+        window.SetInStep(true);
+        try {
+            doc.OnCmdMsg(ID_EDIT_COPY, nullptr);
+        } catch (const std::bad_alloc&) {
+            std::fflush(stdout);
+            std::fputs("Out of memory.\n", stderr);
+            return 3;
+        }
+        window.SetInStep(false);
+    }
+    std::fflush(stdout);
+
+    window.SetInStep(false);
+    if (!o.svgPath.empty() && !WritePicture(view, PictureFormat::Svg, o.svgPath))
+        return 1;
+    if (!o.pngPath.empty() && !WritePicture(view, PictureFormat::Png, o.pngPath))
+        return 1;
+    return std::ferror(stdout) ? 1 : 0;
+}

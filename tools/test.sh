@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: unit, command line,
+# widgets (offscreen), end to end (Xvfb); then again under AddressSanitizer and
+# UndefinedBehaviorSanitizer; then a bounded fuzzing run of the dialog's parsers.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/setup.sh
+
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+chmod 700 "$XDG_RUNTIME_DIR"
+
+echo "== build"
+bash tools/build.sh build
+echo "== tests"
+ctest --test-dir build --output-on-failure -j2 --timeout 600
+
+echo "== build with sanitizers"
+bash tools/build.sh build-asan -DLOBU_SANITIZE=ON -DLOBU_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+echo "== tests with sanitizers"
+# Leaks inside the system's libraries (fontconfig, X) are not ours to fix.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan --output-on-failure -j2 --timeout 900 -LE e2e
+
+if [ -d tests/fuzz ] && [ -f tests/fuzz/CMakeLists.txt ]; then
+  echo "== fuzz"
+  bash tools/build.sh build-fuzz -DLOBU_FUZZ=ON -DLOBU_WITH_QT=OFF -DLOBU_BENCH=OFF \
+    -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  ctest --test-dir build-fuzz --output-on-failure -L fuzz --timeout 600
+fi

@@ -1,0 +1,95 @@
+#include "view/lobuView.h"
+
+#include <charconv>
+
+// The view adds no commands of its own: printing is the base view's.
+const AFX_MSGMAP CLobuView::messageMap = {&CView::messageMap, {}};
+
+namespace {
+
+// "%lf": fixed notation, six decimals, '.' whatever the process locale.
+void AppendFixed(std::string& s, double value) {
+    char buf[400]; // the widest double in fixed notation with six decimals fits
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);
+    s.append(buf, res.ptr);
+}
+
+} // namespace
+
+void CLobuView::OnDraw(CDC* pDC) {
+    CLobuDoc* pDoc = GetDocument();
+    if (!pDoc)
+        return;
+    pDoc->AssertValid();
+    CRect rect;
+    GetClientRect(&rect);
+    pDoc->m_nWidth = rect.Width();
+    pDoc->m_nHeight = rect.Height() - kStatusHeight;
+
+    DrawPoints(pDC);
+    DrawCentroids(pDC);
+    DrawLinks(pDC);
+    DrawStatus(pDC);
+}
+
+void CLobuView::DrawPoints(CDC* pDC) {
+    const CLobuDoc* pDoc = GetDocument();
+    CPen pen;
+    pen.CreatePen(PS_SOLID, 2, RGB(0, 0, 0));
+    CPen* pOldPen = pDC->SelectObject(&pen);
+    for (std::int32_t i = 0; i < pDoc->m_nPoints; ++i) {
+        const CPoint pt = pDoc->m_pPointPix[i];
+        pDC->MoveTo(pt.x, pt.y);
+        pDC->LineTo(pt.x + 1, pt.y + 1);
+    }
+    pDC->SelectObject(pOldPen);
+    pen.DeleteObject();
+}
+
+void CLobuView::DrawCentroids(CDC* pDC) {
+    const CLobuDoc* pDoc = GetDocument();
+    CPen pen;
+    pen.CreatePen(PS_SOLID, 2, RGB(255, 0, 0));
+    CPen* pOldPen = pDC->SelectObject(&pen);
+    for (std::int32_t i = 0; i < pDoc->m_nCentroids; ++i) {
+        const CPoint pt = pDoc->m_pCentroidPix[i];
+        pDC->MoveTo(pt.x, pt.y);
+        pDC->LineTo(pt.x + 1, pt.y + 1);
+    }
+    pDC->SelectObject(pOldPen);
+    pen.DeleteObject();
+}
+
+void CLobuView::DrawLinks(CDC* pDC) {
+    const CLobuDoc* pDoc = GetDocument();
+    CPen pen;
+    pen.CreatePen(PS_SOLID, 1, RGB(0, 0, 200));
+    CPen* pOldPen = pDC->SelectObject(&pen);
+    for (std::int32_t i = 0; i < pDoc->m_nCentroids; ++i) {
+        for (std::int32_t j = 0; j < pDoc->m_nPoints; ++j) {
+            if (pDoc->m_pPoints[j].nCentroid == i) {
+                pDC->MoveTo(pDoc->m_pCentroidPix[i]);
+                pDC->LineTo(pDoc->m_pPointPix[j]);
+            }
+        }
+    }
+    pDC->SelectObject(pOldPen);
+    pen.DeleteObject();
+}
+
+std::string CLobuView::StatusText(const CLobuDoc& doc) {
+    std::string s = "Step ";
+    s += std::to_string(doc.m_nStep);
+    s += " Nr.centroizi: ";
+    s += std::to_string(doc.m_nCentroids);
+    s += " eroare absoluta ";
+    AppendFixed(s, doc.m_dTotalError);
+    s += " eroare medie ";
+    AppendFixed(s, doc.m_dMeanError);
+    return s;
+}
+
+void CLobuView::DrawStatus(CDC* pDC) {
+    const CLobuDoc* pDoc = GetDocument();
+    pDC->TextOut(0, pDoc->m_nHeight, StatusText(*pDoc));
+}
