@@ -47,3 +47,8 @@ BOOL CDocument::OnNewDocument() {
 }
 
 void CDocument::Serialize(CArchive&) {}
+
+void CDocument::Dump(CDumpContext& dc) const {
+    dc << "title = " << m_strTitle << "\npath = " << m_strPathName << "\nviews = "
+       << static_cast<long long>(m_viewList.size()) << "\n";
+}

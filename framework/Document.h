@@ -6,6 +6,7 @@
 
 #include "framework/Archive.h"
 #include "framework/CmdTarget.h"
+#include "framework/DumpContext.h"
 
 class CView;
 
@@ -37,6 +38,7 @@ public:
 
     // Diagnostics
     virtual void AssertValid() const {}
+    virtual void Dump(CDumpContext& dc) const;
 
 protected:
     // Called when the title changes, so windows can show it.
