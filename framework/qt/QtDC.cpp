@@ -1,0 +1,70 @@
+#include "framework/qt/QtDC.h"
+
+#include <QColor>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QString>
+#include <QTransform>
+#include <cmath>
+#include <vector>
+
+#include "framework/qt/LineRaster.h"
+
+namespace {
+
+QColor ToQColor(COLORREF cr) { return QColor(GetRValue(cr), GetGValue(cr), GetBValue(cr)); }
+
+} // namespace
+
+CQtDC::CQtDC(QPainter& painter, bool bPrinting) : m_painter(painter) {
+    m_bPrinting = bPrinting;
+    m_painter.save();
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    m_painter.setRenderHint(QPainter::TextAntialiasing, false);
+    m_painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    m_painter.setFont(DefaultFont(bPrinting));
+
+    // Pixels beyond the device never show: only those are rasterised, so lines
+    // reaching far outside cost nothing.
+    QRect rc(0, 0, 0, 0);
+    if (QPaintDevice* pDevice = m_painter.device())
+        rc = QRect(0, 0, pDevice->width(), pDevice->height());
+    if (m_painter.hasClipping())
+        rc &= m_painter.clipBoundingRect().toAlignedRect();
+    bool bInvertible = false;
+    const QTransform inverse = m_painter.deviceTransform().inverted(&bInvertible);
+    if (bInvertible)
+        rc = inverse.mapRect(QRectF(rc)).toAlignedRect().adjusted(-1, -1, 1, 1);
+    m_rcClip = CRect{rc.left(), rc.top(), rc.left() + rc.width(), rc.top() + rc.height()};
+}
+
+CQtDC::~CQtDC() { m_painter.restore(); }
+
+QFont CQtDC::DefaultFont(bool bPrinting) {
+    QFont font = QGuiApplication::font();
+    font.setStyleStrategy(QFont::NoAntialias);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    if (!bPrinting && font.pixelSize() <= 0)
+        font.setPixelSize(static_cast<int>(std::lround(font.pointSizeF() * 96.0 / 72.0)));
+    return font;
+}
+
+void CQtDC::DrawLine(CPoint from, CPoint to, const CPen& pen) {
+    std::vector<CRect> rects;
+    LineRaster::Rasterize(from, to, pen.m_nWidth, m_rcClip, rects);
+    const QColor color = ToQColor(pen.m_crColor);
+    for (const CRect& r : rects)
+        m_painter.fillRect(QRect(r.left, r.top, r.Width(), r.Height()), color);
+}
+
+void CQtDC::DrawText(int x, int y, std::string_view text) {
+    const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    const QFontMetrics fm(m_painter.font(), m_painter.device());
+    // The text's cell: its advance wide, the font's height high, filled first.
+    m_painter.fillRect(QRect(x, y, fm.horizontalAdvance(s), fm.height()), Qt::white);
+    m_painter.setPen(Qt::black);
+    m_painter.setBackgroundMode(Qt::TransparentMode);
+    m_painter.drawText(QPoint(x, y + fm.ascent()), s);
+}

@@ -1,0 +1,33 @@
+// The drawing surface on a QPainter, with the Windows graphics meaning: lines
+// leave out their end point and are never antialiased, pen widths are device
+// units, text sits by its top-left corner in the system font, black on an opaque
+// white box. One surface serves windows, images, printers and print preview.
+#pragma once
+
+#include <QFont>
+#include <QRect>
+
+#include "framework/DC.h"
+
+class QPainter;
+
+class CQtDC : public CDC {
+public:
+    // bPrinting: the painter draws on a printer or a print preview page.
+    explicit CQtDC(QPainter& painter, bool bPrinting = false);
+    ~CQtDC() override;
+
+    // The surface's default font. On screens and images it is the system font at
+    // its size in pixels at 96 dots per inch, so a window and a picture of it
+    // agree whatever the display says; on a printer it keeps its size in points,
+    // as a printer's own default font is made for the printer's resolution.
+    static QFont DefaultFont(bool bPrinting);
+
+protected:
+    void DrawLine(CPoint from, CPoint to, const CPen& pen) override;
+    void DrawText(int x, int y, std::string_view text) override;
+
+private:
+    QPainter& m_painter;
+    CRect m_rcClip; // what can show at all, in the painter's coordinates
+};

@@ -1,0 +1,47 @@
+#include "framework/qt/ViewWnd.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "framework/qt/QtDC.h"
+
+CViewWnd::CViewWnd(CView* pView, QWidget* pParent) : QWidget(pParent), m_pView(pView) {
+    // Every paint fills the whole client area itself; a resize repaints it all.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAutoFillBackground(false);
+    setFocusPolicy(Qt::StrongFocus);
+    if (m_pView)
+        m_pView->SetWindow(this);
+}
+
+CViewWnd::CViewWnd(std::unique_ptr<CView> pView, QWidget* pParent) : CViewWnd(pView.get(), pParent) {
+    m_pOwnedView = std::move(pView);
+}
+
+CViewWnd::~CViewWnd() {
+    if (m_pView && m_pView->GetWindow() == this)
+        m_pView->SetWindow(nullptr);
+}
+
+CRect CViewWnd::GetClientRect() const { return CRect{0, 0, width(), height()}; }
+
+void CViewWnd::Invalidate() { update(); }
+
+void CViewWnd::PaintClient(CView& view, QPainter& painter, const QRect& rcClient) {
+    // The window class's background brush: the system window colour, white.
+    painter.fillRect(rcClient, Qt::white);
+    CQtDC dc(painter);
+    try {
+        view.OnDraw(&dc);
+    } catch (...) {
+        // A failure while painting is dropped; the window counts as painted.
+    }
+}
+
+void CViewWnd::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (m_pView)
+        PaintClient(*m_pView, painter, rect());
+    else
+        painter.fillRect(rect(), Qt::white);
+}

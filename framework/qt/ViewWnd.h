@@ -1,0 +1,39 @@
+// The window of a view: a QWidget whose client area the view paints. It can be
+// a QMdiSubWindow's widget as it stands.
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+#include "framework/View.h"
+
+class QPainter;
+
+class CViewWnd : public QWidget, public IViewWindow {
+    Q_OBJECT
+
+public:
+    // The view is shown here but stays the caller's.
+    explicit CViewWnd(CView* pView, QWidget* pParent = nullptr);
+    // The window owns the view: closing the window destroys the view, which
+    // leaves its document.
+    explicit CViewWnd(std::unique_ptr<CView> pView, QWidget* pParent = nullptr);
+    ~CViewWnd() override;
+
+    CView* GetView() const { return m_pView; }
+
+    // IViewWindow
+    CRect GetClientRect() const override;
+    void Invalidate() override;
+
+    // One paint of a client area: erase to the window colour, then the view's
+    // OnDraw on a Qt surface. Windows, pictures and tests all paint through here.
+    static void PaintClient(CView& view, QPainter& painter, const QRect& rcClient);
+
+protected:
+    void paintEvent(QPaintEvent* pEvent) override;
+
+private:
+    std::unique_ptr<CView> m_pOwnedView;
+    CView* m_pView;
+};
