@@ -8,7 +8,8 @@ namespace {
 bool EqualsNoCase(const std::string& a, const char* b) {
     const std::string s(b);
     return a.size() == s.size() && std::equal(a.begin(), a.end(), s.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 

@@ -10,7 +10,9 @@ public:
 
     int GetSize() const { return static_cast<int>(m_arrNames.size()); }
     // The entry at nIndex; an empty string for an empty slot.
-    const std::string& operator[](int nIndex) const { return m_arrNames.at(static_cast<std::size_t>(nIndex)); }
+    const std::string& operator[](int nIndex) const {
+        return m_arrNames.at(static_cast<std::size_t>(nIndex));
+    }
 
     // Puts the file at the top: an entry naming the same file leaves its place, the
     // ones above it move down, and when none matched the last one falls off.

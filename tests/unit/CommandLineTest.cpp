@@ -18,7 +18,9 @@ struct CommandLineCase {
     bool bAutomated;
 };
 
-void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CommandLineCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CommandLine : public testing::TestWithParam<CommandLineCase> {};
 
@@ -67,7 +69,9 @@ const CommandLineCase kCases[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<CommandLineCase>& i) { return std::string(i.param.name); });
+                         [](const testing::TestParamInfo<CommandLineCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 TEST(CommandLineSwitch, SlashStartsASwitchOnlyWithoutAFurtherSlash) {
     EXPECT_TRUE(IsCommandLineSwitch("/p"));

@@ -50,12 +50,9 @@ TEST_F(RecentFileListTest, ReopenedPathMovesToTopWithoutDuplicate) {
         std::vector<const char*> expected;
     };
     const Case cases[] = {
-        {"a", {"a", "d", "c", "b"}},
-        {"c", {"c", "d", "b", "a"}},
-        {"d", {"d", "c", "b", "a"}},
-        {"sub/../b", {"b", "d", "c", "a"}},
-        {"link-to-a", {"a", "d", "c", "b"}},
-        {"./c", {"c", "d", "b", "a"}},
+        {"a", {"a", "d", "c", "b"}},         {"c", {"c", "d", "b", "a"}},
+        {"d", {"d", "c", "b", "a"}},         {"sub/../b", {"b", "d", "c", "a"}},
+        {"link-to-a", {"a", "d", "c", "b"}}, {"./c", {"c", "d", "b", "a"}},
     };
     for (const Case& c : cases) {
         CRecentFileList list(4);

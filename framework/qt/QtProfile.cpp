@@ -1,0 +1,139 @@
+#include "framework/qt/QtProfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStringList>
+#include <QtGlobal>
+
+namespace {
+
+// A value as the user's file holds it. An unquoted entry with commas comes back as a
+// list; put it together again rather than lose the path.
+QString EntryText(const QVariant& value) {
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QStringLiteral(", "));
+    return value.canConvert<QString>() ? value.toString() : QString();
+}
+
+// The header line QSettings writes for a section: spaces are stored %-encoded.
+QByteArray SectionHeader(const char* pszSection) {
+    return "[" + QByteArray(pszSection).replace(" ", "%20") + "]";
+}
+
+bool HasLine(const QByteArray& text, const QByteArray& line) {
+    for (const QByteArray& l : text.split('\n'))
+        if (l.trimmed() == line)
+            return true;
+    return false;
+}
+
+} // namespace
+
+CQtProfile::CQtProfile(const std::string& strRegistryKey, const std::string& strAppName)
+    : m_strRegistryKey(QString::fromStdString(strRegistryKey)),
+      m_strAppName(QString::fromStdString(strAppName)) {}
+
+QString CQtProfile::FileName() const {
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, m_strRegistryKey, m_strAppName).fileName();
+}
+
+QString CQtProfile::FolderName() const {
+    return QFileInfo(FileName()).absolutePath();
+}
+
+void CQtProfile::LoadStdProfileSettings(int nMaxMRU) {
+    m_bLoaded = true;
+    m_pRecentFileList = std::make_unique<CRecentFileList>(nMaxMRU);
+    {
+        QSettings settings(QSettings::IniFormat, QSettings::UserScope, m_strRegistryKey, m_strAppName);
+        if (settings.status() == QSettings::AccessError)
+            qWarning("lobu: cannot read the settings in %s; starting without them",
+                     qUtf8Printable(settings.fileName()));
+        // A malformed file (FormatError) still yields every entry that could be parsed.
+        std::vector<std::string> entries;
+        for (int i = 0; i < nMaxMRU; ++i) {
+            const QString key =
+                QString::fromLatin1(kRecentSection) + '/' + QString::fromLatin1(kRecentEntry).arg(i + 1);
+            entries.push_back(EntryText(settings.value(key)).toStdString());
+        }
+        m_pRecentFileList->SetEntries(entries);
+
+        bool bOk = false;
+        const int nPages =
+            settings.value(QString::fromLatin1(kSettingsSection) + '/' + kPreviewPagesEntry).toInt(&bOk);
+        // Preview shows one or two pages; anything else counts as not set.
+        m_nPreviewPages = bOk && (nPages == 1 || nPages == 2) ? nPages : 0;
+    }
+
+    // Both sections exist while the program runs, as the program's key does. QSettings
+    // keeps no empty section, so the headers are added to the file itself.
+    const QString strFile = FileName();
+    if (!QDir().mkpath(QFileInfo(strFile).absolutePath()))
+        return; // reported when the settings are saved
+    QByteArray text;
+    QFile file(strFile);
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        text = file.readAll();
+        file.close();
+    }
+    QByteArray missing;
+    for (const char* pszSection : {kRecentSection, kSettingsSection}) {
+        const QByteArray header = SectionHeader(pszSection);
+        if (!HasLine(text, header))
+            missing += (text.isEmpty() && missing.isEmpty() ? "" : "\n") + header + "\n";
+    }
+    if (!missing.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        if (!text.isEmpty() && !text.endsWith('\n'))
+            file.write("\n");
+        file.write(missing);
+    }
+}
+
+bool CQtProfile::SaveStdProfileSettings() {
+    if (!m_bLoaded || m_bUnregistered)
+        return true;
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, m_strRegistryKey, m_strAppName);
+    settings.remove(QString::fromLatin1(kRecentSection));
+    settings.beginGroup(QString::fromLatin1(kRecentSection));
+    for (int i = 0; i < m_pRecentFileList->GetSize(); ++i) {
+        const std::string& strEntry = (*m_pRecentFileList)[i];
+        if (!strEntry.empty())
+            settings.setValue(QString::fromLatin1(kRecentEntry).arg(i + 1), QString::fromStdString(strEntry));
+    }
+    settings.endGroup();
+    if (m_nPreviewPages != 0)
+        settings.setValue(QString::fromLatin1(kSettingsSection) + '/' + kPreviewPagesEntry, m_nPreviewPages);
+    settings.sync();
+    // A FormatError only says the file read was malformed; it was rewritten cleanly.
+    if (settings.status() == QSettings::AccessError) {
+        qWarning("lobu: cannot write the settings to %s; the recent-file list and preview setting are lost",
+                 qUtf8Printable(settings.fileName()));
+        return false;
+    }
+    return true;
+}
+
+bool CQtProfile::Unregister() {
+    m_bUnregistered = true;
+    const QString strFile = FileName();
+    bool bOk = !QFileInfo::exists(strFile) || QFile::remove(strFile);
+    // rmdir removes the organisation's folder only when nothing else is left in it.
+    const QString strFolder = FolderName();
+    if (QFileInfo(strFolder).isDir())
+        QDir().rmdir(strFolder);
+    return bOk;
+}
+
+void CQtProfile::AddToRecentFileList(const std::string& strPathName) {
+    if (m_pRecentFileList)
+        m_pRecentFileList->Add(strPathName);
+}
+
+void CQtProfile::SetPreviewPages(int nPages) {
+    if (nPages == 1 || nPages == 2)
+        m_nPreviewPages = nPages;
+}

@@ -1,0 +1,57 @@
+// The settings kept between runs: the recent-file list and the print-preview page
+// count, in an INI file under the user's configuration folder
+// ("<organisation>/<application>.ini").
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <string>
+
+#include "framework/RecentFileList.h"
+
+class CQtProfile {
+public:
+    static constexpr const char* kRecentSection = "Recent File List";
+    static constexpr const char* kRecentEntry = "File%1";
+    static constexpr const char* kSettingsSection = "Settings";
+    static constexpr const char* kPreviewPagesEntry = "PreviewPages";
+
+    // The organisation (the registry key) and the application (the title) name the file.
+    CQtProfile(const std::string& strRegistryKey, const std::string& strAppName);
+    CQtProfile(const CQtProfile&) = delete;
+    CQtProfile& operator=(const CQtProfile&) = delete;
+
+    // Makes the recent-file list with nMaxMRU entries and reads it, then the preview
+    // page count (0 when absent). Whatever cannot be read is left out, never fatal.
+    // Makes sure both sections exist while the program runs.
+    void LoadStdProfileSettings(int nMaxMRU = 4);
+
+    // Writes the list back (the section is replaced; empty entries are left out) and the
+    // preview page count when it is not 0. Does nothing before Load and after Unregister.
+    // A file that cannot be written is reported on standard error; returns false then.
+    bool SaveStdProfileSettings();
+
+    // Removes the application's settings file, then the organisation's folder when
+    // nothing else is left in it; afterwards nothing is written again.
+    bool Unregister();
+    bool IsUnregistered() const { return m_bUnregistered; }
+
+    CRecentFileList* GetRecentFileList() { return m_pRecentFileList.get(); }
+    void AddToRecentFileList(const std::string& strPathName);
+
+    // Pages shown side by side in print preview: 1 or 2, or 0 while not set.
+    int GetPreviewPages() const { return m_nPreviewPages; }
+    void SetPreviewPages(int nPages);
+
+    // The settings file and its folder.
+    QString FileName() const;
+    QString FolderName() const;
+
+private:
+    QString m_strRegistryKey;
+    QString m_strAppName;
+    std::unique_ptr<CRecentFileList> m_pRecentFileList;
+    int m_nPreviewPages = 0;
+    bool m_bLoaded = false;
+    bool m_bUnregistered = false;
+};
