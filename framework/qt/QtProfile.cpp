@@ -105,8 +105,12 @@ bool CQtProfile::SaveStdProfileSettings() {
             settings.setValue(QString::fromLatin1(kRecentEntry).arg(i + 1), QString::fromStdString(strEntry));
     }
     settings.endGroup();
+    const QString strPagesKey = QString::fromLatin1(kSettingsSection) + '/' + kPreviewPagesEntry;
+    // 0 means not set: never written, and a stale or unusable value is dropped.
     if (m_nPreviewPages != 0)
-        settings.setValue(QString::fromLatin1(kSettingsSection) + '/' + kPreviewPagesEntry, m_nPreviewPages);
+        settings.setValue(strPagesKey, m_nPreviewPages);
+    else
+        settings.remove(strPagesKey);
     settings.sync();
     // A FormatError only says the file read was malformed; it was rewritten cleanly.
     if (settings.status() == QSettings::AccessError) {

@@ -187,8 +187,8 @@ private slots:
             << QByteArray("[Settings\nPreviewPages=x\n[Recent%20File%20List]\nFile1=/ok/one\n"
                           "no equals sign here\nFile2=@Variant(\\0\\0\\0\\x7f\\0\\0\\0)\n")
             << QString("/ok/one");
-        QTest::newRow("unterminated quote")
-            << QByteArray("[Recent%20File%20List]\nFile1=\"/ok/one\n") << QString("/ok/one");
+        QTest::newRow("entries outside their section")
+            << QByteArray("File1=/stray\n[Recent%20File%20List]\nFile1=/ok/one\n") << QString("/ok/one");
     }
     void malformedFileStartsWithWhatCanBeRead() {
         QFETCH(QByteArray, ini);
