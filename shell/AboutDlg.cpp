@@ -1,0 +1,5 @@
+#include "shell/AboutDlg.h"
+
+void CAboutDlg::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+}
