@@ -1,0 +1,163 @@
+#include "framework/qt/QtPrintHost.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include "framework/AfxIds.h"
+#include "framework/Document.h"
+#include "framework/MessageBox.h"
+#include "framework/StringTable.h"
+#include "framework/qt/PrintingDlg.h"
+#include "framework/qt/QtDC.h"
+
+namespace {
+
+bool PrinterExists(const QString& strName) {
+    return !strName.isEmpty() && !QPrinterInfo::printerInfo(strName).isNull();
+}
+
+QString DocumentName(const CView& view) {
+    const CDocument* pDoc = view.GetDocument();
+    return pDoc ? QString::fromStdString(pDoc->GetTitle()) : QString();
+}
+
+} // namespace
+
+CQtPrintHost::CQtPrintHost() = default;
+CQtPrintHost::~CQtPrintHost() = default;
+
+QPrinter& CQtPrintHost::GetPrinter() {
+    if (!m_pPrinter)
+        m_pPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_pPrinter;
+}
+
+QWidget* CQtPrintHost::DialogParent() { return QApplication::activeWindow(); }
+
+bool CQtPrintHost::RunPrintDialog(QPrinter& printer) {
+    QPrintDialog dlg(&printer, DialogParent());
+    // One page is all there is: no ranges, no selection.
+    dlg.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    dlg.setMinMax(1, 1);
+    return dlg.exec() == QDialog::Accepted;
+}
+
+bool CQtPrintHost::PreparePrinting(CView&, CPrintInfo& info) {
+    QPrinter& printer = GetPrinter();
+    if (info.m_bPreview)
+        return true; // the preview takes the current settings without a dialog
+    if (!info.m_bDirect)
+        return RunPrintDialog(printer);
+
+    if (!m_strPrinterName.isEmpty()) {
+        if (!PrinterExists(m_strPrinterName)) {
+            AfxMessageBox(AFX_IDP_FAILED_TO_START_PRINT);
+            return false;
+        }
+        printer.setOutputFileName(QString());
+        printer.setOutputFormat(QPrinter::NativeFormat);
+        printer.setPrinterName(m_strPrinterName);
+        return true;
+    }
+    // Direct: the printer at hand (the default one, or a file chosen before);
+    // the dialog only when there is none.
+    if (!printer.outputFileName().isEmpty() || PrinterExists(printer.printerName()))
+        return true;
+    const QPrinterInfo defaultPrinter = QPrinterInfo::defaultPrinter();
+    if (!defaultPrinter.isNull()) {
+        printer.setPrinterName(defaultPrinter.printerName());
+        return true;
+    }
+    return RunPrintDialog(printer);
+}
+
+void CQtPrintHost::Print(CView& view, CPrintInfo& info) {
+    if (!PrintJob(view, info, GetPrinter()))
+        AfxMessageBox(AFX_IDP_FAILED_TO_START_PRINT);
+}
+
+bool CQtPrintHost::PrintJob(CView& view, CPrintInfo& info, QPrinter& printer) {
+    const QString strDocName = DocumentName(view);
+    printer.setDocName(strDocName);
+    printer.setFullPage(false);
+
+    const QString strFile = printer.outputFileName();
+    QString strPrinter = printer.printerName();
+    QString strPort;
+    if (!strFile.isEmpty()) {
+        if (strPrinter.isEmpty())
+            strPrinter = QStringLiteral("PDF");
+        strPort = QString::fromStdString(AfxFormatString1(AFX_IDS_PRINTTOFILE, strFile.toStdString()));
+    } else {
+        const QString strLocation = QPrinterInfo::printerInfo(strPrinter).location();
+        strPort = QString::fromStdString(AfxFormatString1(
+            AFX_IDS_PRINTONPORT, (strLocation.isEmpty() ? strPrinter : strLocation).toStdString()));
+    }
+
+    CPrintingDlg box(strDocName, strPrinter, strPort, DialogParent());
+    box.show();
+    QApplication::processEvents();
+
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    PrintPages(view, info, printer, painter, &box);
+    painter.end();
+    return true;
+}
+
+void CQtPrintHost::PrintPages(CView& view, CPrintInfo& info, QPrinter& printer, QPainter& painter,
+                              CPrintingDlg* pBox) {
+    CQtDC dc(painter, true);
+    view.OnBeginPrinting(&dc, &info);
+    for (UINT nPage = info.m_nMinPage; info.m_nMaxPage == 0 || nPage <= info.m_nMaxPage; ++nPage) {
+        info.m_nCurPage = nPage;
+        view.OnPrepareDC(&dc, &info);
+        if (!info.m_bContinuePrinting)
+            break;
+        if (pBox) {
+            pBox->SetPage(nPage);
+            QApplication::processEvents();
+            if (pBox->IsCancelled()) {
+                printer.abort();
+                break;
+            }
+        }
+        if (nPage != info.m_nMinPage)
+            printer.newPage();
+        try {
+            view.OnPrint(&dc, &info);
+        } catch (...) {
+            // As on screen, a failure while drawing is dropped; the page counts as done.
+        }
+    }
+    view.OnEndPrinting(&dc, &info);
+}
+
+void CQtPrintHost::Preview(CView& view, CPrintInfo& info) {
+    QPrinter& printer = GetPrinter();
+    if (!printer.isValid()) {
+        AfxMessageBox(AFX_IDP_COMMAND_FAILURE);
+        return;
+    }
+    QPrintPreviewDialog dlg(&printer, DialogParent());
+    dlg.setWindowTitle(QString::fromStdString(AfxLoadString(AFX_IDS_APP_TITLE)));
+    bool bFailed = false;
+    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&](QPrinter* pPrinter) {
+        QPainter painter;
+        if (!painter.begin(pPrinter)) {
+            bFailed = true;
+            return;
+        }
+        CPrintInfo pageInfo = info;
+        PrintPages(view, pageInfo, *pPrinter, painter, nullptr);
+    });
+    dlg.exec();
+    if (bFailed)
+        AfxMessageBox(AFX_IDP_COMMAND_FAILURE);
+}
