@@ -1,0 +1,339 @@
+// The view's pixels in its window, offscreen: strokes, links, the status line,
+// repaints and resizes.
+#include <QApplication>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QtTest>
+#include <stdexcept>
+
+#include "experiment/lobuDoc.h"
+#include "framework/AfxIds.h"
+#include "framework/Clock.h"
+#include "framework/Dialog.h"
+#include "framework/MessageBox.h"
+#include "framework/qt/QtDC.h"
+#include "framework/qt/ViewWnd.h"
+#include "resources/resource.h"
+#include "view/lobuView.h"
+
+namespace {
+
+const QRgb kWhite = qRgb(255, 255, 255);
+const QRgb kBlack = qRgb(0, 0, 0);
+const QRgb kRed = qRgb(255, 0, 0);
+const QRgb kBlue = qRgb(0, 0, 200);
+
+struct PointSpec {
+    CPoint pix;
+    std::int32_t nCentroid;
+};
+
+void SetState(CLobuDoc& doc, const std::vector<PointSpec>& points, const std::vector<CPoint>& centroids) {
+    doc.m_bExperiment = true;
+    doc.m_nPoints = static_cast<std::int32_t>(points.size());
+    doc.m_pPoints.assign(points.size(), FPoint{});
+    doc.m_pPointPix.clear();
+    for (std::size_t j = 0; j < points.size(); ++j) {
+        doc.m_pPoints[j].nCentroid = points[j].nCentroid;
+        doc.m_pPointPix.push_back(points[j].pix);
+    }
+    doc.m_nCentroids = static_cast<std::int32_t>(centroids.size());
+    doc.m_pCentroidPix = centroids;
+    doc.m_pCodebook.assign(centroids.size(), FPoint{});
+    doc.m_pPrevCodebook.assign(centroids.size(), FPoint{});
+}
+
+// Counts paints, and fails on demand.
+class CProbeView : public CLobuView {
+public:
+    void OnDraw(CDC* pDC) override {
+        ++nDraws;
+        if (bThrow)
+            throw std::runtime_error("paint failure");
+        CLobuView::OnDraw(pDC);
+    }
+    int nDraws = 0;
+    bool bThrow = false;
+};
+
+class CRegionWnd : public CViewWnd {
+public:
+    using CViewWnd::CViewWnd;
+    QRect lastPaint;
+
+protected:
+    void paintEvent(QPaintEvent* pEvent) override {
+        lastPaint = pEvent->rect();
+        CViewWnd::paintEvent(pEvent);
+    }
+};
+
+QImage Grab(QWidget& w) { return w.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+// Pixels drawn by a surface operation on a white 16x16 image, as text rows.
+QStringList Picture(const std::function<void(CDC&)>& draw) {
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        CQtDC dc(painter);
+        draw(dc);
+    }
+    QStringList rows;
+    for (int y = 0; y < image.height(); ++y) {
+        QString row;
+        for (int x = 0; x < image.width(); ++x)
+            row += image.pixel(x, y) == kWhite ? QChar('.') : QChar('#');
+        rows << row;
+    }
+    return rows;
+}
+
+} // namespace
+
+class ViewPixelsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { QVERIFY(QApplication::topLevelWidgets().isEmpty()); }
+
+    void lines_data();
+    void lines();
+    void strokesAndLinks();
+    void statusTextOnWhiteInTheStrip();
+    void updateInvalidatesAndPaintsLater();
+    void paintFailureIsDropped();
+    void resizeRepaintsAllAndMovesOnlyTheCodebook();
+};
+
+// Hand-drawn expectations: the end point is never part of a 1-unit line; a 2-unit
+// pen covers pixels closer than 1 to the segment, and the rim on the left and top.
+void ViewPixelsTest::lines_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QPoint>("from");
+    QTest::addColumn<QPoint>("to");
+    QTest::addColumn<QStringList>("rows"); // rows 0..5, columns 0..11
+
+    QTest::newRow("horizontal") << 1 << QPoint(2, 1) << QPoint(8, 1)
+                                << QStringList{"............", "..######....", "............"};
+    QTest::newRow("leftward") << 1 << QPoint(8, 1) << QPoint(2, 1)
+                              << QStringList{"............", "...######...", "............"};
+    QTest::newRow("vertical up") << 1 << QPoint(1, 4) << QPoint(1, 0)
+                                 << QStringList{"............", ".#..........", ".#..........", ".#..........",
+                                                ".#..........", "............"};
+    QTest::newRow("diagonal") << 1 << QPoint(0, 0) << QPoint(4, 4)
+                              << QStringList{"#...........", ".#..........", "..#.........", "...#........",
+                                             "............"};
+    // dx 10, dy 5: the row steps after every second column, halves toward the start.
+    QTest::newRow("shallow") << 1 << QPoint(0, 0) << QPoint(10, 5)
+                             << QStringList{"##..........", "..##........", "....##......", "......##....",
+                                            "........##..", "............"};
+    QTest::newRow("no length") << 1 << QPoint(3, 3) << QPoint(3, 3) << QStringList{"............"};
+    QTest::newRow("point stroke 2") << 2 << QPoint(3, 2) << QPoint(4, 3)
+                                    << QStringList{"............", "...#........", "..###.......",
+                                                   "...##.......", "............"};
+    QTest::newRow("horizontal 2") << 2 << QPoint(3, 2) << QPoint(8, 2)
+                                  << QStringList{"............", "...######...", "..#######...", "............"};
+}
+
+void ViewPixelsTest::lines() {
+    QFETCH(int, width);
+    QFETCH(QPoint, from);
+    QFETCH(QPoint, to);
+    QFETCH(QStringList, rows);
+    const QStringList got = Picture([&](CDC& dc) {
+        CPen pen(PS_SOLID, width, RGB(0, 0, 0));
+        CPen* pOld = dc.SelectObject(&pen);
+        dc.MoveTo(from.x(), from.y());
+        dc.LineTo(to.x(), to.y());
+        dc.SelectObject(pOld);
+    });
+    for (int y = 0; y < 6; ++y) {
+        const QString expected = y < rows.size() ? rows[y] : QString(12, QChar('.'));
+        QCOMPARE(got[y].left(12), expected);
+    }
+    for (int y = 6; y < 16; ++y)
+        QCOMPARE(got[y], QString(16, QChar('.')));
+}
+
+void ViewPixelsTest::strokesAndLinks() {
+    CLobuDoc doc;
+    // A lone point at (60, 20); a centroid at (10, 10) with points straight right
+    // and straight below; a lone centroid at (70, 60).
+    SetState(doc, {{{30, 10}, 0}, {{10, 30}, 0}, {{60, 20}, 2}}, {{10, 10}, {70, 60}, {90, 20}});
+    CProbeView view;
+    doc.AddView(&view);
+    CViewWnd wnd(&view);
+    wnd.resize(120, 100);
+    const QImage img = Grab(wnd);
+    QCOMPARE(doc.m_nHeight, 80);
+
+    // Point and centroid strokes with 2-unit pens.
+    const QPoint stroke[] = {{0, -1}, {-1, 0}, {0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    const QPoint around[] = {{-1, -1}, {1, -1}, {2, 0}, {-1, 1}, {2, 1}, {0, 2}, {1, 2}, {2, 2}, {-2, 0}};
+    // The centroid at (70, 60) has no points: red alone.
+    for (const QPoint& d : stroke)
+        QCOMPARE(img.pixel(QPoint(70, 60) + d), kRed);
+    for (const QPoint& d : around)
+        QCOMPARE(img.pixel(QPoint(70, 60) + d), kWhite);
+
+    // The links lie over points and centroids, and stop short of the point.
+    for (int x = 10; x < 30; ++x)
+        QCOMPARE(img.pixel(x, 10), kBlue);
+    QCOMPARE(img.pixel(30, 10), kBlack); // the link's end point: the point's stroke shows
+    QCOMPARE(img.pixel(31, 10), kBlack);
+    QCOMPARE(img.pixel(32, 10), kWhite);
+    for (int y = 10; y < 30; ++y)
+        QCOMPARE(img.pixel(10, y), kBlue);
+    QCOMPARE(img.pixel(10, 30), kBlack);
+    QCOMPARE(img.pixel(9, 10), kRed);  // the centroid's stroke left of the links
+    QCOMPARE(img.pixel(10, 9), kRed);
+    QCOMPARE(img.pixel(11, 11), kRed);
+
+    // The link from (90, 20) to (60, 20) ends before the point at (60, 20); the
+    // point's stroke reaches (61, 20), under the link.
+    QCOMPARE(img.pixel(60, 20), kBlack);
+    QCOMPARE(img.pixel(61, 20), kBlue);
+    QCOMPARE(img.pixel(59, 20), kBlack);
+    QCOMPARE(img.pixel(60, 19), kBlack);
+    QCOMPARE(img.pixel(61, 21), kBlack);
+    doc.RemoveView(&view);
+}
+
+void ViewPixelsTest::statusTextOnWhiteInTheStrip() {
+    CLobuDoc doc;
+    // A link straight down through the status line at column 3.
+    SetState(doc, {{{3, 118}, 0}}, {{3, 2}});
+    doc.m_nStep = 7;
+    doc.m_dTotalError = 1234.5;
+    CProbeView view;
+    doc.AddView(&view);
+    CViewWnd wnd(&view);
+    wnd.resize(400, 120);
+    const QImage img = Grab(wnd);
+    QCOMPARE(doc.m_nHeight, 100);
+
+    // The reference: the system font drawn by Qt alone, top-left at (0, 100).
+    const std::string text = CLobuView::StatusText(doc);
+    QCOMPARE(QString::fromStdString(text).left(16), QStringLiteral("Step 7 Nr.centro"));
+    QImage ref(img.size(), QImage::Format_RGB32);
+    ref.fill(Qt::white);
+    QFont font = QApplication::font();
+    font.setPixelSize(qRound(font.pointSizeF() * 96.0 / 72.0));
+    font.setStyleStrategy(QFont::NoAntialias);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    const QFontMetrics fm(font);
+    {
+        QPainter p(&ref);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(QRect(0, 100, 400, 20), Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(text));
+    }
+    QVERIFY(fm.height() <= 20);
+    const int textWidth = fm.horizontalAdvance(QString::fromStdString(text));
+    int nDark = 0;
+    for (int y = 100; y < 100 + fm.height(); ++y) {
+        for (int x = 0; x < 400; ++x) {
+            const QRgb expected = x < textWidth ? ref.pixel(x, y) : (x == 3 ? kBlue : kWhite);
+            QVERIFY2(img.pixel(x, y) == expected, qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+            nDark += img.pixel(x, y) == kBlack;
+        }
+    }
+    QVERIFY(nDark > 50);
+    // Above the strip the link is untouched.
+    QCOMPARE(img.pixel(3, 99), kBlue);
+    doc.RemoveView(&view);
+}
+
+void ViewPixelsTest::updateInvalidatesAndPaintsLater() {
+    CLobuDoc doc;
+    CProbeView view;
+    doc.AddView(&view);
+    CViewWnd wnd(&view);
+    wnd.resize(200, 150);
+    wnd.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&wnd));
+    QTRY_VERIFY(view.nDraws > 0);
+    const int nBefore = view.nDraws;
+    doc.UpdateAllViews(nullptr, 0, nullptr);
+    QCOMPARE(view.nDraws, nBefore); // nothing drawn in the call
+    QTRY_VERIFY(view.nDraws > nBefore);
+    doc.RemoveView(&view);
+}
+
+void ViewPixelsTest::paintFailureIsDropped() {
+    CLobuDoc doc;
+    SetState(doc, {{{5, 5}, 0}}, {{20, 20}});
+    CProbeView view;
+    view.bThrow = true;
+    doc.AddView(&view);
+    CViewWnd wnd(&view);
+    wnd.resize(50, 40);
+    const QImage img = Grab(wnd); // must not throw
+    QCOMPARE(view.nDraws, 1);
+    QCOMPARE(img.pixel(5, 5), kWhite);
+    doc.RemoveView(&view);
+}
+
+void ViewPixelsTest::resizeRepaintsAllAndMovesOnlyTheCodebook() {
+    AfxSetClock([] { return 4242u; });
+    CScriptedDialogHost dialogs;
+    CScriptedDialogHost::Run run;
+    run.actions = {CScriptedDialogHost::TypeText(IDC_POINTS, "40"), CScriptedDialogHost::PressOK()};
+    dialogs.runs.push_back(run);
+    CDialogHostScope dialogScope(&dialogs);
+    CRecordingMessageHost messages;
+    CMessageHostScope messageScope(&messages);
+
+    CLobuDoc doc;
+    CProbeView view;
+    doc.AddView(&view);
+    CRegionWnd wnd(&view);
+    wnd.resize(200, 140);
+    wnd.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&wnd));
+    QTRY_COMPARE(doc.m_nHeight, 120);
+
+    doc.OnCmdMsg(ID_EDIT_CUT, nullptr);
+    QVERIFY(doc.m_bExperiment);
+    doc.OnCmdMsg(ID_EDIT_COPY, nullptr);
+    QTRY_COMPARE(view.nDraws > 0, true);
+
+    wnd.lastPaint = QRect();
+    wnd.resize(260, 220);
+    QTRY_COMPARE(wnd.lastPaint, QRect(0, 0, 260, 220));
+    QCOMPARE(doc.m_nHeight, 200);
+    QCOMPARE(doc.m_nWidth, 260);
+
+    doc.OnCmdMsg(ID_EDIT_COPY, nullptr);
+    QCOMPARE(doc.m_nCentroids, 2);
+    // Points keep the rows of the old height; the codebook is mapped to the new one.
+    for (std::int32_t j = 0; j < doc.m_nPoints; ++j) {
+        const FPoint& p = doc.m_pPoints[j];
+        QCOMPARE(doc.m_pPointPix[j], CPoint(static_cast<int>(p.x), 120 - static_cast<int>(p.y)));
+    }
+    for (std::int32_t k = 0; k < doc.m_nCentroids; ++k) {
+        const FPoint& c = doc.m_pCodebook[k];
+        QCOMPARE(doc.m_pCentroidPix[k], CPoint(static_cast<int>(c.x), 200 - static_cast<int>(c.y)));
+    }
+    const QImage img = Grab(wnd);
+    for (std::int32_t k = 0; k < doc.m_nCentroids; ++k) {
+        // A centroid's pixel is under its first link, or red when it has none.
+        const CPoint c = doc.m_pCentroidPix[k];
+        const QRgb px = img.pixel(c.x, c.y);
+        QVERIFY(px == kBlue || px == kRed);
+    }
+    // The status line moved to the new strip.
+    bool bDarkInNewStrip = false;
+    for (int x = 0; x < 60 && !bDarkInNewStrip; ++x)
+        for (int y = 200; y < 220; ++y)
+            bDarkInNewStrip = bDarkInNewStrip || img.pixel(x, y) == kBlack;
+    QVERIFY(bDarkInNewStrip);
+    doc.RemoveView(&view);
+    AfxSetClock({});
+}
+
+QTEST_MAIN(ViewPixelsTest)
+#include "ViewPixelsTest.moc"

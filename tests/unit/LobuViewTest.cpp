@@ -1,0 +1,225 @@
+// What the view draws, operation by operation, on a recording surface.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "experiment/lobuDoc.h"
+#include "framework/DC.h"
+#include "view/lobuView.h"
+
+namespace {
+
+using Op = CRecordingDC::Op;
+
+class CFixedWindow : public IViewWindow {
+public:
+    CRect rect{0, 0, 200, 120};
+    CRect GetClientRect() const override { return rect; }
+    void Invalidate() override { ++nInvalidated; }
+    int nInvalidated = 0;
+};
+
+struct PointSpec {
+    CPoint pix;
+    std::int32_t nCentroid;
+};
+
+// A document in the middle of an experiment, its pixels set by hand.
+void SetState(CLobuDoc& doc, const std::vector<PointSpec>& points, const std::vector<CPoint>& centroids) {
+    doc.m_bExperiment = true;
+    doc.m_nPoints = static_cast<std::int32_t>(points.size());
+    doc.m_pPoints.assign(points.size(), FPoint{});
+    doc.m_pPointPix.clear();
+    for (std::size_t j = 0; j < points.size(); ++j) {
+        doc.m_pPoints[j].nCentroid = points[j].nCentroid;
+        doc.m_pPointPix.push_back(points[j].pix);
+    }
+    doc.m_nCentroids = static_cast<std::int32_t>(centroids.size());
+    doc.m_pCentroidPix = centroids;
+    doc.m_pCodebook.assign(centroids.size(), FPoint{});
+    doc.m_pPrevCodebook.assign(centroids.size(), FPoint{});
+}
+
+class LobuViewTest : public ::testing::Test {
+protected:
+    LobuViewTest() {
+        view.SetWindow(&window);
+        doc.AddView(&view);
+    }
+    ~LobuViewTest() override { doc.RemoveView(&view); }
+
+    // The records of one OnDraw, split at the pen selections.
+    std::vector<CRecordingDC::Record> Draw() {
+        dc.records.clear();
+        view.OnDraw(&dc);
+        return dc.records;
+    }
+
+    CLobuDoc doc;
+    CLobuView view;
+    CFixedWindow window;
+    CRecordingDC dc;
+};
+
+TEST_F(LobuViewTest, RecordsTheClientSizeLessTheStripBeforeDrawing) {
+    window.rect = CRect{0, 0, 320, 250};
+    doc.m_nHeight = 7;
+    const auto records = Draw();
+    EXPECT_EQ(doc.m_nWidth, 320);
+    EXPECT_EQ(doc.m_nHeight, 230);
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.back().op, Op::TextOut);
+    EXPECT_EQ(records.back().pt, CPoint(0, 230));
+}
+
+TEST_F(LobuViewTest, LayersInOrderEachWithItsPenAndLeavingThePenItFound) {
+    SetState(doc, {{{10, 20}, 0}, {{30, 40}, 1}}, {{12, 22}, {28, 38}});
+    CPen found(PS_SOLID, 5, RGB(1, 2, 3));
+    dc.SelectObject(&found);
+    const auto records = Draw();
+
+    // Expected shape: select pen, strokes, select 'found' again; three times; then the text.
+    struct Layer {
+        int nWidth;
+        COLORREF cr;
+    };
+    const Layer layers[] = {{2, 0x00000000}, {2, 0x000000FF}, {1, 0x00C80000}};
+    std::size_t i = 0;
+    for (const Layer& layer : layers) {
+        ASSERT_LT(i, records.size());
+        ASSERT_EQ(records[i].op, Op::SelectPen);
+        EXPECT_EQ(records[i].nPenWidth, layer.nWidth);
+        EXPECT_EQ(records[i].crPen, layer.cr);
+        EXPECT_NE(records[i].pPen, &found);
+        ++i;
+        int nLines = 0;
+        for (; i < records.size() && records[i].op != Op::SelectPen; ++i) {
+            if (records[i].op == Op::LineTo) {
+                ++nLines;
+                EXPECT_EQ(records[i].nPenWidth, layer.nWidth);
+                EXPECT_EQ(records[i].crPen, layer.cr);
+            }
+            EXPECT_NE(records[i].op, Op::TextOut);
+        }
+        EXPECT_EQ(nLines, 2);
+        ASSERT_LT(i, records.size());
+        EXPECT_EQ(records[i].pPen, &found) << "the layer must restore the pen it found";
+        ++i;
+    }
+    ASSERT_EQ(i + 1, records.size());
+    EXPECT_EQ(records[i].op, Op::TextOut);
+    EXPECT_EQ(dc.GetCurrentPen(), &found);
+}
+
+TEST_F(LobuViewTest, PointsAndCentroidsAreShortDiagonalStrokes) {
+    SetState(doc, {{{10, 20}, 0}, {{-3, 7}, 0}}, {{50, 60}});
+    const auto records = Draw();
+    std::vector<std::pair<CPoint, CPoint>> strokes;
+    for (const auto& r : records)
+        if (r.op == Op::LineTo && r.nPenWidth == 2)
+            strokes.emplace_back(r.from, r.pt);
+    const std::vector<std::pair<CPoint, CPoint>> expected = {
+        {{10, 20}, {11, 21}}, {{-3, 7}, {-2, 8}}, {{50, 60}, {51, 61}}};
+    EXPECT_EQ(strokes, expected);
+}
+
+TEST_F(LobuViewTest, LinksEntryByEntryThenInPointOrderOnePerPoint) {
+    const std::vector<CPoint> centroids = {{100, 100}, {200, 100}, {150, 50}};
+    const std::vector<PointSpec> points = {
+        {{1, 1}, 2}, {{2, 2}, 0}, {{3, 3}, 2}, {{4, 4}, 1}, {{5, 5}, 0}};
+    SetState(doc, points, centroids);
+    const auto records = Draw();
+
+    std::vector<std::pair<CPoint, CPoint>> links;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (records[i].op != Op::LineTo || records[i].nPenWidth != 1)
+            continue;
+        ASSERT_GT(i, 0u);
+        EXPECT_EQ(records[i - 1].op, Op::MoveTo) << "each link starts with its own move";
+        links.emplace_back(records[i].from, records[i].pt);
+    }
+    const std::vector<std::pair<CPoint, CPoint>> expected = {
+        {{100, 100}, {2, 2}}, {{100, 100}, {5, 5}}, // entry 0: points 1, 4
+        {{200, 100}, {4, 4}},                       // entry 1: point 3
+        {{150, 50}, {1, 1}},  {{150, 50}, {3, 3}},  // entry 2: points 0, 2
+    };
+    EXPECT_EQ(links, expected);
+}
+
+TEST_F(LobuViewTest, ANewDocumentDrawsItsPlaceholdersOutsideAnyWindowAndAZeroStatus) {
+    const auto records = Draw();
+    int nStrokes = 0;
+    for (const auto& r : records) {
+        if (r.op != Op::LineTo)
+            continue;
+        ++nStrokes;
+        EXPECT_EQ(r.nPenWidth, 2);
+        EXPECT_EQ(r.crPen, RGB(0, 0, 0)) << "only the points layer draws";
+        // A 2-unit stroke reaches one unit around its ends: still off the window.
+        EXPECT_LT(std::max({r.from.x, r.from.y, r.pt.x, r.pt.y}) + 1, 0);
+    }
+    EXPECT_EQ(nStrokes, 64);
+    ASSERT_EQ(records.back().op, Op::TextOut);
+    EXPECT_EQ(records.back().text, "Step 0 Nr.centroizi: 0 eroare absoluta 0.000000 eroare medie 0.000000");
+}
+
+TEST_F(LobuViewTest, AClientAreaUnderTheStripGivesANegativeHeightAndTextAtThatRow) {
+    for (int h : {19, 5, 0}) {
+        window.rect = CRect{0, 0, 40, h};
+        const auto records = Draw();
+        EXPECT_EQ(doc.m_nHeight, h - 20);
+        EXPECT_EQ(records.back().pt, CPoint(0, h - 20));
+    }
+}
+
+struct StatusCase {
+    std::int32_t nStep;
+    std::int32_t nCentroids;
+    double dTotal;
+    double dMean;
+};
+
+class StatusTextTest : public ::testing::TestWithParam<StatusCase> {};
+
+// The C library's own "%d" and "%lf" are the reference.
+TEST_P(StatusTextTest, EachNumberFormattedWholeAsTheCLibraryDoes) {
+    const StatusCase c = GetParam();
+    CLobuDoc doc;
+    doc.m_nStep = c.nStep;
+    doc.m_nCentroids = c.nCentroids;
+    doc.m_dTotalError = c.dTotal;
+    doc.m_dMeanError = c.dMean;
+    char buf[1024]; // two of the widest doubles in fixed notation fit
+    const int n = std::snprintf(buf, sizeof buf, "Step %d Nr.centroizi: %d eroare absoluta %lf eroare medie %lf",
+                                c.nStep, c.nCentroids, c.dTotal, c.dMean);
+    ASSERT_GT(n, 0);
+    ASSERT_LT(static_cast<std::size_t>(n), sizeof buf);
+    const std::string expected(buf, static_cast<std::size_t>(n));
+    EXPECT_EQ(CLobuView::StatusText(doc), expected);
+
+    // Drawn as built, without a cut.
+    CLobuView view;
+    doc.AddView(&view);
+    CRecordingDC dc;
+    view.DrawStatus(&dc);
+    ASSERT_EQ(dc.records.size(), 1u);
+    EXPECT_EQ(dc.records[0].text, expected);
+    doc.RemoveView(&view);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, StatusTextTest,
+                         ::testing::Values(StatusCase{1, 1, 19818.3595934, 99.0917979},
+                                           StatusCase{2147483647, 1073741824, 1e20, 123456789.0000005},
+                                           StatusCase{-2147483647 - 1, -1, -0.5, -1e-7},
+                                           StatusCase{12, 2048, DBL_MAX, -DBL_MAX},
+                                           StatusCase{3, 4, 2.0000005, 0.0000005}));
+
+TEST(StatusText, FreshDocumentLiteral) {
+    CLobuDoc doc;
+    EXPECT_EQ(CLobuView::StatusText(doc), "Step 0 Nr.centroizi: 0 eroare absoluta 0.000000 eroare medie 0.000000");
+}
+
+} // namespace
