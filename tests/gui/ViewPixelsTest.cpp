@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <stdexcept>
 
@@ -106,6 +108,7 @@ private slots:
     void updateInvalidatesAndPaintsLater();
     void paintFailureIsDropped();
     void resizeRepaintsAllAndMovesOnlyTheCodebook();
+    void batchPictureMatchesTheWindow();
 };
 
 // Hand-drawn expectations: the end point is never part of a 1-unit line; a 2-unit
@@ -331,6 +334,53 @@ void ViewPixelsTest::resizeRepaintsAllAndMovesOnlyTheCodebook() {
         for (int y = 200; y < 220; ++y)
             bDarkInNewStrip = bDarkInNewStrip || img.pixel(x, y) == kBlack;
     QVERIFY(bDarkInNewStrip);
+    doc.RemoveView(&view);
+    AfxSetClock({});
+}
+
+// lobu-run --png against this window painting the same experiment, pixel for pixel.
+void ViewPixelsTest::batchPictureMatchesTheWindow() {
+    const QString lobuRun = qEnvironmentVariable("LOBU_RUN");
+    if (lobuRun.isEmpty())
+        QSKIP("LOBU_RUN names no batch runner");
+    QTemporaryDir dir;
+    const QString png = dir.filePath("run.png");
+    QProcess run;
+    run.start(lobuRun, {"--seed", "777", "--width", "230", "--height", "150", "--points", "300", "--steps", "4",
+                        "--png", png});
+    QVERIFY(run.waitForFinished(60000));
+    QCOMPARE(run.exitCode(), 0);
+    const QImage batch = QImage(png).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(batch.size(), QSize(230, 170));
+
+    AfxSetClock([] { return 777u; });
+    CScriptedDialogHost dialogs;
+    CScriptedDialogHost::Run params;
+    params.actions = {CScriptedDialogHost::TypeText(IDC_POINTS, "300"), CScriptedDialogHost::PressOK()};
+    dialogs.runs.push_back(params);
+    CDialogHostScope dialogScope(&dialogs);
+    CLobuDoc doc;
+    CProbeView view;
+    doc.AddView(&view);
+    CViewWnd wnd(&view);
+    wnd.resize(230, 170);
+    Grab(wnd); // the first paint gives the document its plotting area
+    doc.OnCmdMsg(ID_EDIT_CUT, nullptr);
+    for (int i = 0; i < 4; ++i)
+        doc.OnCmdMsg(ID_EDIT_COPY, nullptr);
+    const QImage window = Grab(wnd);
+    QCOMPARE(doc.m_nCentroids, 8);
+
+    int nDiffer = 0, nRed = 0, nBlue = 0;
+    for (int y = 0; y < window.height(); ++y) {
+        for (int x = 0; x < window.width(); ++x) {
+            nDiffer += window.pixel(x, y) != batch.pixel(x, y);
+            nRed += window.pixel(x, y) == kRed;
+            nBlue += window.pixel(x, y) == kBlue;
+        }
+    }
+    QCOMPARE(nDiffer, 0);
+    QVERIFY(nRed > 0 && nBlue > 300);
     doc.RemoveView(&view);
     AfxSetClock({});
 }

@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# lobu-run --png and --svg: the window's picture of the final state. The PNG and
+# the SVG are made by different writers; they must agree pixel for pixel, and
+# both must show the experiment that the dump describes.
+set -u
+run=$1
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fails=0
+check() { # name, condition result
+  if [ "$2" -ne 0 ]; then echo "FAIL: $1"; fails=$((fails + 1)); fi
+}
+
+"$run" --seed 31 --width 160 --height 90 --points 150 --steps 3 --dump \
+  --png "$tmp/a.png" --svg "$tmp/a.svg" >"$tmp/out" 2>"$tmp/err"
+check "picture run exits 0: $(cat "$tmp/err")" $?
+[ "$(identify -format '%w %h' "$tmp/a.png" 2>/dev/null)" = "160 110" ]
+check "the PNG is the client area: plotting area plus the 20-pixel strip" $?
+convert "$tmp/a.png" -depth 8 rgb:"$tmp/a.rgb"
+check "PNG readable" $?
+
+python3 - "$tmp" <<'PY'
+import re, sys, xml.etree.ElementTree as ET
+tmp = sys.argv[1]
+W, H, PLOT_H = 160, 110, 90
+out = open(f"{tmp}/out").read().splitlines()
+status = [l for l in out if l.startswith("Step ")][-1]
+# The last dump: the codebook of the final step and each point's entry.
+last = max(i for i, l in enumerate(out) if l.startswith("Step "))
+cents = [tuple(map(float, l.split()[2:])) for l in out[last:] if l.startswith("centroid ")]
+rgb = open(f"{tmp}/a.rgb", "rb").read()
+assert len(rgb) == W * H * 3, len(rgb)
+png = lambda x, y: tuple(rgb[(y * W + x) * 3:(y * W + x) * 3 + 3])
+errors = []
+
+ns = {"s": "http://www.w3.org/2000/svg"}
+root = ET.parse(f"{tmp}/a.svg").getroot()
+if (root.get("width"), root.get("height")) != (str(W), str(H)):
+    errors.append("svg size %s x %s" % (root.get("width"), root.get("height")))
+texts = root.findall("s:text", ns)
+if [t.text for t in texts] != [status]:
+    errors.append("svg text %r, want %r" % ([t.text for t in texts], status))
+
+# Paint the SVG's rectangles and paths in document order.
+canvas = {}
+text_cells = []
+hexrgb = lambda s: tuple(int(s[i:i + 2], 16) for i in (1, 3, 5))
+for el in root:
+    tag = el.tag.split("}")[1]
+    if tag == "rect":
+        x, y = int(el.get("x", 0)), int(el.get("y", 0))
+        w, h = int(el.get("width")), int(el.get("height"))
+        if (x, y, w, h) != (0, 0, W, H):
+            text_cells.append((x, y, w, h))
+        for yy in range(y, y + h):
+            for xx in range(x, x + w):
+                canvas[(xx, yy)] = hexrgb(el.get("fill"))
+    elif tag == "path":
+        colour = hexrgb(el.get("fill"))
+        for x, y, w, h in re.findall(r"M(-?\d+) (-?\d+)h(\d+)v(\d+)h-\d+z", el.get("d")):
+            for yy in range(int(y), int(y) + int(h)):
+                for xx in range(int(x), int(x) + int(w)):
+                    canvas[(xx, yy)] = colour
+
+in_text = lambda x, y: any(cx <= x < cx + cw and cy <= y < cy + ch for cx, cy, cw, ch in text_cells)
+differ = 0
+for y in range(H):
+    for x in range(W):
+        if in_text(x, y):
+            if png(x, y) not in ((0, 0, 0), (255, 255, 255)):
+                errors.append("text cell pixel %d,%d is %s" % (x, y, png(x, y)))
+        elif png(x, y) != canvas.get((x, y), (255, 255, 255)):
+            differ += 1
+if differ:
+    errors.append("%d pixels differ between the PNG and the SVG" % differ)
+if len(text_cells) != 1 or text_cells[0][:2] != (0, PLOT_H):
+    errors.append("status cell %r, want one at (0, %d)" % (text_cells, PLOT_H))
+if not any(png(x, y) == (0, 0, 0) for y in range(PLOT_H, H) for x in range(40)):
+    errors.append("no text in the status strip")
+
+# Each centroid from the dump: its pixel (truncated, row counted down from the
+# plotting area's height) is red, or blue where its first link starts.
+for cx, cy in cents:
+    px, py = int(cx), PLOT_H - int(cy)
+    if 0 <= px < W and 0 <= py < PLOT_H and png(px, py) not in ((255, 0, 0), (0, 0, 200)):
+        errors.append("centroid pixel %d,%d is %s" % (px, py, png(px, py)))
+if len(cents) != 4:
+    errors.append("dump has %d centroids" % len(cents))
+colours = {png(x, y) for y in range(PLOT_H) for x in range(W)}
+for c in ((0, 0, 0), (0, 0, 200)):
+    if c not in colours:
+        errors.append("no pixel of %s" % (c,))
+for e in errors[:10]:
+    print("FAIL:", e)
+sys.exit(1 if errors else 0)
+PY
+check "PNG and SVG agree and show the dumped experiment" $?
+
+# Same run, same picture.
+"$run" --seed 31 --width 160 --height 90 --points 150 --steps 3 --png "$tmp/b.png" >/dev/null 2>&1
+[ "$(compare -metric AE "$tmp/a.png" "$tmp/b.png" null: 2>&1)" = "0" ]
+check "a second run gives the same PNG" $?
+
+# A file that cannot be written: a message and exit 1, the steps' lines still out.
+"$run" --seed 31 --steps 1 --png "$tmp/no/such/dir/x.png" >"$tmp/out2" 2>"$tmp/err2"
+rc=$?
+[ $rc -eq 1 ] && grep -q "cannot write $tmp/no/such/dir/x.png" "$tmp/err2" && grep -q '^Step 1 ' "$tmp/out2"
+check "unwritable picture path (rc=$rc)" $?
+"$run" --seed 31 --steps 1 --svg "$tmp/no/such/dir/x.svg" >/dev/null 2>"$tmp/err3"
+rc=$?
+[ $rc -eq 1 ] && grep -q "cannot write" "$tmp/err3"
+check "unwritable SVG path (rc=$rc)" $?
+
+[ $fails -eq 0 ] && echo "pictures: all checks passed"
+exit $((fails != 0))

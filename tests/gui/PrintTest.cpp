@@ -1,0 +1,258 @@
+// Printing and preview through QPrinter: the page as a PDF turned into pixels,
+// the progress box, the print dialog, and the failures.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include "experiment/lobuDoc.h"
+#include "framework/AfxIds.h"
+#include "framework/MessageBox.h"
+#include "framework/qt/PrintingDlg.h"
+#include "framework/qt/QtPrintHost.h"
+#include "framework/qt/ViewWnd.h"
+#include "view/lobuView.h"
+
+namespace {
+
+// Remembers what each paint saw: printing or not, and the progress box's lines.
+class CProbeView : public CLobuView {
+public:
+    void OnDraw(CDC* pDC) override {
+        if (pDC->IsPrinting()) {
+            ++nPrinted;
+            boxTexts.clear();
+            for (QWidget* pTop : QApplication::topLevelWidgets()) {
+                auto* pBox = qobject_cast<CPrintingDlg*>(pTop);
+                if (!pBox || !pBox->isVisible())
+                    continue;
+                for (QLabel* pLabel : pBox->findChildren<QLabel*>())
+                    boxTexts << pLabel->text();
+            }
+        }
+        CLobuView::OnDraw(pDC);
+    }
+    int nPrinted = 0;
+    QStringList boxTexts;
+};
+
+// Closes the next modal dialog of type T with reject(), and says whether one came.
+template <class T>
+void RejectNextModal(bool* pSeen) {
+    QTimer::singleShot(0, [pSeen] {
+        QWidget* pModal = QApplication::activeModalWidget();
+        if (auto* pDlg = qobject_cast<T*>(pModal)) {
+            *pSeen = true;
+            pDlg->reject();
+        } else if (pModal) {
+            pModal->close();
+        }
+    });
+}
+
+bool Run(const QString& program, const QStringList& args, QByteArray* pOut = nullptr) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return false;
+    if (pOut)
+        *pOut = p.readAllStandardOutput();
+    return true;
+}
+
+} // namespace
+
+class PrintTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void printsThePictureInPrinterDotsAtTheTopLeft();
+    void printDialogCancelPrintsNothing();
+    void directWithoutDefaultPrinterAsksForOne();
+    void missingNamedPrinterCannotStart();
+    void previewDrawsThePageThroughTheView();
+
+private:
+    void Setup(int nClientWidth, int nClientHeight);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<CLobuDoc> m_pDoc;
+    std::unique_ptr<CProbeView> m_pView;
+    std::unique_ptr<CViewWnd> m_pWnd;
+    std::unique_ptr<CQtPrintHost> m_pHost;
+    CRecordingMessageHost m_messages;
+    IMessageHost* m_pPrevMessages = nullptr;
+    IPrintHost* m_pPrevPrint = nullptr;
+};
+
+void PrintTest::init() {
+    m_pPrevMessages = AfxSetMessageHost(&m_messages);
+    m_messages.messages.clear();
+    m_pHost = std::make_unique<CQtPrintHost>();
+    m_pPrevPrint = AfxSetPrintHost(m_pHost.get());
+}
+
+void PrintTest::cleanup() {
+    m_pWnd.reset();
+    if (m_pDoc && m_pView)
+        m_pDoc->RemoveView(m_pView.get());
+    m_pView.reset();
+    m_pDoc.reset();
+    AfxSetPrintHost(m_pPrevPrint);
+    m_pHost.reset();
+    AfxSetMessageHost(m_pPrevMessages);
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+// A document with one centroid at (40, 30) linked to points at (80, 30) and
+// (40, 70), and a lone centroid at (120, 100), in a window of the given size.
+void PrintTest::Setup(int nClientWidth, int nClientHeight) {
+    m_pDoc = std::make_unique<CLobuDoc>();
+    CLobuDoc& doc = *m_pDoc;
+    doc.SetTitle("Lobu1");
+    doc.m_bExperiment = true;
+    doc.m_nPoints = 2;
+    doc.m_pPoints.assign(2, FPoint{});
+    doc.m_pPointPix = {{80, 30}, {40, 70}};
+    doc.m_nCentroids = 2;
+    doc.m_pCentroidPix = {{40, 30}, {120, 100}};
+    doc.m_pCodebook.assign(2, FPoint{});
+    doc.m_pPrevCodebook.assign(2, FPoint{});
+    doc.m_nStep = 1;
+    m_pView = std::make_unique<CProbeView>();
+    doc.AddView(m_pView.get());
+    m_pWnd = std::make_unique<CViewWnd>(m_pView.get());
+    m_pWnd->resize(nClientWidth, nClientHeight);
+}
+
+void PrintTest::printsThePictureInPrinterDotsAtTheTopLeft() {
+    Setup(200, 160);
+    const QString pdf = m_dir.filePath("page.pdf");
+    QPrinter& printer = m_pHost->GetPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    QCOMPARE(printer.resolution(), 1200);
+
+    // Print direct: the file chosen before stands in for the default printer.
+    QVERIFY(m_pView->OnCmdMsg(ID_FILE_PRINT_DIRECT, nullptr));
+    QCOMPARE(m_pView->nPrinted, 1);
+    QVERIFY(m_messages.messages.empty());
+    QCOMPARE(m_pDoc->m_nHeight, 140); // the window's size, not the page's
+
+    // The progress box was up with the job's lines.
+    const QStringList expectedBox = {"Printing", "Lobu1", "on the", "PDF", "to " + pdf, "Page 1"};
+    QCOMPARE(m_pView->boxTexts, expectedBox);
+
+    QByteArray info;
+    QVERIFY(Run("pdfinfo", {pdf}, &info));
+    QVERIFY2(QString::fromUtf8(info).contains(QRegularExpression("\\nPages:\\s+1\\n")), info.constData());
+
+    // The printable area's corner is the drawing's origin, one dot a pixel.
+    const QPoint origin = printer.pageRect(QPrinter::DevicePixel).topLeft().toPoint() -
+                          printer.paperRect(QPrinter::DevicePixel).topLeft().toPoint();
+    const int w = 700, h = 500; // enough for the picture and the status line's start
+    const QString png = m_dir.filePath("page");
+    QVERIFY(Run("pdftoppm", {"-png", "-r", "1200", "-aa", "no", "-aaVector", "no", "-singlefile", "-x",
+                             QString::number(origin.x()), "-y", QString::number(origin.y()), "-W",
+                             QString::number(w), "-H", QString::number(h), pdf, png}));
+    const QImage page = QImage(png + ".png").convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(page.size(), QSize(w, h));
+
+    // Colours within a dot of where the window's pixels put them.
+    auto near = [&](int x, int y, QRgb colour) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (page.pixel(x + dx, y + dy) == colour)
+                    return true;
+        return false;
+    };
+    const QRgb black = qRgb(0, 0, 0), red = qRgb(255, 0, 0), blue = qRgb(0, 0, 200), white = qRgb(255, 255, 255);
+    QVERIFY(near(80, 30, black));    // a point's stroke at its window pixel
+    QVERIFY(near(40, 70, black));
+    QVERIFY(near(120, 100, red));    // the lone centroid
+    QVERIFY(near(60, 30, blue));     // the links
+    QVERIFY(near(40, 50, blue));
+    QCOMPARE(page.pixel(160, 30), white);
+    QCOMPARE(page.pixel(60, 60), white);
+    // Nothing is scaled: beyond the window's size there is nothing but the text.
+    for (int y = 0; y < 140; ++y)
+        for (int x = 200; x < w; ++x)
+            QVERIFY(page.pixel(x, y) == white);
+    // The status line starts at the top of the strip, at the left edge.
+    int nTop = h, nLeft = w;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (page.pixel(x, y) == black && y >= 132) {
+                nTop = std::min(nTop, y);
+                nLeft = std::min(nLeft, x);
+            }
+    QVERIFY2(nTop >= 140 && nTop < 140 + 60, qPrintable(QString::number(nTop)));
+    QVERIFY2(nLeft < 30, qPrintable(QString::number(nLeft)));
+}
+
+void PrintTest::printDialogCancelPrintsNothing() {
+    Setup(200, 160);
+    const QString pdf = m_dir.filePath("cancelled.pdf");
+    m_pHost->GetPrinter().setOutputFileName(pdf);
+    bool bSeen = false;
+    RejectNextModal<QPrintDialog>(&bSeen);
+    QVERIFY(m_pView->OnCmdMsg(ID_FILE_PRINT, nullptr));
+    QVERIFY(bSeen);
+    QCOMPARE(m_pView->nPrinted, 0);
+    QVERIFY(!QFile::exists(pdf));
+    QVERIFY(m_messages.messages.empty());
+}
+
+void PrintTest::directWithoutDefaultPrinterAsksForOne() {
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        QSKIP("a default printer exists here");
+    Setup(200, 160);
+    m_pHost->GetPrinter().setOutputFileName(QString());
+    bool bSeen = false;
+    RejectNextModal<QPrintDialog>(&bSeen);
+    QVERIFY(m_pView->OnCmdMsg(ID_FILE_PRINT_DIRECT, nullptr));
+    QVERIFY(bSeen);
+    QCOMPARE(m_pView->nPrinted, 0);
+}
+
+void PrintTest::missingNamedPrinterCannotStart() {
+    Setup(200, 160);
+    m_pHost->SetPrinterName("no-such-printer-here");
+    QVERIFY(m_pView->OnCmdMsg(ID_FILE_PRINT_DIRECT, nullptr));
+    QCOMPARE(m_pView->nPrinted, 0);
+    QCOMPARE(m_messages.Texts(), std::vector<std::string>{"Could not start print job."});
+}
+
+void PrintTest::previewDrawsThePageThroughTheView() {
+    Setup(200, 160);
+    bool bSeen = false;
+    int nPrintedWhileOpen = -1;
+    QTimer::singleShot(0, [&] {
+        auto* pDlg = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        if (!pDlg)
+            return;
+        bSeen = true;
+        nPrintedWhileOpen = m_pView->nPrinted;
+        pDlg->reject();
+    });
+    QVERIFY(m_pView->OnCmdMsg(ID_FILE_PRINT_PREVIEW, nullptr));
+    QVERIFY(bSeen);
+    QVERIFY(nPrintedWhileOpen >= 1);
+    QCOMPARE(m_pDoc->m_nHeight, 140);
+    QVERIFY(m_messages.messages.empty());
+}
+
+QTEST_MAIN(PrintTest)
+#include "PrintTest.moc"
