@@ -3,6 +3,7 @@
 
 #include <cfloat>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,10 @@ struct StatusCase {
     double dTotal;
     double dMean;
 };
+
+void PrintTo(const StatusCase& c, std::ostream* os) {
+    *os << c.nStep << ' ' << c.nCentroids << ' ' << c.dTotal << ' ' << c.dMean;
+}
 
 class StatusTextTest : public ::testing::TestWithParam<StatusCase> {};
 
