@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -14,6 +15,7 @@
 #include "framework/StringTable.h"
 #include "framework/qt/PrintingDlg.h"
 #include "framework/qt/QtDC.h"
+#include "framework/qt/QtProfile.h"
 
 namespace {
 
@@ -37,7 +39,9 @@ QPrinter& CQtPrintHost::GetPrinter() {
     return *m_pPrinter;
 }
 
-QWidget* CQtPrintHost::DialogParent() { return QApplication::activeWindow(); }
+QWidget* CQtPrintHost::DialogParent() {
+    return QApplication::activeWindow();
+}
 
 bool CQtPrintHost::RunPrintDialog(QPrinter& printer) {
     QPrintDialog dlg(&printer, DialogParent());
@@ -157,7 +161,21 @@ void CQtPrintHost::Preview(CView& view, CPrintInfo& info) {
         CPrintInfo pageInfo = info;
         PrintPages(view, pageInfo, *pPrinter, painter, nullptr);
     });
+    // One or two pages side by side, as the last preview left it (one when not set).
+    auto* pWidget = dlg.findChild<QPrintPreviewWidget*>();
+    if (pWidget && m_pProfile) {
+        if (m_pProfile->GetPreviewPages() == 2)
+            pWidget->setFacingPagesViewMode();
+        else
+            pWidget->setSinglePageViewMode();
+    }
     dlg.exec();
+    if (pWidget && m_pProfile) {
+        if (pWidget->viewMode() == QPrintPreviewWidget::SinglePageView)
+            m_pProfile->SetPreviewPages(1);
+        else if (pWidget->viewMode() == QPrintPreviewWidget::FacingPagesView)
+            m_pProfile->SetPreviewPages(2);
+    }
     if (bFailed)
         AfxMessageBox(AFX_IDP_COMMAND_FAILURE);
 }

@@ -13,6 +13,7 @@ class QPainter;
 class QPrinter;
 class QWidget;
 class CPrintingDlg;
+class CQtProfile;
 
 class CQtPrintHost : public IPrintHost {
 public:
@@ -28,6 +29,9 @@ public:
     // For "print to": direct printing goes to this printer. Empty: the default one.
     void SetPrinterName(const QString& strName) { m_strPrinterName = strName; }
     const QString& GetPrinterName() const { return m_strPrinterName; }
+
+    // Where print preview takes and keeps how many pages it shows side by side.
+    void SetProfile(CQtProfile* pProfile) { m_pProfile = pProfile; }
 
     bool PreparePrinting(CView& view, CPrintInfo& info) override;
     void Print(CView& view, CPrintInfo& info) override;
@@ -46,4 +50,5 @@ private:
 
     std::unique_ptr<QPrinter> m_pPrinter;
     QString m_strPrinterName;
+    CQtProfile* m_pProfile = nullptr;
 };
