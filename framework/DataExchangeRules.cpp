@@ -34,6 +34,16 @@ double ClassicStrtod(const std::string& s, bool* pbOverflow) {
     return d;
 }
 
+// Near the top of the double range, rounding to the field's digits can carry
+// past the largest double (1.79769313486232e+308): such a text would not read back.
+bool ShownValueReadsBack(double value) {
+    if (std::fabs(value) < 1e308)
+        return true;
+    bool bOverflow = false;
+    ClassicStrtod(AfxFormatReal(value, kRealExchangePrecision), &bOverflow);
+    return !bOverflow;
+}
+
 } // namespace
 
 std::string_view AfxExchangeText(std::string_view text) { return text.substr(0, kExchangeTextLimit); }
@@ -99,7 +109,7 @@ std::optional<double> AfxParseReal(std::string_view s) {
     }
     bool bOverflow = false;
     const double value = ClassicStrtod(std::string(s.substr(start, i - start)), &bOverflow);
-    if (bOverflow)
+    if (bOverflow || !ShownValueReadsBack(value))
         return std::nullopt;
     if (value == 0.0 && first != '0')
         return std::nullopt;

@@ -13,13 +13,18 @@ std::string_view AfxExchangeText(std::string_view text);
 // saturating to the 32-bit range; a zero must be written with a leading 0.
 std::optional<int> AfxParseInteger(std::string_view text);
 
+// The significant digits a real field shows.
+constexpr int kRealExchangePrecision = 15;
+
 // The real rule: blanks and tabs around, an optional sign, digits with an optional
-// '.' and fraction, an optional exponent. A zero must start with the digit 0;
-// a value beyond the double range is refused.
+// '.' and fraction, an optional exponent; nothing else (no inf, nan or hexadecimal).
+// A zero must start with the digit 0. A value that overflows to infinity is
+// refused, and so is one so close to the largest double that the field would
+// show it rounded beyond the range: what the field shows must read back.
 std::optional<double> AfxParseReal(std::string_view text);
 
 // "%d"
 std::string AfxFormatInteger(int value);
 // "%.*g" with the given precision, the exponent signed and at least three digits
 // (1e-005), '.' as decimal point whatever the process locale.
-std::string AfxFormatReal(double value, int nPrecision = 15);
+std::string AfxFormatReal(double value, int nPrecision = kRealExchangePrecision);

@@ -61,7 +61,7 @@ void DDX_Text(CDataExchange* pDX, int nIDC, double& value) {
         }
         value = *parsed;
     } else {
-        pDX->Controls().SetText(nIDC, AfxFormatReal(value, 15));
+        pDX->Controls().SetText(nIDC, AfxFormatReal(value, kRealExchangePrecision));
     }
 }
 
