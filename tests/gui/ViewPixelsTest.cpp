@@ -52,12 +52,32 @@ class CProbeView : public CLobuView {
 public:
     void OnDraw(CDC* pDC) override {
         ++nDraws;
+        if (CLobuDoc* pDoc = GetDocument())
+            lastStatus = CLobuView::StatusText(*pDoc);
         if (bThrow)
             throw std::runtime_error("paint failure");
         CLobuView::OnDraw(pDC);
     }
     int nDraws = 0;
     bool bThrow = false;
+    std::string lastStatus;
+};
+
+// A message box's modal loop: runs the event loop until the view painted, as a
+// real box lets windows repaint while it is open.
+class CModalLoopHost : public IMessageHost {
+public:
+    explicit CModalLoopHost(CProbeView& view) : m_view(view) {}
+    int ShowMessage(std::string_view text, UINT) override {
+        const int nBefore = m_view.nDraws;
+        const bool bPainted = QTest::qWaitFor([&] { return m_view.nDraws > nBefore; }, 5000);
+        seen.push_back({std::string(text), bPainted ? m_view.lastStatus : std::string()});
+        return IDOK;
+    }
+    std::vector<std::pair<std::string, std::string>> seen; // message, status painted meanwhile
+
+private:
+    CProbeView& m_view;
 };
 
 class CRegionWnd : public CViewWnd {
@@ -109,6 +129,7 @@ private slots:
     void paintFailureIsDropped();
     void resizeRepaintsAllAndMovesOnlyTheCodebook();
     void batchPictureMatchesTheWindow();
+    void repaintsWhileAMessageBoxIsOpen();
 };
 
 // Hand-drawn expectations: the end point is never part of a 1-unit line; a 2-unit
@@ -381,6 +402,36 @@ void ViewPixelsTest::batchPictureMatchesTheWindow() {
     }
     QCOMPARE(nDiffer, 0);
     QVERIFY(nRed > 0 && nBlue > 300);
+    doc.RemoveView(&view);
+    AfxSetClock({});
+}
+
+void ViewPixelsTest::repaintsWhileAMessageBoxIsOpen() {
+    AfxSetClock([] { return 99u; });
+    CScriptedDialogHost dialogs;
+    CScriptedDialogHost::Run params;
+    // A threshold no mean error reaches: the box comes after the first step.
+    params.actions = {CScriptedDialogHost::TypeText(IDC_THRESHOLD, "1e300"), CScriptedDialogHost::PressOK()};
+    dialogs.runs.push_back(params);
+    CDialogHostScope dialogScope(&dialogs);
+    CLobuDoc doc;
+    CProbeView view;
+    doc.AddView(&view);
+    CModalLoopHost boxes(view);
+    CMessageHostScope messageScope(&boxes);
+    CViewWnd wnd(&view);
+    wnd.resize(200, 150);
+    wnd.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&wnd));
+    doc.OnCmdMsg(ID_EDIT_CUT, nullptr);
+    QTRY_COMPARE(view.lastStatus.empty(), false);
+
+    doc.OnCmdMsg(ID_EDIT_COPY, nullptr);
+    QCOMPARE(boxes.seen.size(), std::size_t(1));
+    QCOMPARE(boxes.seen[0].first, std::string("Eroarea este sub pragul impus!"));
+    // The paint during the box shows the finished step.
+    QCOMPARE(boxes.seen[0].second, CLobuView::StatusText(doc));
+    QVERIFY(boxes.seen[0].second.starts_with("Step 1 Nr.centroizi: 1 "));
     doc.RemoveView(&view);
     AfxSetClock({});
 }
