@@ -48,6 +48,8 @@ QFont CQtDC::DefaultFont(bool bPrinting) {
     font.setHintingPreference(QFont::PreferFullHinting);
     if (!bPrinting && font.pixelSize() <= 0)
         font.setPixelSize(static_cast<int>(std::lround(font.pointSizeF() * 96.0 / 72.0)));
+    else if (bPrinting && font.pixelSize() > 0)
+        font.setPointSizeF(font.pixelSize() * 72.0 / 96.0);
     return font;
 }
 

@@ -46,14 +46,18 @@ public:
     QStringList boxTexts;
 };
 
-// Closes the next modal dialog of type T with reject(), and says whether one came.
+// Closes the next modal dialog of type T with reject() (or accept()), and says
+// whether one came.
 template <class T>
-void RejectNextModal(bool* pSeen) {
-    QTimer::singleShot(0, [pSeen] {
+void RejectNextModal(bool* pSeen, bool bAccept = false) {
+    QTimer::singleShot(0, [pSeen, bAccept] {
         QWidget* pModal = QApplication::activeModalWidget();
         if (auto* pDlg = qobject_cast<T*>(pModal)) {
             *pSeen = true;
-            pDlg->reject();
+            if (bAccept)
+                pDlg->accept();
+            else
+                pDlg->reject();
         } else if (pModal) {
             pModal->close();
         }
@@ -80,6 +84,7 @@ private slots:
     void cleanup();
     void printsThePictureInPrinterDotsAtTheTopLeft();
     void printDialogCancelPrintsNothing();
+    void printDialogOkPrintsOnePage();
     void directWithoutDefaultPrinterAsksForOne();
     void missingNamedPrinterCannotStart();
     void previewDrawsThePageThroughTheView();
@@ -213,6 +218,22 @@ void PrintTest::printDialogCancelPrintsNothing() {
     QCOMPARE(m_pView->nPrinted, 0);
     QVERIFY(!QFile::exists(pdf));
     QVERIFY(m_messages.messages.empty());
+}
+
+void PrintTest::printDialogOkPrintsOnePage() {
+    Setup(200, 160);
+    const QString pdf = m_dir.filePath("accepted.pdf");
+    m_pHost->GetPrinter().setOutputFormat(QPrinter::PdfFormat);
+    m_pHost->GetPrinter().setOutputFileName(pdf);
+    bool bSeen = false;
+    RejectNextModal<QPrintDialog>(&bSeen, true);
+    QVERIFY(m_pView->OnCmdMsg(ID_FILE_PRINT, nullptr));
+    QVERIFY(bSeen);
+    QCOMPARE(m_pView->nPrinted, 1);
+    QVERIFY(QFile::exists(pdf));
+    QByteArray info;
+    QVERIFY(Run("pdfinfo", {pdf}, &info));
+    QVERIFY2(QString::fromUtf8(info).contains(QRegularExpression("\\nPages:\\s+1\\n")), info.constData());
 }
 
 void PrintTest::directWithoutDefaultPrinterAsksForOne() {
