@@ -80,3 +80,40 @@ constexpr UINT AFX_IDP_PARSE_REAL = 61713;
 constexpr UINT AFX_IDP_PARSE_INT_RANGE = 61714;
 constexpr UINT AFX_IDP_PARSE_REAL_RANGE = 61715;
 constexpr UINT AFX_IDP_FILE_NONE = 61856; // plus the cause code, up to 61870
+
+// The window menu's commands (size, move, minimize, ...), whose prompts are
+// string 61184 plus (command - 61440) / 16.
+constexpr UINT AFX_IDS_SC_FIRST = 61440;
+constexpr UINT AFX_IDS_SC_LAST = 61935;
+constexpr UINT SC_SIZE = 61440;
+constexpr UINT SC_MOVE = 61456;
+constexpr UINT SC_MINIMIZE = 61472;
+constexpr UINT SC_MAXIMIZE = 61488;
+constexpr UINT SC_NEXTWINDOW = 61504;
+constexpr UINT SC_PREVWINDOW = 61520;
+constexpr UINT SC_CLOSE = 61536;
+constexpr UINT SC_RESTORE = 61728;
+constexpr UINT SC_TASKLIST = 61744;
+// The first entry of the list of open document windows in the window pop-up.
+constexpr UINT AFX_IDM_FIRST_MDICHILD = 65280;
+// Window commands live in 57648 to 57663; the pop-up holding them gets the window list.
+constexpr UINT AFX_IDM_WINDOW_FIRST = 57648;
+constexpr UINT AFX_IDM_WINDOW_LAST = 57663;
+
+// Window and control-bar styles, with the platform's values.
+constexpr UINT WS_CHILD = 0x40000000;
+constexpr UINT WS_VISIBLE = 0x10000000;
+constexpr UINT WS_OVERLAPPEDWINDOW = 0x00CF0000;
+constexpr UINT FWS_ADDTOTITLE = 0x00008000;
+constexpr UINT CBRS_ALIGN_LEFT = 0x1000;
+constexpr UINT CBRS_ALIGN_TOP = 0x2000;
+constexpr UINT CBRS_ALIGN_RIGHT = 0x4000;
+constexpr UINT CBRS_ALIGN_BOTTOM = 0x8000;
+constexpr UINT CBRS_ALIGN_ANY = 0xF000;
+constexpr UINT CBRS_BORDER_TOP = 0x0200;
+constexpr UINT CBRS_BORDER_BOTTOM = 0x0800;
+constexpr UINT CBRS_TOP = CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM;
+constexpr UINT CBRS_BOTTOM = CBRS_ALIGN_BOTTOM | CBRS_BORDER_TOP;
+constexpr UINT CBRS_TOOLTIPS = 0x0010;
+constexpr UINT CBRS_FLYBY = 0x0020;
+constexpr UINT CBRS_SIZE_DYNAMIC = 0x0004;

@@ -1,8 +1,43 @@
 #include "framework/Document.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "framework/AfxIds.h"
+#include "framework/DocTemplate.h"
+#include "framework/FileDialog.h"
+#include "framework/FileException.h"
+#include "framework/MessageBox.h"
+#include "framework/StringTable.h"
 #include "framework/View.h"
+
+namespace {
+
+const AFX_MSGMAP_ENTRY kDocumentEntries[] = {
+    AfxOnCommand(ID_FILE_CLOSE, &CDocument::OnFileClose),
+    AfxOnCommand(ID_FILE_SAVE, &CDocument::OnFileSave),
+    AfxOnCommand(ID_FILE_SAVE_AS, &CDocument::OnFileSaveAs),
+};
+
+// The full path of a name as the user gave it.
+std::string FullPath(const std::string& strPathName) {
+    std::error_code ec;
+    const auto p = std::filesystem::absolute(strPathName, ec);
+    return ec ? strPathName : p.lexically_normal().string();
+}
+
+bool FileExists(const std::string& strPathName) {
+    struct stat st {};
+    return ::lstat(strPathName.c_str(), &st) == 0;
+}
+
+} // namespace
+
+const AFX_MSGMAP CDocument::messageMap = {&CCmdTarget::messageMap, kDocumentEntries};
 
 CDocument::~CDocument() {
     for (CView* pView : m_viewList)
@@ -14,7 +49,17 @@ void CDocument::SetTitle(const std::string& strTitle) {
     OnTitleChanged();
 }
 
-void CDocument::SetPathName(const std::string& strPathName) { m_strPathName = strPathName; }
+void CDocument::OnTitleChanged() {
+    if (m_pDocTemplate)
+        m_pDocTemplate->UpdateFrameTitles(this);
+}
+
+void CDocument::SetPathName(const std::string& strPathName, bool bAddToMRU) {
+    m_strPathName = FullPath(strPathName);
+    SetTitle(std::filesystem::path(m_strPathName).filename().string());
+    if (bAddToMRU && m_pDocTemplate)
+        m_pDocTemplate->AddToRecentFileList(m_strPathName);
+}
 
 void CDocument::AddView(CView* pView) {
     if (pView->m_pDocument == this)
@@ -48,7 +93,108 @@ BOOL CDocument::OnNewDocument() {
 
 void CDocument::Serialize(CArchive&) {}
 
-void CDocument::Dump(CDumpContext& dc) const {
-    dc << "title = " << m_strTitle << "\npath = " << m_strPathName << "\nviews = "
-       << static_cast<long long>(m_viewList.size()) << "\n";
+BOOL CDocument::OnOpenDocument(const std::string& strPathName) {
+    const std::string strFull = FullPath(strPathName);
+    const int fd = ::open(strFull.c_str(), O_RDONLY | O_CLOEXEC);
+    int nErr = fd < 0 ? errno : 0;
+    if (fd >= 0) {
+        // A folder opens for reading here, but is no document.
+        struct stat st {};
+        if (::fstat(fd, &st) != 0)
+            nErr = errno;
+        else if (S_ISDIR(st.st_mode))
+            nErr = EISDIR;
+    }
+    if (nErr != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        const CFileException fe = CFileException::FromErrno(nErr, strFull);
+        ReportSaveLoadException(strFull, &fe, false, AFX_IDP_FAILED_TO_OPEN_DOC);
+        return FALSE;
+    }
+    DeleteContents();
+    CArchive ar(CArchive::load);
+    Serialize(ar);
+    ::close(fd);
+    SetModifiedFlag(false);
+    return TRUE;
+}
+
+BOOL CDocument::OnSaveDocument(const std::string& strPathName) {
+    const std::string strFull = FullPath(strPathName);
+    const int fd = ::open(strFull.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const CFileException fe = CFileException::FromErrno(errno, strFull);
+        ReportSaveLoadException(strFull, &fe, true, AFX_IDP_INVALID_FILENAME);
+        return FALSE;
+    }
+    CArchive ar(CArchive::store);
+    Serialize(ar);
+    // Closing is where a full disk or a network file system reports a failed write.
+    if (::close(fd) != 0) {
+        const CFileException fe = CFileException::FromErrno(errno, strFull);
+        ReportSaveLoadException(strFull, &fe, true, AFX_IDP_FAILED_TO_SAVE_DOC);
+        return FALSE;
+    }
+    SetModifiedFlag(false);
+    return TRUE;
+}
+
+void CDocument::ReportSaveLoadException(const std::string&, const CFileException* pError, bool,
+                                        UINT nIDPDefault) {
+    const std::string text = pError && pError->m_cause != CFileException::none ? pError->GetErrorMessage()
+                                                                               : AfxLoadString(nIDPDefault);
+    AfxMessageBox(text, MB_ICONEXCLAMATION);
+}
+
+void CDocument::OnCloseDocument() {
+    CDocTemplate* pTemplate = m_pDocTemplate;
+    if (!pTemplate)
+        return;
+    pTemplate->CloseDocumentFrames(this);
+    // Last: this deletes the document.
+    pTemplate->RemoveDocument(this);
+}
+
+BOOL CDocument::DoSave(const std::string& strPathName, bool bReplace) {
+    std::string strNewName = strPathName;
+    const bool bFromDialog = strNewName.empty();
+    if (bFromDialog) {
+        // The document's path, or its title with no extension added.
+        strNewName = m_strPathName.empty() ? m_strTitle : m_strPathName;
+        if (!AfxDoPromptFileName(strNewName, AFX_IDS_SAVEFILE, false))
+            return FALSE;
+    }
+    const bool bExisted = FileExists(strNewName);
+    if (!OnSaveDocument(strNewName)) {
+        // A file this attempt created is taken away again; one that was there
+        // before is left alone, since it may still be someone's data.
+        if (bFromDialog && !bExisted)
+            ::unlink(FullPath(strNewName).c_str());
+        return FALSE;
+    }
+    if (bReplace)
+        SetPathName(strNewName);
+    return TRUE;
+}
+
+BOOL CDocument::DoFileSave() {
+    struct stat st {};
+    const bool bOwnEmptyFile = !m_strPathName.empty() && ::stat(m_strPathName.c_str(), &st) == 0 &&
+                               S_ISREG(st.st_mode) && st.st_size == 0 &&
+                               ::access(m_strPathName.c_str(), W_OK) == 0;
+    return bOwnEmptyFile ? DoSave(m_strPathName) : DoSave({});
+}
+
+void CDocument::OnFileClose() {
+    // Documents here are never modified, so there is nothing to ask.
+    OnCloseDocument();
+}
+
+void CDocument::OnFileSave() {
+    DoFileSave();
+}
+
+void CDocument::OnFileSaveAs() {
+    DoSave({});
 }

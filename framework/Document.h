@@ -1,4 +1,5 @@
-// A document: its title, its path and the views that show it.
+// A document: its title, its path and the views that show it, and the file
+// commands (Close, Save, Save As) that every document answers.
 #pragma once
 
 #include <string>
@@ -6,11 +7,14 @@
 
 #include "framework/Archive.h"
 #include "framework/CmdTarget.h"
-#include "framework/DumpContext.h"
 
 class CView;
+class CDocTemplate;
+class CFileException;
 
 class CDocument : public CCmdTarget {
+    friend class CDocTemplate;
+
 public:
     CDocument() = default;
     ~CDocument() override;
@@ -20,9 +24,12 @@ public:
     const std::string& GetTitle() const { return m_strTitle; }
     virtual void SetTitle(const std::string& strTitle);
     const std::string& GetPathName() const { return m_strPathName; }
-    virtual void SetPathName(const std::string& strPathName);
+    // Takes the full path; the title becomes the file's name without the folder,
+    // and the path goes to the top of the recent-file list.
+    virtual void SetPathName(const std::string& strPathName, bool bAddToMRU = true);
     bool IsModified() const { return m_bModified; }
     void SetModifiedFlag(bool bModified = true) { m_bModified = bModified; }
+    CDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
 
     void AddView(CView* pView);
     void RemoveView(CView* pView);
@@ -33,19 +40,44 @@ public:
     void UpdateAllViews(CView* pSender, LPARAM lHint = 0, void* pHint = nullptr);
 
     virtual BOOL OnNewDocument();
+    // Opens the file for reading and lets Serialize read it; false (the user told)
+    // when the file cannot be opened.
+    virtual BOOL OnOpenDocument(const std::string& strPathName);
+    // Creates or empties the file and lets Serialize write it; false (the user told)
+    // when it cannot be created or written.
+    virtual BOOL OnSaveDocument(const std::string& strPathName);
+    // Destroys every window of the document, then the document itself.
+    virtual void OnCloseDocument();
     virtual void DeleteContents() {}
     virtual void Serialize(CArchive& ar);
 
+    // Saves to strPathName, or asks for a name when it is empty; with bReplace the
+    // document takes the new name. False when cancelled or failed.
+    virtual BOOL DoSave(const std::string& strPathName, bool bReplace = true);
+    // Save: writes to the document's own file only when that file exists, may be
+    // written and is empty; anything else goes through Save As, which asks before
+    // replacing, so no file with content is ever emptied without the user's word.
+    virtual BOOL DoFileSave();
+    virtual void ReportSaveLoadException(const std::string& strPathName, const CFileException* pError,
+                                         bool bSaving, UINT nIDPDefault);
+
+    // Commands 57602, 57603, 57604
+    void OnFileClose();
+    void OnFileSave();
+    void OnFileSaveAs();
+
     // Diagnostics
     virtual void AssertValid() const {}
-    virtual void Dump(CDumpContext& dc) const;
+
+    DECLARE_MESSAGE_MAP()
 
 protected:
     // Called when the title changes, so windows can show it.
-    virtual void OnTitleChanged() {}
+    virtual void OnTitleChanged();
 
     std::string m_strTitle;
     std::string m_strPathName;
     bool m_bModified = false;
     std::vector<CView*> m_viewList;
+    CDocTemplate* m_pDocTemplate = nullptr;
 };

@@ -1,0 +1,50 @@
+// The file dialogs go through a host: the toolkit's dialog in the application,
+// a script in tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "framework/AfxTypes.h"
+
+class IFileDialogHost {
+public:
+    virtual ~IFileDialogHost() = default;
+    // Shows the open (bOpenFileDialog) or save dialog titled by string nIDSTitle with
+    // the one filter "All Files (*.*)", proposing strFileName. The open dialog takes
+    // only existing files; the save dialog asks before an existing file is replaced.
+    // On OK strFileName holds the chosen full path; false on Cancel.
+    virtual bool PromptFileName(std::string& strFileName, UINT nIDSTitle, bool bOpenFileDialog) = 0;
+};
+
+IFileDialogHost* AfxSetFileDialogHost(IFileDialogHost* pHost);
+IFileDialogHost* AfxGetFileDialogHost();
+
+// Through the installed host; false without one or on Cancel.
+bool AfxDoPromptFileName(std::string& strFileName, UINT nIDSTitle, bool bOpenFileDialog);
+
+// Answers each dialog with the next name (an empty one cancels) and records what
+// was proposed.
+class CScriptedFileDialogHost : public IFileDialogHost {
+public:
+    struct Seen {
+        std::string proposed;
+        UINT nIDSTitle;
+        bool bOpen;
+    };
+    std::vector<std::string> answers; // consumed from the front; none left: Cancel
+    std::vector<Seen> seen;
+
+    bool PromptFileName(std::string& strFileName, UINT nIDSTitle, bool bOpenFileDialog) override;
+};
+
+class CFileDialogHostScope {
+public:
+    explicit CFileDialogHostScope(IFileDialogHost* pHost) : m_pPrev(AfxSetFileDialogHost(pHost)) {}
+    ~CFileDialogHostScope() { AfxSetFileDialogHost(m_pPrev); }
+    CFileDialogHostScope(const CFileDialogHostScope&) = delete;
+    CFileDialogHostScope& operator=(const CFileDialogHostScope&) = delete;
+
+private:
+    IFileDialogHost* m_pPrev;
+};

@@ -1,0 +1,104 @@
+// The main window of a multiple-document program: menus, keys and bars built from
+// the resource tables, an area of document windows, and the command route.
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <vector>
+
+#include "framework/CmdRouting.h"
+
+class QAction;
+class QMdiArea;
+class QMenu;
+class CMDIChildWnd;
+class CToolBar;
+
+class CMDIFrameWnd : public QMainWindow, public CCmdTarget {
+    Q_OBJECT
+
+public:
+    CMDIFrameWnd();
+    ~CMDIFrameWnd() override;
+
+    // Creates the window from resource nIDResource (menu, keys, icon, title), then
+    // calls OnCreate; FALSE when that failed.
+    virtual BOOL LoadFrame(UINT nIDResource, UINT dwStyle, QWidget* pParent = nullptr,
+                           void* pContext = nullptr);
+    virtual BOOL PreCreateWindow() { return TRUE; }
+    // 0 when the window and its bars were made, -1 to abandon it.
+    virtual int OnCreate();
+
+    QMdiArea* GetMdiArea() const { return m_pMdiArea; }
+    // The active document window, or null.
+    CMDIChildWnd* MDIGetActive() const;
+    void MDIActivate(CMDIChildWnd* pChild);
+    // The document windows in the order they were made.
+    std::vector<CMDIChildWnd*> GetChildFrames() const;
+
+    // The targets a command visits now: active view, its document, the template,
+    // the document window, the application, this window, the application.
+    CCmdRoute GetCommandRoute() const;
+    CCmdUI QueryCommand(UINT nID) const;
+    // Runs nID along the route; a disabled command is dropped (false).
+    bool OnCommand(UINT nID);
+
+    // The action every menu item, button and key of a command is made of: triggers
+    // route nID; its state follows QueryCommand.
+    QAction* CreateCommandAction(UINT nID, const QString& text, QObject* pParent);
+    // Enables and checks the command actions among pActions.
+    void UpdateCommandActions(const QList<QAction*>& pActions);
+    // What the program does whenever the event loop falls idle: buttons, keys,
+    // lock panes, menu and title.
+    void OnIdle();
+    // Menu 128 or the active document's menu, and the title "lobu" or "lobu - Lobu1".
+    void RecalcFrameState();
+    void OnChildDestroyed();
+
+    // The bar whose window id is nID (59392 toolbar, 59393 status bar), or null.
+    QWidget* GetControlBar(UINT nID) const;
+    void EnableDocking(UINT dwDockStyle);
+    void DockControlBar(CToolBar* pBar);
+    // Shows the idle prompt, or prompt while a menu item or a button asks for it.
+    void SetMessageText(const QString& text);
+    QString GetMessageText() const;
+    UINT GetMenuResourceID() const { return m_nCurrentMenu; }
+
+    // Commands
+    void OnWindowNew();        // 57648
+    void OnMDIWindowArrange(); // 57649
+    void OnMDIWindowCascade(); // 57650
+    void OnMDIWindowTile();    // 57651, 57652
+    void OnUpdateMDIWindowCmd(CCmdUI* pCmdUI);
+    void OnBarCheck(UINT nID); // 59392, 59393
+    void OnUpdateControlBarMenu(CCmdUI* pCmdUI);
+
+    // Diagnostics
+    virtual void AssertValid() const {}
+    virtual void Dump() const {}
+
+    DECLARE_MESSAGE_MAP()
+
+protected:
+    bool event(QEvent* pEvent) override;
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    void closeEvent(QCloseEvent* pEvent) override;
+
+private:
+    void BuildMenus(UINT nIDResource, std::vector<QMenu*>& menus);
+    void SetMenuResource(UINT nIDResource);
+    void BuildAccelerators(UINT nIDResource);
+    void UpdateWindowList(QMenu* pMenu);
+    void UpdateLockIndicators();
+    QString WantedTitle() const;
+
+    UINT m_nIDResource = 0;
+    UINT m_nCurrentMenu = 0;
+    QMdiArea* m_pMdiArea = nullptr;
+    std::vector<QMenu*> m_mainMenus; // menu 128
+    std::vector<QMenu*> m_docMenus;  // the document template's menu
+    UINT m_nDocMenuID = 0;
+    int m_nMenusOpen = 0;
+    QString m_strTitle;
+    bool m_bSettingTitle = false;
+};
