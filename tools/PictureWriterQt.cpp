@@ -24,6 +24,12 @@ public:
             return;
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Standard error carries the runner's own messages; Qt's notes about its
+        // environment (a missing runtime folder, say) are not for the user.
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
+            if (type == QtCriticalMsg || type == QtFatalMsg)
+                std::fprintf(stderr, "lobu-run: %s\n", qPrintable(msg));
+        });
         m_pApp = std::make_unique<QGuiApplication>(m_argc, m_argv);
     }
 

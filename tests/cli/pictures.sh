@@ -14,6 +14,8 @@ check() { # name, condition result
 "$run" --seed 31 --width 160 --height 90 --points 150 --steps 3 --dump \
   --png "$tmp/a.png" --svg "$tmp/a.svg" >"$tmp/out" 2>"$tmp/err"
 check "picture run exits 0: $(cat "$tmp/err")" $?
+[ ! -s "$tmp/err" ]
+check "nothing on standard error" $?
 [ "$(identify -format '%w %h' "$tmp/a.png" 2>/dev/null)" = "160 110" ]
 check "the PNG is the client area: plotting area plus the 20-pixel strip" $?
 convert "$tmp/a.png" -depth 8 rgb:"$tmp/a.rgb"
