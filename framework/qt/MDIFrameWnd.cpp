@@ -278,12 +278,16 @@ void CMDIFrameWnd::UpdateCommandActions(const QList<QAction*>& pActions) {
 }
 
 void CMDIFrameWnd::OnIdle() {
-    // Buttons and keys; menus refresh as they open.
+    UpdateCommandButtonsAndKeys();
+    UpdateLockIndicators();
+    RecalcFrameState();
+}
+
+void CMDIFrameWnd::UpdateCommandButtonsAndKeys() {
+    // Menus refresh as they open.
     UpdateCommandActions(actions());
     for (QToolBar* pBar : findChildren<QToolBar*>())
         UpdateCommandActions(pBar->actions());
-    UpdateLockIndicators();
-    RecalcFrameState();
 }
 
 void CMDIFrameWnd::UpdateLockIndicators() {
@@ -351,6 +355,11 @@ QString CMDIFrameWnd::WantedTitle() const {
 void CMDIFrameWnd::RecalcFrameState() {
     CMDIChildWnd* pChild = MDIGetActive();
     SetMenuResource(pChild ? pChild->GetMenuResourceID() : m_nIDResource);
+    if (pChild != m_pLastActive) {
+        // Another route: the buttons and keys change at once, not only when idle.
+        m_pLastActive = pChild;
+        UpdateCommandButtonsAndKeys();
+    }
     const QString title = WantedTitle();
     if (windowTitle() != title) {
         m_bSettingTitle = true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <vector>
 
@@ -90,6 +91,7 @@ private:
     void BuildAccelerators(UINT nIDResource);
     void UpdateWindowList(QMenu* pMenu);
     void UpdateLockIndicators();
+    void UpdateCommandButtonsAndKeys();
     QString WantedTitle() const;
 
     UINT m_nIDResource = 0;
@@ -101,4 +103,5 @@ private:
     int m_nMenusOpen = 0;
     QString m_strTitle;
     bool m_bSettingTitle = false;
+    QPointer<CMDIChildWnd> m_pLastActive;
 };

@@ -1,0 +1,130 @@
+// Start-up and tear-down of the real application object for the shell's widget
+// tests, and ways to reach its menus, buttons and keys as a user would.
+#pragma once
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QtTest>
+
+#include "framework/Dialog.h"
+#include "framework/Document.h"
+#include "framework/FileDialog.h"
+#include "framework/MessageBox.h"
+#include "framework/StringTable.h"
+#include "framework/qt/MDIChildWnd.h"
+#include "framework/qt/MultiDocTemplate.h"
+#include "shell/MainFrm.h"
+#include "shell/lobu.h"
+
+namespace shelltest {
+
+// Runs theApp's start-up as the program does without arguments, with hosts that
+// record messages and answer dialogs from a script; Stop closes it all.
+class CRunningApp {
+public:
+    CRecordingMessageHost messages;
+    CScriptedDialogHost dialogs;
+    CScriptedFileDialogHost files;
+
+    CRunningApp() : m_msgScope(&messages), m_dlgScope(&dialogs), m_fileScope(&files) {
+        QApplication::setQuitOnLastWindowClosed(false);
+        theApp.m_arguments.clear();
+        m_bStarted = theApp.InitInstance() != FALSE;
+        if (CMainFrame* pFrame = Frame()) {
+            pFrame->activateWindow();
+            m_bActive = QTest::qWaitForWindowActive(pFrame);
+        }
+    }
+    ~CRunningApp() {
+        if (CMDIFrameWnd* pFrame = AfxGetMainWnd())
+            pFrame->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        theApp.DeleteTemplates();
+    }
+    CRunningApp(const CRunningApp&) = delete;
+    CRunningApp& operator=(const CRunningApp&) = delete;
+
+    bool Started() const { return m_bStarted && m_bActive; }
+    static CMainFrame* Frame() { return static_cast<CMainFrame*>(AfxGetMainWnd()); }
+    static CMultiDocTemplate* Template() { return theApp.GetFirstDocTemplate(); }
+    static std::vector<CMDIChildWnd*> Children() { return Frame()->GetChildFrames(); }
+    static CMDIChildWnd* Active() { return Frame()->MDIGetActive(); }
+    static std::size_t DocumentCount() { return Template() ? Template()->GetDocuments().size() : 0; }
+
+    // Lets posted events (deferred deletes, paints) run.
+    static void Settle() {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Frame()->OnIdle();
+    }
+
+    static QString MainTitle() { return Frame()->windowTitle(); }
+    static QStringList ChildTitles() {
+        QStringList out;
+        for (CMDIChildWnd* p : Children())
+            out << p->windowTitle();
+        return out;
+    }
+    static QStringList MenuTitles() {
+        QStringList out;
+        for (QAction* a : Frame()->menuBar()->actions())
+            out << a->text();
+        return out;
+    }
+    static QMenu* Popup(const QString& title) {
+        for (QAction* a : Frame()->menuBar()->actions())
+            if (a->text() == title)
+                return a->menu();
+        return nullptr;
+    }
+    // Opens the pop-up as a click would (its state refreshes), returns the item.
+    static QAction* MenuItem(const QString& popup, const QString& item) {
+        QMenu* pMenu = Popup(popup);
+        if (!pMenu)
+            return nullptr;
+        emit pMenu->aboutToShow();
+        emit pMenu->aboutToHide();
+        for (QAction* a : pMenu->actions())
+            if (a->text() == item)
+                return a;
+        return nullptr;
+    }
+    static QToolBar* ToolBar() { return Frame()->m_wndToolBar.GetWidget(); }
+    // The toolbar button of command nID.
+    static QAction* Button(UINT nID) {
+        for (QAction* a : ToolBar()->actions())
+            if (!a->isSeparator() && a->data().toUInt() == nID)
+                return a;
+        return nullptr;
+    }
+    static QString StatusText() { return Frame()->GetMessageText(); }
+
+    static void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget* pTarget = QApplication::focusWidget() ? QApplication::focusWidget() : Frame();
+        QTest::keyClick(pTarget, static_cast<Qt::Key>(key), mods);
+        Settle();
+    }
+
+private:
+    CMessageHostScope m_msgScope;
+    CDialogHostScope m_dlgScope;
+    CFileDialogHostScope m_fileScope;
+    bool m_bStarted = false;
+    bool m_bActive = false;
+};
+
+inline QString Str(UINT nID) {
+    return QString::fromStdString(AfxLoadString(nID));
+}
+
+// Answers the parameter dialog with its proposed values.
+inline CScriptedDialogHost::Run PressOK() {
+    return {{CScriptedDialogHost::PressOK()}};
+}
+
+} // namespace shelltest
