@@ -1,0 +1,269 @@
+// The file commands: Save and Save As of a document that has no stored form,
+// Open of any file and of the same file again, never emptying a file with
+// content unasked, and the file-error texts.
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+
+#include "ShellFixture.h"
+#include "experiment/lobuDoc.h"
+#include "framework/AfxIds.h"
+#include "framework/qt/QtFileDialogHost.h"
+
+using namespace shelltest;
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+void WriteAll(const QString& path, const QByteArray& data) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+// Runs fn on the next modal widget other than pBelow once it is up.
+void WhenModal(std::function<void(QWidget*)> fn, QWidget* pBelow = nullptr) {
+    QTimer::singleShot(0, [fn, pBelow] {
+        QWidget* p = nullptr;
+        (void)QTest::qWaitFor([&] {
+            p = QApplication::activeModalWidget();
+            return p && p != pBelow && p->isVisible();
+        });
+        fn(p && p != pBelow ? p : nullptr);
+    });
+}
+
+} // namespace
+
+class ShellFilesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void saveNewDocumentWritesZeroBytes();
+    void saveNeverEmptiesAFileUnasked_data();
+    void saveNeverEmptiesAFileUnasked();
+    void openAnyFile_data();
+    void openAnyFile();
+    void openSameFileAgain_data();
+    void openSameFileAgain();
+    void fileErrors_data();
+    void fileErrors();
+    void saveAsDialogAsksBeforeReplacing();
+};
+
+void ShellFilesTest::saveNewDocumentWritesZeroBytes() {
+    QTemporaryDir dir;
+    CRunningApp app;
+    QVERIFY(app.Started());
+    const QString path = dir.filePath("first");
+    app.files.answers.push_back(path.toStdString());
+    app.Key(Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(app.files.seen.size(), 1u);
+    QCOMPARE(app.files.seen[0].proposed, std::string("Lobu1"));
+    QCOMPARE(app.files.seen[0].nIDSTitle, AFX_IDS_SAVEFILE);
+    QVERIFY(!app.files.seen[0].bOpen);
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(QFileInfo(path).size(), 0);
+    QCOMPARE(app.ChildTitles(), QStringList{"first"});
+    QCOMPARE(app.MainTitle(), QString("lobu - first"));
+
+    // Again: the same file, no dialog.
+    app.Button(ID_FILE_SAVE)->trigger();
+    app.Settle();
+    QCOMPARE(app.files.seen.size(), 1u);
+    QCOMPARE(QFileInfo(path).size(), 0);
+    QVERIFY(app.messages.messages.empty());
+}
+
+void ShellFilesTest::saveNeverEmptiesAFileUnasked_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("file with content: Save asks") << QByteArray("keep me\n") << true;
+    QTest::newRow("empty file: Save writes") << QByteArray() << false;
+}
+
+void ShellFilesTest::saveNeverEmptiesAFileUnasked() {
+    QFETCH(QByteArray, content);
+    QFETCH(bool, asks);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("data.txt");
+    WriteAll(path, content);
+    CRunningApp app;
+    QVERIFY(app.Started());
+    app.files.answers.push_back(path.toStdString());
+    app.Key(Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(app.Active()->windowTitle(), QString("data.txt"));
+
+    app.files.answers.push_back(""); // Cancel
+    app.Key(Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(app.files.seen.size(), asks ? 2u : 1u);
+    if (asks) {
+        // Save As, proposing the document's own path.
+        QCOMPARE(app.files.seen[1].proposed, path.toStdString());
+        QCOMPARE(app.files.seen[1].nIDSTitle, AFX_IDS_SAVEFILE);
+    }
+    QCOMPARE(ReadAll(path), content);
+    QVERIFY(app.messages.messages.empty());
+}
+
+void ShellFilesTest::openAnyFile_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("text") << QByteArray("1 2 3\n");
+    QTest::newRow("binary") << QByteArray("\x00\xff\x10garbage", 10);
+}
+
+void ShellFilesTest::openAnyFile() {
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("some file.bin");
+    WriteAll(path, content);
+    CRunningApp app;
+    QVERIFY(app.Started());
+    app.files.answers.push_back(path.toStdString());
+    app.Button(ID_FILE_OPEN)->trigger();
+    app.Settle();
+    QCOMPARE(app.files.seen.size(), 1u);
+    QCOMPARE(app.files.seen[0].nIDSTitle, AFX_IDS_OPENFILE);
+    QVERIFY(app.files.seen[0].bOpen);
+    QCOMPARE(app.ChildTitles(), (QStringList{"Lobu1", "some file.bin"}));
+    QCOMPARE(app.MainTitle(), QString("lobu - some file.bin"));
+    auto* pDoc = static_cast<CLobuDoc*>(app.Active()->GetActiveDocument());
+    QCOMPARE(QString::fromStdString(pDoc->GetPathName()), path);
+    QVERIFY(!pDoc->m_bExperiment);
+    QCOMPARE(pDoc->m_nPoints, 64);
+    QVERIFY(!pDoc->IsModified());
+    QCOMPARE(ReadAll(path), content);
+    // Open does not count: the next New is Lobu2.
+    app.Key(Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(app.Active()->windowTitle(), QString("Lobu2"));
+}
+
+void ShellFilesTest::openSameFileAgain_data() {
+    QTest::addColumn<QString>("spelling");
+    QTest::newRow("same path") << "data";
+    QTest::newRow("with . and ..") << "sub/../data";
+    QTest::newRow("symbolic link") << "link";
+}
+
+void ShellFilesTest::openSameFileAgain() {
+    QFETCH(QString, spelling);
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir("sub");
+    WriteAll(dir.filePath("data"), "x");
+    QVERIFY(QFile::link(dir.filePath("data"), dir.filePath("link")));
+    // A name that differs only in letter case is another file here.
+    WriteAll(dir.filePath("DATA"), "y");
+    CRunningApp app;
+    QVERIFY(app.Started());
+    app.files.answers.push_back(dir.filePath("data").toStdString());
+    app.Key(Qt::Key_O, Qt::ControlModifier);
+    app.Key(Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(app.Active()->windowTitle(), QString("Lobu2"));
+
+    app.files.answers.push_back(dir.filePath(spelling).toStdString());
+    app.Key(Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(app.ChildTitles(), (QStringList{"Lobu1", "data", "Lobu2"}));
+    QCOMPARE(app.Active()->windowTitle(), QString("data"));
+    QCOMPARE(app.DocumentCount(), 3u);
+
+    app.files.answers.push_back(dir.filePath("DATA").toStdString());
+    app.Key(Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(app.DocumentCount(), 4u);
+    QCOMPARE(app.Active()->windowTitle(), QString("DATA"));
+}
+
+void ShellFilesTest::fileErrors_data() {
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<uint>("nIDText");
+    QTest::newRow("open: no such file") << false << "missing" << 61858u;
+    QTest::newRow("open: no such folder") << false << "nofolder/missing" << 61859u;
+    QTest::newRow("save: no such folder") << true << "nofolder/x" << 61859u;
+    QTest::newRow("save: folder not writable") << true << "locked/x" << 61861u;
+    QTest::newRow("open: a folder") << false << "locked" << 61861u;
+}
+
+void ShellFilesTest::fileErrors() {
+    QFETCH(bool, save);
+    QFETCH(QString, name);
+    QFETCH(uint, nIDText);
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir("locked");
+    QString full = dir.filePath(name);
+    if (name.startsWith("locked/")) {
+        QFile::setPermissions(dir.filePath("locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        // Permissions do not bind the superuser; a file system that refuses new files does.
+        if (QFile(dir.filePath("locked/probe")).open(QIODevice::WriteOnly))
+            full = "/sys/lobu-x";
+    }
+    CRunningApp app;
+    QVERIFY(app.Started());
+    app.files.answers.push_back(full.toStdString());
+    app.Key(save ? Qt::Key_S : Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(app.messages.messages.size(), 1u);
+    const QString expected = Str(nIDText).replace("%1", full);
+    QCOMPARE(QString::fromStdString(app.messages.messages[0].text), expected);
+    QCOMPARE(app.messages.messages[0].nType & MB_ICONMASK, MB_ICONEXCLAMATION);
+    // Nothing changed: one window, Lobu1, no path, no file left behind.
+    QCOMPARE(app.ChildTitles(), QStringList{"Lobu1"});
+    QCOMPARE(app.DocumentCount(), 1u);
+    QVERIFY(app.Active()->GetActiveDocument()->GetPathName().empty());
+    if (save)
+        QVERIFY(!QFileInfo::exists(full));
+    QFile::setPermissions(dir.filePath("locked"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void ShellFilesTest::saveAsDialogAsksBeforeReplacing() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("taken");
+    WriteAll(path, "old content");
+    CRunningApp app;
+    QVERIFY(app.Started());
+    CQtFileDialogHost qtFiles;
+    CFileDialogHostScope scope(&qtFiles);
+
+    QString title, filter, proposed;
+    bool bAsked = false;
+    WhenModal([&](QWidget* p) {
+        auto* pDlg = qobject_cast<QFileDialog*>(p);
+        if (!pDlg)
+            return;
+        title = pDlg->windowTitle();
+        filter = pDlg->selectedNameFilter();
+        if (auto* pEdit = pDlg->findChild<QLineEdit*>("fileNameEdit"))
+            proposed = pEdit->text();
+        WhenModal(
+            [&](QWidget* pBox) {
+                auto* pQuestion = qobject_cast<QMessageBox*>(pBox);
+                bAsked = pQuestion != nullptr;
+                if (pQuestion)
+                    pQuestion->button(QMessageBox::Yes)->click();
+            },
+            pDlg);
+        pDlg->setDirectory(dir.path());
+        pDlg->selectFile("taken");
+        static_cast<QDialog*>(pDlg)->accept();
+    });
+    app.Key(Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(title, QString("Save As"));
+    QVERIFY2(filter.startsWith("All Files (*.*)"), qPrintable(filter));
+    QCOMPARE(proposed, QString("Lobu1"));
+    QVERIFY(bAsked);
+    QCOMPARE(QFileInfo(path).size(), 0);
+    QCOMPARE(app.Active()->windowTitle(), QString("taken"));
+}
+
+QTEST_MAIN(ShellFilesTest)
+#include "ShellFilesTest.moc"
