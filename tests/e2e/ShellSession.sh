@@ -20,6 +20,22 @@ e2e_start
 WID=$(e2e_window '^lobu - Lobu1$')
 [ "$(xdotool getwindowname "$WID")" = "lobu - Lobu1" ] || fail "start: title $(xdotool getwindowname "$WID")"
 
+# Caps Lock lights the CAP pane and turning it off blanks it again: the window's
+# picture changes and then comes back.
+shot() { import -window "$WID" "$E2E_TMP/$1.png"; }
+same() { [ "$(compare -metric AE "$E2E_TMP/$1.png" "$E2E_TMP/$2.png" null: 2>&1)" = 0 ]; }
+keys "$WID" Escape
+sleep 0.5
+shot before
+keys "$WID" Caps_Lock
+sleep 0.5
+shot caps
+keys "$WID" Caps_Lock
+sleep 0.5
+shot after
+same before caps && fail "Caps Lock did not show in the status bar"
+same before after || fail "the CAP pane did not go blank again"
+
 # Ctrl+X: the parameter dialog; Enter takes the proposed values.
 keys "$WID" ctrl+x
 DLG=$(e2e_window '^Dialog$' 10)

@@ -1,0 +1,192 @@
+// The document's file commands without windows: Save and Save As, the mend that
+// keeps Save from emptying a file with content unasked, and the file-error texts.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "framework/AfxIds.h"
+#include "framework/DocTemplate.h"
+#include "framework/Document.h"
+#include "framework/FileDialog.h"
+#include "framework/FileException.h"
+#include "framework/MessageBox.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ScratchDir {
+public:
+    ScratchDir() {
+        char templ[] = "/tmp/lobu-files-XXXXXX";
+        m_path = mkdtemp(templ);
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        fs::permissions(m_path, fs::perms::owner_all, ec);
+        fs::remove_all(m_path, ec);
+    }
+    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
+
+private:
+    fs::path m_path;
+};
+
+void Write(const std::string& path, const std::string& content) {
+    std::ofstream(path) << content;
+}
+
+std::string Read(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct CauseCase {
+    int nErrno;
+    bool bParentExists;
+    int cause;
+};
+
+class ErrnoToCause : public testing::TestWithParam<CauseCase> {};
+
+TEST_P(ErrnoToCause, MapsToTheCauseCode) {
+    const CauseCase& c = GetParam();
+    const std::string path = c.bParentExists ? "/tmp/lobu-none" : "/tmp/lobu-no-such-folder/x";
+    EXPECT_EQ(CFileException::OsErrorToCause(c.nErrno, path), c.cause);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ErrnoToCause,
+                         testing::Values(CauseCase{ENOENT, true, CFileException::fileNotFound},
+                                         CauseCase{ENOENT, false, CFileException::badPath},
+                                         CauseCase{ENOTDIR, true, CFileException::badPath},
+                                         CauseCase{ENAMETOOLONG, true, CFileException::badPath},
+                                         CauseCase{EACCES, true, CFileException::accessDenied},
+                                         CauseCase{EROFS, true, CFileException::accessDenied},
+                                         CauseCase{EISDIR, true, CFileException::accessDenied},
+                                         CauseCase{EMFILE, true, CFileException::tooManyOpenFiles},
+                                         CauseCase{ENFILE, true, CFileException::tooManyOpenFiles},
+                                         CauseCase{ENOSPC, true, CFileException::diskFull},
+                                         CauseCase{EDQUOT, true, CFileException::diskFull},
+                                         CauseCase{EIO, true, CFileException::hardIO},
+                                         CauseCase{ETXTBSY, true, CFileException::sharingViolation},
+                                         CauseCase{ENOLCK, true, CFileException::lockViolation},
+                                         CauseCase{EBADF, true, CFileException::invalidFile},
+                                         CauseCase{ESPIPE, true, CFileException::badSeek},
+                                         CauseCase{EPROTO, true, CFileException::genericException}));
+
+TEST(FileException, TextIsTheCauseStringWithThePath) {
+    EXPECT_EQ(CFileException(CFileException::fileNotFound, ENOENT, "/a/b").GetErrorMessage(),
+              "/a/b was not found.");
+    EXPECT_EQ(CFileException(CFileException::diskFull, ENOSPC, "/x").GetErrorMessage(),
+              "Disk full while accessing /x.");
+    EXPECT_EQ(CFileException(CFileException::endOfFile, 0, "/y").GetErrorMessage(),
+              "An attempt was made to access /y past its end.");
+}
+
+class FileCommands : public testing::Test {
+protected:
+    FileCommands() : m_msgScope(&m_messages), m_fileScope(&m_files) {
+        m_pDoc = m_template.AddDocument(std::make_unique<CDocument>());
+        m_template.SetDefaultTitle(m_pDoc);
+    }
+    CRecordingMessageHost m_messages;
+    CScriptedFileDialogHost m_files;
+    CMessageHostScope m_msgScope;
+    CFileDialogHostScope m_fileScope;
+    CDocTemplate m_template{129};
+    CDocument* m_pDoc = nullptr;
+    ScratchDir m_dir;
+};
+
+TEST_F(FileCommands, SaveAsProposesTheTitleAndWritesNothing) {
+    EXPECT_EQ(m_pDoc->GetTitle(), "Lobu1");
+    const std::string path = m_dir / "one";
+    m_files.answers = {path};
+    EXPECT_TRUE(m_pDoc->OnCmdMsg(ID_FILE_SAVE, nullptr));
+    ASSERT_EQ(m_files.seen.size(), 1u);
+    EXPECT_EQ(m_files.seen[0].proposed, "Lobu1");
+    EXPECT_EQ(fs::file_size(path), 0u);
+    EXPECT_EQ(m_pDoc->GetPathName(), path);
+    EXPECT_EQ(m_pDoc->GetTitle(), "one");
+    // Save again: its own empty file, no dialog.
+    EXPECT_TRUE(m_pDoc->OnCmdMsg(ID_FILE_SAVE, nullptr));
+    EXPECT_EQ(m_files.seen.size(), 1u);
+    // Save As always asks, proposing the path.
+    m_files.answers = {""};
+    EXPECT_TRUE(m_pDoc->OnCmdMsg(ID_FILE_SAVE_AS, nullptr));
+    ASSERT_EQ(m_files.seen.size(), 2u);
+    EXPECT_EQ(m_files.seen[1].proposed, path);
+    EXPECT_TRUE(m_messages.messages.empty());
+}
+
+TEST_F(FileCommands, SaveOfAFileWithContentGoesThroughSaveAs) {
+    const std::string path = m_dir / "precious";
+    Write(path, "data that must stay");
+    ASSERT_TRUE(m_pDoc->OnOpenDocument(path));
+    m_pDoc->SetPathName(path);
+    m_files.answers = {""};
+    EXPECT_FALSE(m_pDoc->DoFileSave());
+    EXPECT_EQ(m_files.seen.size(), 1u);
+    EXPECT_EQ(Read(path), "data that must stay");
+    // Someone else emptied it meanwhile: then it is ours to write without asking.
+    Write(path, "");
+    EXPECT_TRUE(m_pDoc->DoFileSave());
+    EXPECT_EQ(m_files.seen.size(), 1u);
+}
+
+TEST_F(FileCommands, SaveOfAVanishedFileAsksAgain) {
+    const std::string path = m_dir / "gone";
+    m_files.answers = {path};
+    ASSERT_TRUE(m_pDoc->DoFileSave());
+    fs::remove(path);
+    m_files.answers = {""};
+    EXPECT_FALSE(m_pDoc->DoFileSave());
+    EXPECT_EQ(m_files.seen.size(), 2u);
+}
+
+TEST_F(FileCommands, FailedSaveLeavesNoNewFileAndKeepsTheName) {
+    const std::string path = m_dir / "missing/x";
+    m_files.answers = {path};
+    EXPECT_FALSE(m_pDoc->DoFileSave());
+    ASSERT_EQ(m_messages.messages.size(), 1u);
+    EXPECT_EQ(m_messages.messages[0].text, path + " contains an invalid path.");
+    EXPECT_EQ(m_pDoc->GetTitle(), "Lobu1");
+    EXPECT_TRUE(m_pDoc->GetPathName().empty());
+    EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(FileCommands, OpenOfAMissingFileSaysSo) {
+    const std::string path = m_dir / "nothing";
+    EXPECT_FALSE(m_pDoc->OnOpenDocument(path));
+    ASSERT_EQ(m_messages.messages.size(), 1u);
+    EXPECT_EQ(m_messages.messages[0].text, path + " was not found.");
+}
+
+TEST(DocTemplate, CountsAndFindsDocuments) {
+    ScratchDir dir;
+    CDocTemplate tmpl(129);
+    CDocument* pA = tmpl.AddDocument(std::make_unique<CDocument>());
+    tmpl.SetDefaultTitle(pA);
+    ++tmpl.m_nUntitledCount;
+    CDocument* pB = tmpl.AddDocument(std::make_unique<CDocument>());
+    tmpl.SetDefaultTitle(pB);
+    EXPECT_EQ(pA->GetTitle(), "Lobu1");
+    EXPECT_EQ(pB->GetTitle(), "Lobu2");
+
+    const std::string path = dir / "f";
+    Write(path, "");
+    fs::create_symlink(path, dir / "l");
+    pA->SetPathName(path, false);
+    EXPECT_EQ(tmpl.FindDocumentByPath(dir / "l"), pA);
+    EXPECT_EQ(tmpl.FindDocumentByPath(dir / "./f"), pA);
+    EXPECT_EQ(tmpl.FindDocumentByPath(dir / "F"), nullptr);
+
+    pA->OnCloseDocument();
+    EXPECT_EQ(tmpl.GetDocuments().size(), 1u);
+    EXPECT_EQ(tmpl.GetDocuments()[0], pB);
+}
+
+} // namespace
