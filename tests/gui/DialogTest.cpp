@@ -1,46 +1,28 @@
 // The parameter dialog and the About box as the user meets them: built from
 // their templates by the Qt dialog host, answered through the Qt message host.
-#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
+#include <memory>
 
 #include "experiment/lobuDoc.h"
 #include "framework/AfxIds.h"
 #include "framework/MessageBox.h"
+#include "framework/View.h"
+#include "framework/qt/MDIChildWnd.h"
 #include "framework/qt/QtDialogHost.h"
 #include "framework/qt/QtHosts.h"
-#include "shell/AboutDlg.h"
+#include "resources/resource.h"
+#include "shell/lobu.h"
 
 namespace {
-
-// A main window with just the two commands under test; the document's command
-// goes through the document's own handler, as the real frame routes it.
-class CTestFrame : public QMainWindow {
-public:
-    CTestFrame() {
-        auto* pNew = new QAction(QStringLiteral("Experiment nou"), this);
-        pNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
-        connect(pNew, &QAction::triggered, this, [this] { m_doc.OnNewExperiment(); });
-        addAction(pNew);
-        auto* pAbout = new QAction(QStringLiteral("&Autor"), this);
-        pAbout->setShortcut(QKeySequence(Qt::Key_F1));
-        connect(pAbout, &QAction::triggered, this, [] {
-            CAboutDlg dlg;
-            dlg.DoModal();
-        });
-        addAction(pAbout);
-        setObjectName(QStringLiteral("frame"));
-        resize(640, 480);
-    }
-    CLobuDoc m_doc;
-};
 
 QLineEdit* Edit(QWidget* pDlg, int nIDC) {
     return qobject_cast<QLineEdit*>(CQtDialogHost::FindControl(pDlg, nIDC));
@@ -98,28 +80,55 @@ SeenBox EnterExpectingBox(QWidget* pDlg) {
 class DialogTest : public QObject {
     Q_OBJECT
 
-private slots:
-    void initTestCase() { AfxInstallQtHosts(); }
+    // The active document window's document: a fresh one for every case.
+    CLobuDoc* Doc() const {
+        CMDIChildWnd* pChild = m_pFrame ? m_pFrame->MDIGetActive() : nullptr;
+        return pChild ? dynamic_cast<CLobuDoc*>(pChild->GetActiveDocument()) : nullptr;
+    }
 
-    void init() {
-        m_pFrame = std::make_unique<CTestFrame>();
-        m_pFrame->show();
-        QVERIFY(QTest::qWaitForWindowActive(m_pFrame.get()));
-        // Whatever a failed check leaves open is closed, so the test cannot hang.
+private slots:
+    void initTestCase() {
+        // The program as it starts, its settings in a scratch folder.
+        QVERIFY(m_home.isValid());
+        qputenv("HOME", m_home.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toLocal8Bit());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_home.path() + "/config");
+        AfxInstallQtHosts();
+        QVERIFY(theApp.InitInstance());
+        m_pFrame = theApp.m_pMainWnd;
+        QVERIFY(m_pFrame);
+        QVERIFY(QTest::qWaitForWindowActive(m_pFrame));
+        // Whatever a failed check leaves open is closed, so a case cannot hang.
         m_watchdog.setSingleShot(true);
         m_watchdog.setInterval(20000);
         connect(&m_watchdog, &QTimer::timeout, this, [] {
             while (QWidget* p = QApplication::activeModalWidget())
                 p->close();
         });
+    }
+
+    void init() {
+        theApp.CloseAllDocuments();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(m_pFrame->OnCommand(ID_FILE_NEW));
+        QTRY_VERIFY(Doc() != nullptr);
+        QVERIFY(QTest::qWaitForWindowActive(m_pFrame));
         m_watchdog.start();
     }
 
     void cleanup() {
         m_watchdog.stop();
-        m_watchdog.disconnect();
-        m_pFrame.reset();
-        QCOMPARE(QApplication::topLevelWidgets().size(), 0);
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        for (QWidget* p : QApplication::topLevelWidgets())
+            QVERIFY2(!(qobject_cast<QDialog*>(p) && p->isVisible()), qPrintable(p->objectName()));
+    }
+
+    void cleanupTestCase() {
+        theApp.CloseAllDocuments();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete m_pFrame.data();
+        theApp.ExitInstance();
+        theApp.DeleteTemplates();
     }
 
     void parameterDialogShowsTheTemplate() {
@@ -147,7 +156,7 @@ private slots:
             }
             pDlg->close();
         });
-        QTest::keyClick(m_pFrame.get(), Qt::Key_X, Qt::ControlModifier);
+        QTest::keyClick(m_pFrame, Qt::Key_X, Qt::ControlModifier);
 
         QCOMPARE(title, QStringLiteral("Dialog"));
         QCOMPARE(labels,
@@ -158,7 +167,7 @@ private slots:
         QCOMPARE(selected, QStringLiteral("64"));
         QCOMPARE(tabOrder, QStringList({"control1000", "control1001", "control1002", "control1", "control2",
                                         "control1000"}));
-        QVERIFY(!m_pFrame->m_doc.m_bExperiment);
+        QVERIFY(!Doc()->m_bExperiment);
     }
 
     void badInputIsReportedThenCorrected() {
@@ -184,7 +193,7 @@ private slots:
             Type(QStringLiteral("0.25"));
             Press(Qt::Key_Return);
         });
-        QTest::keyClick(m_pFrame.get(), Qt::Key_X, Qt::ControlModifier);
+        QTest::keyClick(m_pFrame, Qt::Key_X, Qt::ControlModifier);
 
         QCOMPARE(presets, QStringList({"64", "12", "-1"}));
         QCOMPARE(box.text, QStringLiteral("Please enter an integer."));
@@ -194,7 +203,7 @@ private slots:
         QVERIFY(bFocusBack);
         QCOMPARE(selectedAfter, QStringLiteral("12abc"));
         QVERIFY(QApplication::activeModalWidget() == nullptr);
-        const CLobuDoc& doc = m_pFrame->m_doc;
+        const CLobuDoc& doc = *Doc();
         QVERIFY(doc.m_bExperiment);
         QCOMPARE(doc.m_nPoints, 100);
         QCOMPARE(doc.m_nMaxSteps, 7);
@@ -203,7 +212,7 @@ private slots:
 
         // The next dialog opens with the values last accepted.
         presets.clear();
-        QVERIFY(QTest::qWaitForWindowActive(m_pFrame.get()));
+        QVERIFY(QTest::qWaitForWindowActive(m_pFrame));
         WhenModal([&](QWidget* pDlg) {
             if (!pDlg)
                 return;
@@ -211,7 +220,7 @@ private slots:
                 presets << Edit(pDlg, id)->text();
             Press(Qt::Key_Escape);
         });
-        QTest::keyClick(m_pFrame.get(), Qt::Key_X, Qt::ControlModifier);
+        QTest::keyClick(m_pFrame, Qt::Key_X, Qt::ControlModifier);
         QCOMPARE(presets, QStringList({"100", "7", "0.25"}));
     }
 
@@ -244,12 +253,12 @@ private slots:
             else
                 pDlg->close();
         });
-        QTest::keyClick(m_pFrame.get(), Qt::Key_X, Qt::ControlModifier);
+        QTest::keyClick(m_pFrame, Qt::Key_X, Qt::ControlModifier);
 
         if (failFirst)
             QCOMPARE(box.text, QStringLiteral("Please enter an integer between 1 and 100."));
         QVERIFY(QApplication::activeModalWidget() == nullptr);
-        const CLobuDoc& doc = m_pFrame->m_doc;
+        const CLobuDoc& doc = *Doc();
         QVERIFY(!doc.m_bExperiment);
         QCOMPARE(doc.m_nPoints, 64);
         QCOMPARE(doc.m_nMaxSteps, 12);
@@ -282,7 +291,7 @@ private slots:
             else
                 texts += QStringLiteral("closed");
         });
-        QTest::keyClick(m_pFrame.get(), Qt::Key_F1);
+        m_pFrame->OnCommand(ID_APP_ABOUT); // as the Help menu and the toolbar issue it
 
         QCOMPARE(title, QStringLiteral("About lobu"));
         QVERIFY2(texts.startsWith("Lobu|") && texts.endsWith("|closed"), qPrintable(texts));
@@ -310,6 +319,7 @@ private slots:
         QFETCH(int, icon);
         SeenBox seen;
         QString buttons;
+        bool bOverFrame = false;
         WhenModal([&](QWidget* p) {
             auto* pBox = qobject_cast<QMessageBox*>(p);
             if (!pBox) {
@@ -319,6 +329,7 @@ private slots:
             }
             seen = {pBox->text(), pBox->windowTitle(), pBox->icon(),
                     pBox->parentWidget() ? pBox->parentWidget()->objectName() : QString()};
+            bOverFrame = pBox->parentWidget() == m_pFrame.data();
             for (QAbstractButton* b : pBox->buttons())
                 buttons += b->text() + '|';
             QTest::keyClick(pBox, Qt::Key_Escape);
@@ -328,12 +339,13 @@ private slots:
         QCOMPARE(seen.text, QStringLiteral("Am atins numarul maxim de pasi!  <b>"));
         QCOMPARE(seen.title, QStringLiteral("lobu"));
         QCOMPARE(int(seen.icon), icon);
-        QCOMPARE(seen.parent, m_pFrame->objectName());
+        QVERIFY(bOverFrame);
         QCOMPARE(buttons, QStringLiteral("OK|"));
     }
 
 private:
-    std::unique_ptr<CTestFrame> m_pFrame;
+    QTemporaryDir m_home;
+    QPointer<CMDIFrameWnd> m_pFrame;
     QTimer m_watchdog;
 };
 
