@@ -27,17 +27,19 @@ CQtDC::CQtDC(QPainter& painter, bool bPrinting) : m_painter(painter) {
     m_painter.setFont(DefaultFont(bPrinting));
 
     // Pixels beyond the device never show: only those are rasterised, so lines
-    // reaching far outside cost nothing.
-    QRect rc(0, 0, 0, 0);
+    // reaching far outside cost nothing. The bounds are in the painter's own
+    // coordinates; a widget's offset in its window is not ours to undo.
+    QRectF rc;
     if (QPaintDevice* pDevice = m_painter.device())
-        rc = QRect(0, 0, pDevice->width(), pDevice->height());
-    if (m_painter.hasClipping())
-        rc &= m_painter.clipBoundingRect().toAlignedRect();
+        rc = QRectF(0, 0, pDevice->width(), pDevice->height());
     bool bInvertible = false;
-    const QTransform inverse = m_painter.deviceTransform().inverted(&bInvertible);
+    const QTransform inverse = m_painter.combinedTransform().inverted(&bInvertible);
     if (bInvertible)
-        rc = inverse.mapRect(QRectF(rc)).toAlignedRect().adjusted(-1, -1, 1, 1);
-    m_rcClip = CRect{rc.left(), rc.top(), rc.left() + rc.width(), rc.top() + rc.height()};
+        rc = inverse.mapRect(rc);
+    if (m_painter.hasClipping())
+        rc &= m_painter.clipBoundingRect();
+    const QRect rcInt = rc.toAlignedRect().adjusted(-1, -1, 1, 1);
+    m_rcClip = CRect{rcInt.left(), rcInt.top(), rcInt.left() + rcInt.width(), rcInt.top() + rcInt.height()};
 }
 
 CQtDC::~CQtDC() { m_painter.restore(); }

@@ -124,6 +124,7 @@ private slots:
     void lines_data();
     void lines();
     void strokesAndLinks();
+    void aViewInsideAWindowDrawsItsWholeClientArea();
     void statusTextOnWhiteInTheStrip();
     void updateInvalidatesAndPaintsLater();
     void paintFailureIsDropped();
@@ -223,6 +224,28 @@ void ViewPixelsTest::strokesAndLinks() {
     QCOMPARE(img.pixel(59, 20), kBlack);
     QCOMPARE(img.pixel(60, 19), kBlack);
     QCOMPARE(img.pixel(61, 21), kBlack);
+    doc.RemoveView(&view);
+}
+
+// A view placed below and right of its window's corner, as in a frame under a
+// menu and toolbar: its lines reach its own bottom-right corner.
+void ViewPixelsTest::aViewInsideAWindowDrawsItsWholeClientArea() {
+    CLobuDoc doc;
+    SetState(doc, {{{198, 128}, 0}}, {{0, 0}});
+    CProbeView view;
+    doc.AddView(&view);
+    QWidget frame;
+    frame.resize(300, 260);
+    auto* pWnd = new CViewWnd(&view, &frame);
+    pWnd->setGeometry(40, 90, 200, 150);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    const QImage img = Grab(frame);
+    QCOMPARE(doc.m_nHeight, 130);
+    // The link's last pixels before the point, in the frame's coordinates.
+    QCOMPARE(img.pixel(40 + 197, 90 + 127), kBlue);
+    QCOMPARE(img.pixel(40 + 99, 90 + 64), kBlue); // 99 * 128 / 198 = 64 exactly
+    QCOMPARE(img.pixel(40 + 198, 90 + 128), kBlack);
     doc.RemoveView(&view);
 }
 
