@@ -7,8 +7,10 @@
 #include "framework/Document.h"
 #include "framework/FileDialog.h"
 #include "framework/StringTable.h"
+#include "framework/View.h"
 #include "framework/qt/MDIFrameWnd.h"
 #include "framework/qt/MultiDocTemplate.h"
+#include "framework/qt/QtPrintHost.h"
 
 namespace {
 
@@ -109,8 +111,10 @@ void CWinApp::OnFileOpen() {
 }
 
 void CWinApp::OnFilePrintSetup() {
-    QPrinter printer;
-    QPrintDialog dlg(&printer, AfxGetMainWnd());
+    // The settings chosen here are the ones the next print job uses.
+    auto* pPrintHost = dynamic_cast<CQtPrintHost*>(AfxGetPrintHost());
+    QPrinter ownPrinter;
+    QPrintDialog dlg(pPrintHost ? &pPrintHost->GetPrinter() : &ownPrinter, AfxGetMainWnd());
     dlg.exec();
 }
 
