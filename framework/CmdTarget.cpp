@@ -2,7 +2,11 @@
 
 const AFX_MSGMAP CCmdTarget::messageMap = {nullptr, {}};
 
-bool CCmdTarget::OnCmdMsg(UINT nID, CCmdUI* pCmdUI) {
+// A window class derives from its toolkit class first and from CCmdTarget second,
+// so a handler's member pointer moves 'this' off the CCmdTarget part before the
+// call. That is defined (the object's type has the member), but the sanitizer's
+// dynamic-type check on member calls would take it for a wrong type.
+__attribute__((no_sanitize("vptr"))) bool CCmdTarget::OnCmdMsg(UINT nID, CCmdUI* pCmdUI) {
     for (const AFX_MSGMAP* pMap = GetMessageMap(); pMap; pMap = pMap->pBaseMap) {
         for (const AFX_MSGMAP_ENTRY& e : pMap->entries) {
             if (nID < e.nID || nID > e.nLastID)
