@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# The experiment window as a user sees it, and Ctrl+P on a real print queue:
+# the picture changes with Ctrl+X and each Ctrl+C, and the printed page carries
+# the same blue links and black marks at its top-left corner.
+# Usage: ViewAndPrint.sh <lobu> <lobu-run>
+set -euo pipefail
+LOBU=$1
+HERE=$(cd "$(dirname "$0")" && pwd)
+source "$HERE/lib/session.bash"
+e2e_under_xvfb "$@"
+e2e_scratch_home
+
+# A print server of our own for this run, with its PDF queue as the default. Its
+# filters run as another user, so its folder is not inside the private scratch.
+export LOBU_CUPS_DIR=$(mktemp -d /tmp/lobu-cups-e2e.XXXXXX)
+chmod 755 "$LOBU_CUPS_DIR"
+eval "$(bash "$HERE/../../tools/cups.sh" start)"
+OUTDIR=$(bash "$HERE/../../tools/cups.sh" outdir)
+mkdir -p "$OUTDIR"
+BEFORE=$(ls "$OUTDIR")
+e2e_extra_cleanup() {
+    bash "$HERE/../../tools/cups.sh" stop || true
+    rm -rf "$LOBU_CUPS_DIR"
+    # Only the pages this run printed.
+    local f
+    for f in $(ls "$OUTDIR" 2>/dev/null); do
+        grep -qxF "$f" <<<"$BEFORE" || rm -f "$OUTDIR/$f"
+    done
+}
+new_pages() { ls "$OUTDIR" | grep -vxF -f <(printf '%s\n' "$BEFORE" | sed '/^$/d') || true; }
+
+keys() {
+    local wid=$1
+    shift
+    xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+    xdotool key --delay 150 "$@"
+}
+shot() { import -window "$WID" "$E2E_TMP/$1.png"; }
+same() { [ "$(compare -metric AE "$E2E_TMP/$1.png" "$E2E_TMP/$2.png" null: 2>&1)" = 0 ]; }
+# Pixels of exactly one colour in a picture.
+count() { convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" -format '%[fx:int(mean*w*h+0.5)]' info:; }
+
+e2e_start
+WID=$(e2e_window '^lobu - Lobu1$')
+keys "$WID" Escape
+sleep 0.5
+shot empty
+[ "$(count "$E2E_TMP/empty.png" 'rgb(0,0,200)')" -eq 0 ] || fail "links before any experiment"
+
+keys "$WID" ctrl+x
+DLG=$(e2e_window '^Dialog$' 10)
+sleep 0.5
+keys "$DLG" Return
+for ((i = 0; i < 50; i++)); do e2e_has_window '^Dialog$' || break; sleep 0.1; done
+sleep 0.5
+shot points
+same empty points && fail "Ctrl+X: the window did not show the new points"
+[ "$(count "$E2E_TMP/points.png" 'rgb(0,0,200)')" -eq 0 ] || fail "links before the first step"
+
+prev=points
+for n in 1 2 3; do
+    keys "$WID" ctrl+c
+    sleep 0.5
+    shot "step$n"
+    same "$prev" "step$n" && fail "Ctrl+C number $n: the window did not change"
+    prev=step$n
+done
+blue=$(count "$E2E_TMP/step3.png" 'rgb(0,0,200)')
+[ "$blue" -gt 200 ] || fail "after three steps only $blue link pixels"
+
+# Ctrl+P: the print dialog on the default queue; Enter prints one page.
+keys "$WID" ctrl+p
+PDLG=$(e2e_window '^Print' 10)
+sleep 0.5
+keys "$PDLG" Return
+page=
+for ((i = 0; i < 150; i++)); do
+    page=$(new_pages | head -1)
+    [ -n "$page" ] && ! CUPS_SERVER=$CUPS_SERVER lpstat -o 2>/dev/null | grep -q . && break
+    sleep 0.2
+done
+[ -n "$page" ] || fail "Ctrl+P printed nothing into $OUTDIR"
+sleep 0.5
+pdfinfo "$OUTDIR/$page" | grep -Eq '^Pages: +1$' || fail "the job has not exactly one page"
+# The picture sits at the page's top-left, one printer dot a window pixel: a
+# corner of the page at the printer's resolution holds links and marks.
+# (cups-pdf writes the text as Type 3 glyphs, about which pdftoppm grumbles.)
+pdftoppm -png -r 600 -aa no -aaVector no -singlefile -W 1500 -H 1200 "$OUTDIR/$page" "$E2E_TMP/page" 2>/dev/null
+convert "$E2E_TMP/page.png" -fx 'b > 0.6 && r < 0.3 && g < 0.3 ? 1 : 0' -format '%[fx:int(mean*w*h+0.5)]' info: \
+    >"$E2E_TMP/pageblue"
+[ "$(cat "$E2E_TMP/pageblue")" -gt 50 ] || fail "no blue links near the page's corner"
+convert "$E2E_TMP/page.png" -fx 'r < 0.3 && g < 0.3 && b < 0.3 ? 1 : 0' -format '%[fx:int(mean*w*h+0.5)]' info: \
+    >"$E2E_TMP/pageblack"
+[ "$(cat "$E2E_TMP/pageblack")" -gt 50 ] || fail "no black marks near the page's corner"
+
+# Ctrl+P and Escape: nothing printed.
+count_pages=$(new_pages | wc -l)
+keys "$WID" ctrl+p
+PDLG=$(e2e_window '^Print' 10)
+sleep 0.5
+keys "$PDLG" Escape
+sleep 3
+[ "$(new_pages | wc -l)" -eq "$count_pages" ] || fail "a cancelled print dialog printed"
+
+keys "$WID" alt+f x
+rc=$(e2e_wait_exit 20)
+[ "$rc" = 0 ] || fail "exit code $rc"
+echo "ok"
