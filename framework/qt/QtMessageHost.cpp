@@ -1,9 +1,12 @@
 #include "framework/qt/QtMessageHost.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
+#include <QShortcut>
 
 #include "framework/AfxIds.h"
 #include "framework/StringTable.h"
@@ -52,6 +55,14 @@ int CQtMessageHost::ShowMessage(std::string_view text, UINT nType) {
     // Our texts are plain: a '<' must never turn them into markup.
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
+    // Ctrl+C copies the caption, the text and the button, as the system's message
+    // boxes do, so a user (or a script) can take the message along.
+    auto* pCopy = new QShortcut(QKeySequence::Copy, &box);
+    QObject::connect(pCopy, &QShortcut::activated, &box, [&box] {
+        const QString rule = QStringLiteral("---------------------------\n");
+        QGuiApplication::clipboard()->setText(rule + box.windowTitle() + '\n' + rule + box.text() + '\n' +
+                                              rule + QStringLiteral("OK\n") + rule);
+    });
     box.exec();
     // The window under the box takes the keyboard back, also where no window
     // manager hands it back (a bare X server, the offscreen platform).

@@ -1,6 +1,7 @@
 // The parameter dialog and the About box as the user meets them: built from
 // their templates by the Qt dialog host, answered through the Qt message host.
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -320,6 +321,7 @@ private slots:
         SeenBox seen;
         QString buttons;
         bool bOverFrame = false;
+        QString copied;
         WhenModal([&](QWidget* p) {
             auto* pBox = qobject_cast<QMessageBox*>(p);
             if (!pBox) {
@@ -330,6 +332,9 @@ private slots:
             seen = {pBox->text(), pBox->windowTitle(), pBox->icon(),
                     pBox->parentWidget() ? pBox->parentWidget()->objectName() : QString()};
             bOverFrame = pBox->parentWidget() == m_pFrame.data();
+            QGuiApplication::clipboard()->clear();
+            QTest::keyClick(pBox, Qt::Key_C, Qt::ControlModifier);
+            copied = QGuiApplication::clipboard()->text();
             for (QAbstractButton* b : pBox->buttons())
                 buttons += b->text() + '|';
             QTest::keyClick(pBox, Qt::Key_Escape);
@@ -340,6 +345,10 @@ private slots:
         QCOMPARE(seen.title, QStringLiteral("lobu"));
         QCOMPARE(int(seen.icon), icon);
         QVERIFY(bOverFrame);
+        // Ctrl+C copies the box as the system's boxes do.
+        QCOMPARE(copied, QStringLiteral("---------------------------\nlobu\n---------------------------\n"
+                                        "Am atins numarul maxim de pasi!  <b>\n---------------------------\n"
+                                        "OK\n---------------------------\n"));
         QCOMPARE(buttons, QStringLiteral("OK|"));
     }
 
