@@ -55,7 +55,9 @@ private:
     bool m_bOpen = false;
 };
 
-i64 Sign(i64 v) { return (v > 0) - (v < 0); }
+i64 Sign(i64 v) {
+    return (v > 0) - (v < 0);
+}
 
 // Bresenham: the minor axis offset at step k is k*d/n rounded, halves towards the start.
 void ThinLine(CPoint from, CPoint to, const CRect& clip, CRunBuilder& out) {

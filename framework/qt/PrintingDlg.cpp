@@ -20,8 +20,8 @@ QLabel* AddLabel(QVBoxLayout* pLayout, const QString& text, int nID) {
 
 } // namespace
 
-CPrintingDlg::CPrintingDlg(const QString& strDocName, const QString& strPrinterName, const QString& strPortLine,
-                           QWidget* pParent)
+CPrintingDlg::CPrintingDlg(const QString& strDocName, const QString& strPrinterName,
+                           const QString& strPortLine, QWidget* pParent)
     : QDialog(pParent, Qt::Dialog | Qt::CustomizeWindowHint) {
     setObjectName(QString::number(IDD));
     // The rest of the program waits while the job runs, as with any modal box.

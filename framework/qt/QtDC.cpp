@@ -14,7 +14,9 @@
 
 namespace {
 
-QColor ToQColor(COLORREF cr) { return QColor(GetRValue(cr), GetGValue(cr), GetBValue(cr)); }
+QColor ToQColor(COLORREF cr) {
+    return QColor(GetRValue(cr), GetGValue(cr), GetBValue(cr));
+}
 
 } // namespace
 
@@ -42,7 +44,9 @@ CQtDC::CQtDC(QPainter& painter, bool bPrinting) : m_painter(painter) {
     m_rcClip = CRect{rcInt.left(), rcInt.top(), rcInt.left() + rcInt.width(), rcInt.top() + rcInt.height()};
 }
 
-CQtDC::~CQtDC() { m_painter.restore(); }
+CQtDC::~CQtDC() {
+    m_painter.restore();
+}
 
 QFont CQtDC::DefaultFont(bool bPrinting) {
     QFont font = QGuiApplication::font();

@@ -21,11 +21,20 @@ std::string Escape(std::string_view text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -44,8 +53,9 @@ void CSvgDC::DrawLine(CPoint from, CPoint to, const CPen& pen) {
         FlushPath();
     m_crPath = pen.m_crColor;
     for (const CRect& r : rects) {
-        m_strPath += 'M' + std::to_string(r.left) + ' ' + std::to_string(r.top) + 'h' + std::to_string(r.Width()) +
-                     'v' + std::to_string(r.Height()) + 'h' + std::to_string(-r.Width()) + 'z';
+        m_strPath += 'M' + std::to_string(r.left) + ' ' + std::to_string(r.top) + 'h' +
+                     std::to_string(r.Width()) + 'v' + std::to_string(r.Height()) + 'h' +
+                     std::to_string(-r.Width()) + 'z';
     }
 }
 
@@ -67,8 +77,8 @@ void CSvgDC::DrawText(int x, int y, std::string_view text) {
                  "\" fill=\"#ffffff\"/>\n";
     m_strBody += "<text x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y + fm.ascent()) +
                  "\" font-family=\"" + Escape(family) + ", sans-serif\" font-size=\"" +
-                 std::to_string(QFontInfo(font).pixelSize()) + "px\" fill=\"#000000\" xml:space=\"preserve\">" +
-                 Escape(text) + "</text>\n";
+                 std::to_string(QFontInfo(font).pixelSize()) +
+                 "px\" fill=\"#000000\" xml:space=\"preserve\">" + Escape(text) + "</text>\n";
 }
 
 std::string CSvgDC::GetSvg() {

@@ -23,9 +23,13 @@ CViewWnd::~CViewWnd() {
         m_pView->SetWindow(nullptr);
 }
 
-CRect CViewWnd::GetClientRect() const { return CRect{0, 0, width(), height()}; }
+CRect CViewWnd::GetClientRect() const {
+    return CRect{0, 0, width(), height()};
+}
 
-void CViewWnd::Invalidate() { update(); }
+void CViewWnd::Invalidate() {
+    update();
+}
 
 void CViewWnd::PaintClient(CView& view, QPainter& painter, const QRect& rcClient) {
     // The window class's background brush: the system window colour, white.

@@ -48,8 +48,7 @@ public:
 
 // Closes the next modal dialog of type T with reject() (or accept()), and says
 // whether one came.
-template <class T>
-void RejectNextModal(bool* pSeen, bool bAccept = false) {
+template <class T> void RejectNextModal(bool* pSeen, bool bAccept = false) {
     QTimer::singleShot(0, [pSeen, bAccept] {
         QWidget* pModal = QApplication::activeModalWidget();
         if (auto* pDlg = qobject_cast<T*>(pModal)) {
@@ -183,11 +182,12 @@ void PrintTest::printsThePictureInPrinterDotsAtTheTopLeft() {
                     return true;
         return false;
     };
-    const QRgb black = qRgb(0, 0, 0), red = qRgb(255, 0, 0), blue = qRgb(0, 0, 200), white = qRgb(255, 255, 255);
-    QVERIFY(near(80, 30, black));    // a point's stroke at its window pixel
+    const QRgb black = qRgb(0, 0, 0), red = qRgb(255, 0, 0), blue = qRgb(0, 0, 200),
+               white = qRgb(255, 255, 255);
+    QVERIFY(near(80, 30, black)); // a point's stroke at its window pixel
     QVERIFY(near(40, 70, black));
-    QVERIFY(near(120, 100, red));    // the lone centroid
-    QVERIFY(near(60, 30, blue));     // the links
+    QVERIFY(near(120, 100, red)); // the lone centroid
+    QVERIFY(near(60, 30, blue));  // the links
     QVERIFY(near(40, 50, blue));
     QCOMPARE(page.pixel(160, 30), white);
     QCOMPARE(page.pixel(60, 60), white);

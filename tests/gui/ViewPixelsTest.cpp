@@ -92,7 +92,9 @@ protected:
     }
 };
 
-QImage Grab(QWidget& w) { return w.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+QImage Grab(QWidget& w) {
+    return w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
 
 // Pixels drawn by a surface operation on a white 16x16 image, as text rows.
 QStringList Picture(const std::function<void(CDC&)>& draw) {
@@ -146,21 +148,22 @@ void ViewPixelsTest::lines_data() {
     QTest::newRow("leftward") << 1 << QPoint(8, 1) << QPoint(2, 1)
                               << QStringList{"............", "...######...", "............"};
     QTest::newRow("vertical up") << 1 << QPoint(1, 4) << QPoint(1, 0)
-                                 << QStringList{"............", ".#..........", ".#..........", ".#..........",
-                                                ".#..........", "............"};
+                                 << QStringList{"............", ".#..........", ".#..........",
+                                                ".#..........", ".#..........", "............"};
     QTest::newRow("diagonal") << 1 << QPoint(0, 0) << QPoint(4, 4)
                               << QStringList{"#...........", ".#..........", "..#.........", "...#........",
                                              "............"};
     // dx 10, dy 5: the row steps after every second column, halves toward the start.
     QTest::newRow("shallow") << 1 << QPoint(0, 0) << QPoint(10, 5)
-                             << QStringList{"##..........", "..##........", "....##......", "......##....",
-                                            "........##..", "............"};
+                             << QStringList{"##..........", "..##........", "....##......",
+                                            "......##....", "........##..", "............"};
     QTest::newRow("no length") << 1 << QPoint(3, 3) << QPoint(3, 3) << QStringList{"............"};
     QTest::newRow("point stroke 2") << 2 << QPoint(3, 2) << QPoint(4, 3)
                                     << QStringList{"............", "...#........", "..###.......",
                                                    "...##.......", "............"};
     QTest::newRow("horizontal 2") << 2 << QPoint(3, 2) << QPoint(8, 2)
-                                  << QStringList{"............", "...######...", "..#######...", "............"};
+                                  << QStringList{"............", "...######...", "..#######...",
+                                                 "............"};
 }
 
 void ViewPixelsTest::lines() {
@@ -213,7 +216,7 @@ void ViewPixelsTest::strokesAndLinks() {
     for (int y = 10; y < 30; ++y)
         QCOMPARE(img.pixel(10, y), kBlue);
     QCOMPARE(img.pixel(10, 30), kBlack);
-    QCOMPARE(img.pixel(9, 10), kRed);  // the centroid's stroke left of the links
+    QCOMPARE(img.pixel(9, 10), kRed); // the centroid's stroke left of the links
     QCOMPARE(img.pixel(10, 9), kRed);
     QCOMPARE(img.pixel(11, 11), kRed);
 
@@ -390,8 +393,8 @@ void ViewPixelsTest::batchPictureMatchesTheWindow() {
     QTemporaryDir dir;
     const QString png = dir.filePath("run.png");
     QProcess run;
-    run.start(lobuRun, {"--seed", "777", "--width", "230", "--height", "150", "--points", "300", "--steps", "4",
-                        "--png", png});
+    run.start(lobuRun, {"--seed", "777", "--width", "230", "--height", "150", "--points", "300", "--steps",
+                        "4", "--png", png});
     QVERIFY(run.waitForFinished(60000));
     QCOMPARE(run.exitCode(), 0);
     const QImage batch = QImage(png).convertToFormat(QImage::Format_RGB32);

@@ -129,8 +129,7 @@ TEST_F(LobuViewTest, PointsAndCentroidsAreShortDiagonalStrokes) {
 
 TEST_F(LobuViewTest, LinksEntryByEntryThenInPointOrderOnePerPoint) {
     const std::vector<CPoint> centroids = {{100, 100}, {200, 100}, {150, 50}};
-    const std::vector<PointSpec> points = {
-        {{1, 1}, 2}, {{2, 2}, 0}, {{3, 3}, 2}, {{4, 4}, 1}, {{5, 5}, 0}};
+    const std::vector<PointSpec> points = {{{1, 1}, 2}, {{2, 2}, 0}, {{3, 3}, 2}, {{4, 4}, 1}, {{5, 5}, 0}};
     SetState(doc, points, centroids);
     const auto records = Draw();
 
@@ -198,8 +197,9 @@ TEST_P(StatusTextTest, EachNumberFormattedWholeAsTheCLibraryDoes) {
     doc.m_dTotalError = c.dTotal;
     doc.m_dMeanError = c.dMean;
     char buf[1024]; // two of the widest doubles in fixed notation fit
-    const int n = std::snprintf(buf, sizeof buf, "Step %d Nr.centroizi: %d eroare absoluta %lf eroare medie %lf",
-                                c.nStep, c.nCentroids, c.dTotal, c.dMean);
+    const int n =
+        std::snprintf(buf, sizeof buf, "Step %d Nr.centroizi: %d eroare absoluta %lf eroare medie %lf",
+                      c.nStep, c.nCentroids, c.dTotal, c.dMean);
     ASSERT_GT(n, 0);
     ASSERT_LT(static_cast<std::size_t>(n), sizeof buf);
     const std::string expected(buf, static_cast<std::size_t>(n));
@@ -224,7 +224,8 @@ INSTANTIATE_TEST_SUITE_P(Values, StatusTextTest,
 
 TEST(StatusText, FreshDocumentLiteral) {
     CLobuDoc doc;
-    EXPECT_EQ(CLobuView::StatusText(doc), "Step 0 Nr.centroizi: 0 eroare absoluta 0.000000 eroare medie 0.000000");
+    EXPECT_EQ(CLobuView::StatusText(doc),
+              "Step 0 Nr.centroizi: 0 eroare absoluta 0.000000 eroare medie 0.000000");
 }
 
 } // namespace
