@@ -47,7 +47,8 @@ BOOL CLobuApp::InitInstance() {
     if (!ProcessCommandLine())
         return FALSE;
 
-    pMainFrame->show();
+    if (m_nCmdShow != SW_HIDE)
+        pMainFrame->show();
     return TRUE;
 }
 

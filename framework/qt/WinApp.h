@@ -13,6 +13,10 @@
 class CDocument;
 class CMultiDocTemplate;
 
+// Show states of the main window at start-up.
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOW = 5;
+
 class CWinApp : public CCmdTarget {
 public:
     // Without a name the application takes its title, string 57344.
@@ -53,6 +57,8 @@ public:
     std::string m_strAppName;
     std::string m_strRegistryKey;
     std::vector<std::string> m_arguments; // the command line without the program's name
+    // How start-up shows the main window; the command line may ask for it hidden.
+    int m_nCmdShow = SW_SHOW;
     QPointer<CMDIFrameWnd> m_pMainWnd;
 
     DECLARE_MESSAGE_MAP()
