@@ -44,9 +44,12 @@ BOOL CLobuApp::InitInstance() {
     }
 
     // The command line: without arguments, the first new document.
-    if (!ProcessCommandLine())
+    CCommandLineInfo cmdInfo;
+    ParseCommandLine(cmdInfo);
+    if (!ProcessShellCommand(cmdInfo))
         return FALSE;
 
+    // Hidden when the command line asked for it ("dde").
     if (m_nCmdShow != SW_HIDE)
         pMainFrame->show();
     return TRUE;

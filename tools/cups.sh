@@ -8,7 +8,8 @@
 #   bash tools/cups.sh stop              # stops the cupsd that start launched
 #   bash tools/cups.sh outdir            # the folder where cups-pdf writes the pages
 #
-# State lives in $LOBU_CUPS_DIR (default /tmp/lobu-cups-$UID).
+# State lives in $LOBU_CUPS_DIR (default /tmp/lobu-cups-$UID). The filters run as the
+# user "lp": every folder on the way there must be open to it (not under a 0700 one).
 set -euo pipefail
 
 dir=${LOBU_CUPS_DIR:-/tmp/lobu-cups-$(id -u)}

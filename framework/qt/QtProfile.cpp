@@ -124,7 +124,11 @@ bool CQtProfile::SaveStdProfileSettings() {
 bool CQtProfile::Unregister() {
     m_bUnregistered = true;
     const QString strFile = FileName();
-    bool bOk = !QFileInfo::exists(strFile) || QFile::remove(strFile);
+    QFile file(strFile);
+    const bool bOk = !file.exists() || file.remove();
+    if (!bOk)
+        qWarning("lobu: cannot remove the settings in %s: %s", qUtf8Printable(strFile),
+                 qUtf8Printable(file.errorString()));
     // rmdir removes the organisation's folder only when nothing else is left in it.
     const QString strFolder = FolderName();
     if (QFileInfo(strFolder).isDir())

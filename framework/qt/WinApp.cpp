@@ -6,11 +6,13 @@
 #include "framework/AfxIds.h"
 #include "framework/Document.h"
 #include "framework/FileDialog.h"
+#include "framework/MessageBox.h"
 #include "framework/StringTable.h"
 #include "framework/View.h"
 #include "framework/qt/MDIFrameWnd.h"
 #include "framework/qt/MultiDocTemplate.h"
 #include "framework/qt/QtPrintHost.h"
+#include "framework/qt/QtProfile.h"
 
 namespace {
 
@@ -60,18 +62,82 @@ void CWinApp::SetRegistryKey(const char* pszRegistryKey) {
     m_strRegistryKey = pszRegistryKey;
 }
 
-void CWinApp::LoadStdProfileSettings(UINT) {}
+void CWinApp::LoadStdProfileSettings(UINT nMaxMRU) {
+    m_pProfile = std::make_unique<CQtProfile>(m_strRegistryKey, m_strAppName);
+    m_pProfile->LoadStdProfileSettings(static_cast<int>(nMaxMRU));
+    // Print preview takes its page count from here and leaves its choice here.
+    if (auto* pPrintHost = dynamic_cast<CQtPrintHost*>(AfxGetPrintHost()))
+        pPrintHost->SetProfile(m_pProfile.get());
+}
 
-void CWinApp::SaveStdProfileSettings() {}
+void CWinApp::SaveStdProfileSettings() {
+    if (m_pProfile)
+        m_pProfile->SaveStdProfileSettings();
+}
 
-void CWinApp::AddToRecentFileList(const std::string&) {}
+void CWinApp::AddToRecentFileList(const std::string& strPathName) {
+    if (m_pProfile)
+        m_pProfile->AddToRecentFileList(strPathName);
+}
 
-BOOL CWinApp::ProcessCommandLine() {
-    if (!m_arguments.empty() && !m_arguments.front().empty() && m_arguments.front()[0] != '-' &&
-        m_arguments.front()[0] != '/')
-        return OpenDocumentFile(m_arguments.front()) ? TRUE : FALSE;
-    OnFileNew();
-    return GetFirstDocTemplate() && !GetFirstDocTemplate()->GetDocuments().empty() ? TRUE : FALSE;
+BOOL CWinApp::Unregister() {
+    // This system keeps no file-type entries for the program: its settings are all there is.
+    if (!m_pProfile)
+        m_pProfile = std::make_unique<CQtProfile>(m_strRegistryKey, m_strAppName);
+    return m_pProfile->Unregister() ? TRUE : FALSE;
+}
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
+    ::ParseCommandLine(m_arguments, rCmdInfo);
+}
+
+BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
+    switch (rCmdInfo.m_nShellCommand) {
+    case CCommandLineInfo::FileNew:
+        OnFileNew();
+        return m_pMainWnd ? TRUE : FALSE;
+
+    case CCommandLineInfo::FileOpen:
+        // A file that cannot be opened has been reported; the program ends.
+        return OpenDocumentFile(rCmdInfo.m_strFileName) ? TRUE : FALSE;
+
+    case CCommandLineInfo::FilePrint:
+    case CCommandLineInfo::FilePrintTo: {
+        m_nCmdShow = SW_HIDE;
+        // Hidden, yet laid out at its real size: the page shows the view as large
+        // as its window would be.
+        if (m_pMainWnd) {
+            m_pMainWnd->setAttribute(Qt::WA_DontShowOnScreen);
+            m_pMainWnd->show();
+        }
+        OpenDocumentFile(rCmdInfo.m_strFileName);
+        auto* pPrintHost = dynamic_cast<CQtPrintHost*>(AfxGetPrintHost());
+        // The queue's name is all the print server needs; driver and port have no use here.
+        if (pPrintHost && rCmdInfo.m_nShellCommand == CCommandLineInfo::FilePrintTo)
+            pPrintHost->SetPrinterName(QString::fromStdString(rCmdInfo.m_strPrinterName));
+        if (m_pMainWnd)
+            m_pMainWnd->OnCommand(ID_FILE_PRINT_DIRECT);
+        if (pPrintHost)
+            pPrintHost->SetPrinterName(QString());
+        return FALSE;
+    }
+
+    case CCommandLineInfo::FileDDE:
+        // No message-based shell service is offered: the program only stays hidden.
+        m_nCmdShow = SW_HIDE;
+        return TRUE;
+
+    case CCommandLineInfo::AppUnregister:
+        if (Unregister()) {
+            if (!rCmdInfo.m_bRunEmbedded)
+                AfxMessageBox(AFX_IDP_UNREG_DONE);
+        }
+        return FALSE;
+
+    case CCommandLineInfo::FileNothing:
+        return TRUE;
+    }
+    return TRUE;
 }
 
 void CWinApp::AddDocTemplate(std::unique_ptr<CMultiDocTemplate> pTemplate) {

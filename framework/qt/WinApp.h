@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "framework/CmdTarget.h"
+#include "framework/CommandLineInfo.h"
 #include "framework/qt/MDIFrameWnd.h"
 
 class CDocument;
 class CMultiDocTemplate;
+class CQtProfile;
 
 // Show states of the main window at start-up.
 constexpr int SW_HIDE = 0;
@@ -30,15 +32,22 @@ public:
     // After the message loop: writes the settings; returns the exit code.
     virtual int ExitInstance();
 
-    // Settings and recent-file list; the plain versions keep nothing.
+    // Settings and recent-file list, in the settings file named by the registry key
+    // and the application's name. Nothing is kept before LoadStdProfileSettings.
     void SetRegistryKey(const char* pszRegistryKey);
     virtual void LoadStdProfileSettings(UINT nMaxMRU = 4);
+    // Written at the program's end, also when start-up gave up; never after Unregister.
     virtual void SaveStdProfileSettings();
     virtual void AddToRecentFileList(const std::string& strPathName);
-    // Start-up steps 8 and 9: reads the command line and performs it. The plain
-    // version opens the file named by the first argument, or makes a new document.
-    // FALSE ends the program.
-    virtual BOOL ProcessCommandLine();
+    // Removes the program's settings; FALSE when they could not be removed.
+    virtual BOOL Unregister();
+    CQtProfile* GetProfile() const { return m_pProfile.get(); }
+
+    // Start-up steps 8 and 9: reads the command line (m_arguments) and performs the
+    // action it chose. FALSE ends the program (the normal end for printing and
+    // unregistering).
+    void ParseCommandLine(CCommandLineInfo& rCmdInfo);
+    virtual BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
 
     void AddDocTemplate(std::unique_ptr<CMultiDocTemplate> pTemplate);
     CMultiDocTemplate* GetFirstDocTemplate() const;
@@ -57,7 +66,7 @@ public:
     std::string m_strAppName;
     std::string m_strRegistryKey;
     std::vector<std::string> m_arguments; // the command line without the program's name
-    // How start-up shows the main window; the command line may ask for it hidden.
+    // How start-up shows the main window; hidden for "p", "pt" and "dde".
     int m_nCmdShow = SW_SHOW;
     QPointer<CMDIFrameWnd> m_pMainWnd;
 
@@ -65,6 +74,7 @@ public:
 
 protected:
     std::vector<std::unique_ptr<CMultiDocTemplate>> m_templateList;
+    std::unique_ptr<CQtProfile> m_pProfile;
 };
 
 CWinApp* AfxGetApp();

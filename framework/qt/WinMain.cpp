@@ -28,6 +28,10 @@ int AfxWinMain(CWinApp& winApp, int argc, char** argv) {
     // still written.
     const int nResult = pApp->InitInstance() ? QApplication::exec() : 0;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Start-up may give up with documents open (printing from the command line):
+    // they close before their main window goes, as at a normal exit.
+    pApp->CloseAllDocuments();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     std::unique_ptr<CMDIFrameWnd> pMain(pApp->m_pMainWnd.data());
     pMain.reset();
     pApp->ExitInstance();

@@ -93,5 +93,6 @@ done
 
 # File, Exit.
 keys "$main" alt+f x
-[ "$(e2e_wait_exit 20)" = 0 ] || fail "the program did not end cleanly"
+e2e_wait_exit 20
+[ "$E2E_RC" = 0 ] || fail "the program did not end cleanly (exit $E2E_RC)"
 echo "dialogs: ok"

@@ -80,6 +80,7 @@ sleep 0.5
 
 # File, Exit ends the program.
 keys "$WID" alt+f x
-rc=$(e2e_wait_exit 20)
+e2e_wait_exit 20
+rc=$E2E_RC
 [ "$rc" = 0 ] || fail "exit code $rc"
 echo "ok"

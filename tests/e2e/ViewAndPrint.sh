@@ -103,6 +103,7 @@ sleep 3
 [ "$(new_pages | wc -l)" -eq "$count_pages" ] || fail "a cancelled print dialog printed"
 
 keys "$WID" alt+f x
-rc=$(e2e_wait_exit 20)
+e2e_wait_exit 20
+rc=$E2E_RC
 [ "$rc" = 0 ] || fail "exit code $rc"
 echo "ok"

@@ -66,14 +66,15 @@ e2e_keys() {
     xdotool key --window "$wid" --delay 150 "$@"
 }
 
-# Waits up to the given seconds for the program to end; prints its exit code.
+# Waits up to the given seconds for the program to end; its exit code goes to E2E_RC.
+# (Not in a subshell: only this shell can reap the program.)
 e2e_wait_exit() {
-    local seconds=${1:-20} i
+    local seconds=${1:-20} i state
     for ((i = 0; i < seconds * 10; i++)); do
-        if ! kill -0 "$E2E_PID" 2>/dev/null; then
-            local rc=0
-            wait "$E2E_PID" || rc=$?
-            echo "$rc"
+        state=$(ps -o stat= -p "$E2E_PID" 2>/dev/null || true)
+        if [ -z "$state" ] || [[ $state == Z* ]]; then
+            E2E_RC=0
+            wait "$E2E_PID" || E2E_RC=$?
             return 0
         fi
         sleep 0.1
@@ -85,8 +86,9 @@ e2e_wait_exit() {
 e2e_exit_program() {
     local wid
     wid=$(e2e_window '^lobu')
-    e2e_keys "$wid" alt+f x
-    e2e_wait_exit 20 >/dev/null
+    # The last key may reach a window that is already gone; the exit is what counts.
+    e2e_keys "$wid" alt+f x 2>/dev/null || true
+    e2e_wait_exit 20
 }
 
 # The value of one setting as stored in the settings file, or nothing.
@@ -111,4 +113,9 @@ e2e_box_text() {
         sleep 0.2
     done
     fail "could not read the message box's text"
+}
+
+# Closes a message box with Enter; the program may end at once, taking the window along.
+e2e_dismiss() {
+    e2e_keys "$1" Return 2>/dev/null || true
 }

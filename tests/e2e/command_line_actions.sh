@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# What the command line makes the program do first: a missing file is reported and
+# ends the program; "Unregister" removes the settings, with its message unless
+# "Embedding" is given too; "dde" keeps the main window hidden.
+set -euo pipefail
+LOBU=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib/session.bash"
+e2e_under_xvfb "$@"
+e2e_scratch_home
+orgdir="$XDG_CONFIG_HOME/Local AppWizard-Generated Applications"
+cd "$HOME"
+
+seed_settings() {
+    mkdir -p "$orgdir"
+    printf '[Recent%%20File%%20List]\nFile1=/x/kept\n' >"$E2E_INI"
+}
+
+# A file that cannot be opened: the file error, then the program ends; the settings
+# are still written back.
+seed_settings
+e2e_start no-such-file
+wid=$(e2e_window '^lobu$')
+text=$(e2e_box_text "$wid")
+grep -q 'no-such-file' <<<"$text" || fail "the message does not name the file: $text"
+e2e_dismiss "$wid"
+e2e_wait_exit 20
+rc=$E2E_RC
+e2e_has_window '^lobu - ' && fail "a document window stayed"
+[ "$(e2e_setting 'Recent%20File%20List' File1)" = /x/kept ] || fail "settings lost: $(cat "$E2E_INI")"
+echo "missing file: exit $rc"
+
+# Unregister: message 61707, then the settings file and the empty folder are gone.
+for switch in /Unregister -unregserver; do
+    seed_settings
+    e2e_start "$switch"
+    wid=$(e2e_window '^lobu$')
+    text=$(e2e_box_text "$wid")
+    grep -qF 'System registry entries have been removed and the INI file (if any) was deleted.' <<<"$text" ||
+        fail "unexpected message: $text"
+    e2e_dismiss "$wid"
+    e2e_wait_exit 20
+    [ ! -e "$E2E_INI" ] || fail "$switch left the settings file"
+    [ ! -e "$orgdir" ] || fail "$switch left the empty organisation folder"
+done
+
+# With Embedding: no message at all; another program's settings keep the folder.
+seed_settings
+: >"$orgdir/other.ini"
+e2e_start /Unregister /Embedding
+e2e_wait_exit 20
+[ ! -e "$E2E_INI" ] || fail "/Unregister /Embedding left the settings file"
+[ -f "$orgdir/other.ini" ] || fail "another program's settings were removed"
+grep -q . "$E2E_TMP/err.txt" && echo "stderr: $(cat "$E2E_TMP/err.txt")"
+
+# dde: the program runs with its main window hidden and serves nothing.
+e2e_start /dde
+sleep 3
+kill -0 "$E2E_PID" 2>/dev/null || fail "/dde ended the program"
+e2e_has_window '^lobu' && fail "/dde showed a window"
+kill "$E2E_PID"
+echo PASS
