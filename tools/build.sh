@@ -5,4 +5,8 @@ cd "$(dirname "$0")/.."
 dir=$1
 shift
 cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+# moc does not rerun by itself for a Qt header that a glob found after the first
+# configure (CMake 3.25 with Ninja), and the link then misses its vtable. Letting
+# every moc step run again costs little: it only regenerates what changed.
+find "$dir" -path '*_autogen/timestamp' -delete
 cmake --build "$dir" -- -j"$(nproc)"
