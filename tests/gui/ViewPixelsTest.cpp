@@ -18,6 +18,7 @@
 #include "framework/qt/QtDC.h"
 #include "framework/qt/ViewWnd.h"
 #include "resources/resource.h"
+#include "tests/common/DocState.h"
 #include "view/lobuView.h"
 
 namespace {
@@ -27,25 +28,6 @@ const QRgb kBlack = qRgb(0, 0, 0);
 const QRgb kRed = qRgb(255, 0, 0);
 const QRgb kBlue = qRgb(0, 0, 200);
 
-struct PointSpec {
-    CPoint pix;
-    std::int32_t nCentroid;
-};
-
-void SetState(CLobuDoc& doc, const std::vector<PointSpec>& points, const std::vector<CPoint>& centroids) {
-    doc.m_bExperiment = true;
-    doc.m_nPoints = static_cast<std::int32_t>(points.size());
-    doc.m_pPoints.assign(points.size(), FPoint{});
-    doc.m_pPointPix.clear();
-    for (std::size_t j = 0; j < points.size(); ++j) {
-        doc.m_pPoints[j].nCentroid = points[j].nCentroid;
-        doc.m_pPointPix.push_back(points[j].pix);
-    }
-    doc.m_nCentroids = static_cast<std::int32_t>(centroids.size());
-    doc.m_pCentroidPix = centroids;
-    doc.m_pCodebook.assign(centroids.size(), FPoint{});
-    doc.m_pPrevCodebook.assign(centroids.size(), FPoint{});
-}
 
 // Counts paints, and fails on demand.
 class CProbeView : public CLobuView {

@@ -9,6 +9,7 @@
 
 #include "experiment/lobuDoc.h"
 #include "framework/DC.h"
+#include "tests/common/DocState.h"
 #include "view/lobuView.h"
 
 namespace {
@@ -23,26 +24,6 @@ public:
     int nInvalidated = 0;
 };
 
-struct PointSpec {
-    CPoint pix;
-    std::int32_t nCentroid;
-};
-
-// A document in the middle of an experiment, its pixels set by hand.
-void SetState(CLobuDoc& doc, const std::vector<PointSpec>& points, const std::vector<CPoint>& centroids) {
-    doc.m_bExperiment = true;
-    doc.m_nPoints = static_cast<std::int32_t>(points.size());
-    doc.m_pPoints.assign(points.size(), FPoint{});
-    doc.m_pPointPix.clear();
-    for (std::size_t j = 0; j < points.size(); ++j) {
-        doc.m_pPoints[j].nCentroid = points[j].nCentroid;
-        doc.m_pPointPix.push_back(points[j].pix);
-    }
-    doc.m_nCentroids = static_cast<std::int32_t>(centroids.size());
-    doc.m_pCentroidPix = centroids;
-    doc.m_pCodebook.assign(centroids.size(), FPoint{});
-    doc.m_pPrevCodebook.assign(centroids.size(), FPoint{});
-}
 
 class LobuViewTest : public ::testing::Test {
 protected:
