@@ -65,11 +65,20 @@ void CLobuView::DrawLinks(CDC* pDC) {
     CPen pen;
     pen.CreatePen(PS_SOLID, 1, RGB(0, 0, 200));
     CPen* pOldPen = pDC->SelectObject(&pen);
-    for (std::int32_t i = 0; i < pDoc->m_nCentroids; ++i) {
-        for (std::int32_t j = 0; j < pDoc->m_nPoints; ++j) {
-            if (pDoc->m_pPoints[j].nCentroid == i) {
-                pDC->MoveTo(pDoc->m_pCentroidPix[i]);
-                pDC->LineTo(pDoc->m_pPointPix[j]);
+    // Entry by entry, within an entry in point order: the document keeps the points
+    // grouped that way, so a paint costs one pass over the points, not one per entry.
+    if (const std::vector<std::int32_t>* pOrder = pDoc->GetLinkOrder()) {
+        for (const std::int32_t j : *pOrder) {
+            pDC->MoveTo(pDoc->m_pCentroidPix[pDoc->m_pPoints[j].nCentroid]);
+            pDC->LineTo(pDoc->m_pPointPix[j]);
+        }
+    } else {
+        for (std::int32_t i = 0; i < pDoc->m_nCentroids; ++i) {
+            for (std::int32_t j = 0; j < pDoc->m_nPoints; ++j) {
+                if (pDoc->m_pPoints[j].nCentroid == i) {
+                    pDC->MoveTo(pDoc->m_pCentroidPix[i]);
+                    pDC->LineTo(pDoc->m_pPointPix[j]);
+                }
             }
         }
     }
