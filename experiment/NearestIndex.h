@@ -40,13 +40,16 @@ double ExhaustiveNearestDistance(const FPoint* pEntries, std::int32_t nEntries, 
 // a pruned entry can never be the one the exhaustive search picks.
 class CNearestIndex {
 public:
-    // Indexes entries 0 to nEntries - 1 (their x and y are copied).
+    // Indexes entries 0 to nEntries - 1. Their x and y are copied, but hints read the
+    // array itself: it must stay as it is while the index answers with hints.
     void Build(const FPoint* pEntries, std::int32_t nEntries);
     // Gives the memory back; the index is empty afterwards.
     void Release();
-    // Same answers as ExhaustiveNearest and ExhaustiveNearestDistance over the built entries.
-    std::int32_t FindNearest(float x, float y) const;
-    double NearestDistance(float x, float y) const;
+    // Same answers as ExhaustiveNearest and ExhaustiveNearestDistance over the built
+    // entries. Hints are entries likely to be near (out of range: ignored); they only
+    // make the search shorter, never change its answer.
+    std::int32_t FindNearest(float x, float y, std::int32_t nHint1 = -1, std::int32_t nHint2 = -1) const;
+    double NearestDistance(float x, float y, std::int32_t nHint = -1) const;
 
     std::int32_t GetEntryCount() const { return m_nEntries; }
     // Distinct finite positions kept (coincident entries keep their lowest index).
@@ -57,27 +60,28 @@ private:
         float x, y;
         std::int32_t k;
     };
-    struct Cell {
-        std::int32_t nFirst;    // into m_entries
-        std::int32_t nCount;    // distinct positions
-        std::int32_t nMinIndex; // the lowest entry index in the cell
-        float minX, maxX, minY, maxY; // tight box of the cell's entries
-    };
     static void GridShape(std::int32_t nEntries, double w, double h, std::int32_t& nCols, std::int32_t& nRows);
-    std::int32_t ColumnOf(float x) const;
-    std::int32_t RowOf(float y) const;
+    std::int32_t ColumnOf(double x) const;
+    std::int32_t RowOf(double y) const;
+    template <class Search> void ScanCell(std::size_t nCell, Search& search) const;
+    template <class Search> bool ScanAround(float x, float y, double radius, Search& search) const;
     template <class Search> void Visit(float x, float y, Search& search) const;
 
     std::int32_t m_nEntries = 0;
     std::int32_t m_nDistinct = 0;
+    const FPoint* m_pSource = nullptr;
     // Entries with a coordinate that is NaN or infinite are never picked by either
     // search (their distance never compares below a sentinel) and are left out.
-    std::vector<Entry> m_entries;   // grouped by cell, distinct positions first in each
-    std::vector<Cell> m_cells;
+    std::vector<Entry> m_entries;       // grouped by cell, in index order within a cell
+    std::vector<std::uint32_t> m_cellOf; // scratch of Build
+    std::vector<std::int32_t> m_first;  // per cell, into m_entries
+    std::vector<std::int32_t> m_count;  // per cell: distinct positions kept
     std::int32_t m_nCols = 0, m_nRows = 0;
     float m_minX = 0, m_minY = 0;
     double m_scaleX = 0, m_scaleY = 0;
-    // For the bound on everything outside a ring of cells: the least x of the entries
-    // in columns c and beyond, the greatest x in columns up to c; rows alike with y.
+    // The extent of each column's entries in x and each row's in y, which bounds every
+    // cell; and the same accumulated outward, which bounds everything beyond a ring:
+    // the least x in columns c and beyond, the greatest x in columns up to c.
+    std::vector<float> m_colMin, m_colMax, m_rowMin, m_rowMax;
     std::vector<float> m_colMinFrom, m_colMaxUpTo, m_rowMinFrom, m_rowMaxUpTo;
 };

@@ -284,8 +284,11 @@ void CLobuDoc::AssignPointsExhaustive() {
 void CLobuDoc::AssignPoints() {
     CNearestIndex index;
     index.Build(m_pCodebook.data(), m_nCentroids);
+    // A point's entry of the last step and its displaced copy are most often the
+    // nearest: measured first, they let the search prune from the start.
+    const std::int32_t h = m_nCentroids / 2;
     for (FPoint& p : m_pPoints) {
-        const std::int32_t k = index.FindNearest(p.x, p.y);
+        const std::int32_t k = index.FindNearest(p.x, p.y, p.nCentroid, p.nCentroid + h);
         if (k >= 0)
             p.nCentroid = k;
     }
@@ -339,7 +342,7 @@ void CLobuDoc::ComputeError() {
         m_dMeanError = 0.0;
         m_dTotalError = 0.0;
         for (const FPoint& p : m_pPoints)
-            m_dTotalError += index.NearestDistance(p.x, p.y);
+            m_dTotalError += index.NearestDistance(p.x, p.y, p.nCentroid);
         m_dMeanError = m_dTotalError / m_nPoints;
         return;
     }
