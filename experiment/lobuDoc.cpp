@@ -13,6 +13,7 @@
 #include "framework/Clock.h"
 #include "framework/Exceptions.h"
 #include "framework/MessageBox.h"
+#include "framework/WaitCursor.h"
 #include "shell/GetParams.h"
 
 namespace {
@@ -148,6 +149,8 @@ void CLobuDoc::ComputePixels() {
 void CLobuDoc::OnNextStep() {
     if (!m_bExperiment)
         return;
+    // The window cannot answer until the step is done.
+    CWaitCursor wait;
 
     // A step that fails part-way (no memory) is undone whole, its counter and its
     // draws from the random source included: the document stays as it was, with

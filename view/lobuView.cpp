@@ -1,6 +1,9 @@
 #include "view/lobuView.h"
 
 #include <charconv>
+#include <optional>
+
+#include "framework/WaitCursor.h"
 
 // The view adds no commands of its own: printing is the base view's.
 const AFX_MSGMAP CLobuView::messageMap = {&CView::messageMap, {}};
@@ -25,6 +28,11 @@ void CLobuView::OnDraw(CDC* pDC) {
     GetClientRect(&rect);
     pDoc->m_nWidth = rect.Width();
     pDoc->m_nHeight = rect.Height() - kStatusHeight;
+
+    // A large experiment takes a noticeable moment to draw.
+    std::optional<CWaitCursor> wait;
+    if (static_cast<std::int64_t>(pDoc->m_nPoints) + pDoc->m_nCentroids >= kBusyPaint)
+        wait.emplace();
 
     DrawPoints(pDC);
     DrawCentroids(pDC);
