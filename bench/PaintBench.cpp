@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLine>
 #include <QPainter>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -27,13 +28,13 @@ public:
     void Invalidate() override {}
 };
 
-// 10000 points stepped to 2^16 entries, once for the whole run.
+// 10000 points stepped nSteps times (2^(nSteps-1) entries), once for the whole run.
 struct Experiment {
     CLobuDoc doc;
     CLobuView view;
     CFixedWindow window;
 
-    Experiment() {
+    explicit Experiment(int nSteps) {
         AfxSetClock([] { return 5u; });
         CRecordingMessageHost messages;
         CMessageHostScope messageScope(&messages);
@@ -46,19 +47,23 @@ struct Experiment {
         doc.m_nWidth = kWidth;
         doc.m_nHeight = kHeight;
         doc.OnNewExperiment();
-        for (int s = 0; s < 17; ++s)
+        for (int s = 0; s < nSteps; ++s)
             doc.OnNextStep();
     }
     ~Experiment() { doc.RemoveView(&view); }
 };
 
-Experiment& TheExperiment() {
-    static Experiment e;
-    return e;
+Experiment& TheExperiment(int nSteps) {
+    static std::map<int, std::unique_ptr<Experiment>> experiments;
+    auto& p = experiments[nSteps];
+    if (!p)
+        p = std::make_unique<Experiment>(nSteps);
+    return *p;
 }
 
+// range(0): steps; 17 gives 2^16 entries.
 void BM_PaintView(benchmark::State& state) {
-    Experiment& e = TheExperiment();
+    Experiment& e = TheExperiment(static_cast<int>(state.range(0)));
     QImage image(kWidth, kHeight + CLobuView::kStatusHeight, QImage::Format_RGB32);
     for (auto _ : state) {
         QPainter painter(&image);
@@ -66,11 +71,11 @@ void BM_PaintView(benchmark::State& state) {
     }
     state.counters["entries"] = e.doc.m_nCentroids;
 }
-BENCHMARK(BM_PaintView)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintView)->Arg(17)->Arg(20)->Unit(benchmark::kMillisecond);
 
 // The same segments (points, entries, links) in one call, with a one-pixel pen.
 void BM_DrawLinesReference(benchmark::State& state) {
-    const CLobuDoc& doc = TheExperiment().doc;
+    const CLobuDoc& doc = TheExperiment(static_cast<int>(state.range(0))).doc;
     std::vector<QLine> lines;
     for (const CPoint& p : doc.m_pPointPix)
         lines.emplace_back(p.x, p.y, p.x + 1, p.y + 1);
@@ -90,7 +95,7 @@ void BM_DrawLinesReference(benchmark::State& state) {
     }
     state.counters["segments"] = static_cast<double>(lines.size());
 }
-BENCHMARK(BM_DrawLinesReference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawLinesReference)->Arg(17)->Arg(20)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
