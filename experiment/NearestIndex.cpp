@@ -32,7 +32,9 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 // Cells per entry: about two entries a cell keeps both the build and a query short.
 constexpr std::int32_t kEntriesPerCell = 2;
 constexpr std::int32_t kMaxSide = 1 << 14;
-// Cells small enough to deduplicate by comparing with every kept position.
+// Cells of up to this many entries are left as they are; up to kSmallCell they are
+// deduplicated by comparing with every kept position, beyond that by sorting.
+constexpr std::int32_t kFewInCell = 4;
 constexpr std::int32_t kSmallCell = 16;
 
 // The least |p - c| over c in [lo, hi], rounded as the distances round the difference:
@@ -252,14 +254,17 @@ void CNearestIndex::Build(const FPoint* pEntries, std::int32_t nEntries) {
     m_first[nCells] = nFinite;
 
     // Entries at one position are at one distance from anything: only the lowest
-    // index among them can win, so the rest are dropped. This is what keeps the many
+    // index among them can win, so the rest are dropped from crowded cells. This is what keeps the many
     // coincident entries of a large codebook from turning a cell into a scan.
     m_count.resize(nCells);
     for (std::size_t c = 0; c < nCells; ++c) {
         Entry* p = m_entries.data() + m_first[c];
         const std::int32_t n = m_first[c + 1] - m_first[c];
         std::int32_t nKept = 0;
-        if (n <= kSmallCell) {
+        if (n <= kFewInCell) {
+            // A few duplicates cost a few comparisons at most: not worth a pass.
+            nKept = n;
+        } else if (n <= kSmallCell) {
             for (std::int32_t i = 0; i < n; ++i) {
                 bool bSeen = false;
                 for (std::int32_t j = 0; j < nKept && !bSeen; ++j)

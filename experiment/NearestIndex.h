@@ -52,8 +52,9 @@ public:
     double NearestDistance(float x, float y, std::int32_t nHint = -1) const;
 
     std::int32_t GetEntryCount() const { return m_nEntries; }
-    // Distinct finite positions kept (coincident entries keep their lowest index).
-    std::int32_t GetDistinctCount() const { return m_nDistinct; }
+    // Entries kept: coincident entries in crowded cells are kept once, with their
+    // lowest index.
+    std::int32_t GetKeptCount() const { return m_nDistinct; }
 
 private:
     struct Entry {
@@ -75,7 +76,7 @@ private:
     std::vector<Entry> m_entries;       // grouped by cell, in index order within a cell
     std::vector<std::uint32_t> m_cellOf; // scratch of Build
     std::vector<std::int32_t> m_first;  // per cell, into m_entries
-    std::vector<std::int32_t> m_count;  // per cell: distinct positions kept
+    std::vector<std::int32_t> m_count;  // per cell: entries kept
     std::int32_t m_nCols = 0, m_nRows = 0;
     float m_minX = 0, m_minY = 0;
     double m_scaleX = 0, m_scaleY = 0;

@@ -81,11 +81,11 @@ TEST(NearestIndex, CoincidentEntriesAnswerWithTheLowestIndex) {
     std::vector<FPoint> entries;
     for (int i = 0; i < 5000; ++i)
         entries.push_back({i % 3 == 0 ? 10.0f : 11.0f, i % 3 == 0 ? 10.0f : 11.0f});
-    entries[4000] = {-0.0f, 0.0f};
-    entries[4001] = {0.0f, -0.0f};
+    for (int i = 4000; i < 4010; ++i)
+        entries[i] = i % 2 ? FPoint{0.0f, -0.0f} : FPoint{-0.0f, 0.0f};
     CNearestIndex index;
     index.Build(entries.data(), static_cast<std::int32_t>(entries.size()));
-    EXPECT_EQ(index.GetDistinctCount(), 3); // +0 and -0 measure alike
+    EXPECT_EQ(index.GetKeptCount(), 3); // +0 and -0 measure alike
     EXPECT_EQ(index.FindNearest(10, 10), 0);
     EXPECT_EQ(index.FindNearest(12, 12), 1);
     EXPECT_EQ(index.FindNearest(0, 0), 4000);
