@@ -4,11 +4,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <unistd.h>
 
 #include "experiment/lobuDoc.h"
 #include "framework/AfxIds.h"
@@ -174,8 +177,31 @@ protected:
 
 } // namespace
 
+#ifndef LOBU_RUN_DRAWS
+// The twin that draws: beside this program in a build tree, in the library folder
+// of an installation. Found from this program's own path, never from the caller's.
+void HandToTheDrawingTwin(char** argv) {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return;
+    for (const std::filesystem::path& twin :
+         {self.parent_path() / "lobu-run-qt", self.parent_path().parent_path() / "libexec" / "lobu" / "lobu-run-qt"}) {
+        if (::access(twin.c_str(), X_OK) == 0) {
+            std::fflush(nullptr);
+            ::execv(twin.c_str(), argv);
+        }
+    }
+    // No twin: the run goes on, and the picture writer says it cannot draw.
+}
+#endif
+
 int main(int argc, char** argv) {
     const Options o = ParseArguments(argc, argv);
+#ifndef LOBU_RUN_DRAWS
+    if (!o.svgPath.empty() || !o.pngPath.empty())
+        HandToTheDrawingTwin(argv);
+#endif
     if (o.bSeed)
         AfxSetClock([seed = o.nSeed] { return seed; });
 
