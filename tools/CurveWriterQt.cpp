@@ -84,15 +84,15 @@ std::unique_ptr<QChartView> MakeChart(const CurveData& data) {
 
     const double dArea = data.Area();
     auto* measured = new QLineSeries;
-    QString run = QString("%1 points on %2 × %3").arg(data.nPoints).arg(data.nWidth).arg(data.nHeight);
+    QString name = QString("lobu, %1 points on %2 × %3").arg(data.nPoints).arg(data.nWidth).arg(data.nHeight);
     if (data.seed)
-        run += QString(", seed %1").arg(*data.seed);
-    measured->setName(QString("lobu: mean distance after each step (%1)").arg(run));
+        name += QString(" (seed %1)").arg(*data.seed);
+    measured->setName(name);
     measured->setPen(QPen(QColor(0, 0, 200), 2.5));
     measured->setPointsVisible(true);
-    measured->setMarkerSize(8);
+    measured->setMarkerSize(7);
     auto* optimum = new QLineSeries;
-    optimum->setName(QString("best possible for uniform points, 0.3772 √(A/K), drawn where K ≤ N/%1")
+    optimum->setName(QString("best possible for uniform points, 0.3772 √(A/K), where K ≤ N/%1")
                          .arg(kPointsPerEntryForOptimum));
     optimum->setPen(QPen(QColor(220, 0, 0), 2.0, Qt::DashLine));
 
@@ -120,27 +120,45 @@ std::unique_ptr<QChartView> MakeChart(const CurveData& data) {
     const double dLowY = std::exp2(std::floor(std::log2(dMinY * 0.9)));
     const double dHighY = std::exp2(std::ceil(std::log2(dMaxY * 1.1)));
 
-    chart->addSeries(optimum);
     chart->addSeries(measured);
+    chart->addSeries(optimum);
     QLogValueAxis* axisX = MakeAxis("codebook size K (entries, log scale)", 0.75, dMaxK * 1.33);
-    QLogValueAxis* axisY = MakeAxis("mean distance to the nearest entry (pixels, log scale)", dLowY, dHighY);
+    QLogValueAxis* axisY = MakeAxis("mean error (pixels, log scale)", dLowY, dHighY);
     chart->addAxis(axisX, Qt::AlignBottom);
     chart->addAxis(axisY, Qt::AlignLeft);
-    for (QLineSeries* series : {optimum, measured}) {
+    for (QLineSeries* series : {measured, optimum}) {
         series->attachAxis(axisX);
         series->attachAxis(axisY);
     }
 
+    // The legend, one entry a line, goes into the plot's empty upper right
+    // corner once the chart is laid out (PlaceLegend).
     QLegend* legend = chart->legend();
-    legend->setAlignment(Qt::AlignBottom);
+    legend->setAlignment(Qt::AlignTop);
     legend->setFont(Font(13));
     legend->setShowToolTips(false);
+    legend->detachFromChart();
+    legend->setBackgroundVisible(true);
+    legend->setBrush(Qt::white);
+    legend->setPen(QPen(QColor(160, 160, 160)));
 
     auto view = std::make_unique<QChartView>(chart);
     view->setRenderHint(QPainter::Antialiasing);
     view->setFrameShape(QFrame::NoFrame);
     view->resize(kWidth, kHeight);
     return view;
+}
+
+void PlaceLegend(QChart& chart) {
+    QLegend* legend = chart.legend();
+    // A detached legend sizes its lines only once it has room for them.
+    legend->setGeometry(QRectF(0, 0, kWidth, kHeight));
+    QCoreApplication::processEvents();
+    const QSizeF size = legend->effectiveSizeHint(Qt::PreferredSize);
+    const QRectF plot = chart.plotArea();
+    legend->setGeometry(QRectF(plot.right() - size.width() - 8, plot.top() + 8, size.width(),
+                              size.height() + 20)); // the hint leaves the lines no room below
+    legend->update();
 }
 
 } // namespace
@@ -156,15 +174,17 @@ bool WriteCurvePicture(const CurveData& data, CurveFormat format, const std::str
     view->setAttribute(Qt::WA_DontShowOnScreen);
     view->show();
     QCoreApplication::processEvents();
+    PlaceLegend(*view->chart());
+    QCoreApplication::processEvents();
 
     QSaveFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly))
         return Fail(path, "the file could not be opened");
     if (format == CurveFormat::Png) {
         QImage image(kWidth, kHeight, QImage::Format_RGB32);
-        image.fill(Qt::white);
         {
             QPainter painter(&image);
+            painter.fillRect(image.rect(), Qt::white);
             view->render(&painter);
         }
         if (!image.save(&file, "PNG"))
@@ -178,6 +198,7 @@ bool WriteCurvePicture(const CurveData& data, CurveFormat format, const std::str
         svg.setDescription("lobu-run --curve");
         {
             QPainter painter(&svg);
+            painter.fillRect(QRect(0, 0, kWidth, kHeight), Qt::white);
             view->render(&painter);
         }
     }
