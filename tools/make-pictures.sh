@@ -35,15 +35,19 @@ curve_pictures() {
 
 # The real window after a few steps, under Xvfb with a window manager.
 window_screenshot() {
-    xvfb-run -a -s '-screen 0 900x620x24' bash "$self" --inside-xvfb "$build"
+    xvfb-run -a -s '-screen 0 940x680x24 -br' bash "$self" --inside-xvfb "$build"
 }
 
-# Runs inside the X server: openbox, lobu, a new experiment of 300 points, four steps.
+# Runs inside the X server: openbox, lobu, the child window tiled over the main
+# window, a new experiment of 300 points, four steps; the shot is cropped to
+# the main window's frame (the root window is black).
 screenshot_inside_xvfb() {
-    local tmp wid pids=()
-    tmp=$(mktemp -d)
+    local wid
+    scratch=$(mktemp -d)
+    pids=()
+    trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$scratch"' EXIT
     # A scratch home: the screenshot neither reads nor touches the user's settings.
-    export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/run
+    export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/config XDG_RUNTIME_DIR=$scratch/run
     mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
     chmod 700 "$XDG_RUNTIME_DIR"
     openbox >/dev/null 2>&1 &
@@ -51,10 +55,13 @@ screenshot_inside_xvfb() {
     sleep 1
     "$lobu" >/dev/null 2>&1 &
     pids+=($!)
-    trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$tmp"' RETURN
     wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^lobu' | head -1)
+    xdotool windowsize --sync "$wid" 880 600
+    xdotool windowmove --sync "$wid" 20 40
     xdotool windowactivate --sync "$wid"
-    xdotool windowsize --sync "$wid" 900 620 && xdotool windowmove --sync "$wid" 0 0
+    sleep 0.5
+    # Window, Tile: the one child fills the main window.
+    xdotool key --delay 300 alt+w t
     sleep 0.5
     # New experiment: the dialog opens with the point count selected.
     xdotool key --delay 200 ctrl+x
@@ -65,6 +72,7 @@ screenshot_inside_xvfb() {
     xdotool key --delay 400 ctrl+c ctrl+c ctrl+c ctrl+c
     sleep 1
     import -window root "$docs/window.png"
+    convert "$docs/window.png" -trim +repage "$docs/window.png"
 }
 
 main() {
