@@ -71,7 +71,7 @@ python3 - "$tmp/c.svg" <<'PY'
 import sys, xml.etree.ElementTree as ET
 root = ET.parse(sys.argv[1]).getroot()
 text = " ".join(t for t in root.itertext())
-missing = [s for s in ("Mean error against codebook size", "codebook size K", "mean distance to the nearest entry",
+missing = [s for s in ("Mean error against codebook size", "codebook size K", "mean error (pixels",
                        "2000 points on 640", "0.3772", "256") if s not in text]
 if missing:
     print("FAIL: the SVG lacks", missing)
