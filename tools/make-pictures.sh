@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Regenerates every picture under docs/ from the built programs, so that the
 # README shows real output: tools/make-pictures.sh [BUILD_DIR] (default build).
+# LOBU_RUN, LOBU and LOBU_DOCS_DIR override the programs and the output folder.
 # Each group of pictures is one function; main at the bottom runs them all.
 set -euo pipefail
 self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
@@ -11,9 +12,9 @@ if [ "${1:-}" = --inside-xvfb ]; then
     shift
 fi
 build=${1:-build}
-run=$build/tools/lobu-run
-lobu=$build/shell/lobu
-docs=docs
+run=${LOBU_RUN:-$build/tools/lobu-run}
+lobu=${LOBU:-$build/shell/lobu}
+docs=${LOBU_DOCS_DIR:-docs}
 
 # One experiment for the walk-through: the same seed, area and points each time.
 WALK_SEED=2026
@@ -42,7 +43,7 @@ window_screenshot() {
 # window, a new experiment of 300 points, four steps; the shot is cropped to
 # the main window's frame (the root window is black).
 screenshot_inside_xvfb() {
-    local wid
+    local wid dialog
     scratch=$(mktemp -d)
     pids=()
     trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$scratch"' EXIT
@@ -63,9 +64,10 @@ screenshot_inside_xvfb() {
     # Window, Tile: the one child fills the main window.
     xdotool key --delay 300 alt+w t
     sleep 0.5
-    # New experiment: the dialog opens with the point count selected.
+    # New experiment: the parameter dialog opens with the point count selected.
     xdotool key --delay 200 ctrl+x
-    sleep 1
+    dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Dialog$' | head -1)
+    xdotool windowactivate --sync "$dialog"
     xdotool type --delay 50 300
     xdotool key --delay 200 Return
     sleep 0.5
