@@ -60,12 +60,18 @@ QFont Font(int nPixels, bool bBold = false) {
     return font;
 }
 
-// A logarithmic axis of base 2: every doubling a labelled tick, which is what
-// a splitting run steps through.
-QLogValueAxis* MakeAxis(const QString& title, double dMin, double dMax) {
+// A logarithmic axis whose labelled ticks are powers of two: every doubling,
+// which is what a splitting run steps through, or every second, fourth, ...
+// one where a long run would crowd the labels.
+double AxisBase(double dMin, double dMax) {
+    const double dDoublings = std::log2(dMax / dMin);
+    return std::exp2(std::max(1.0, std::ceil(dDoublings / 12)));
+}
+
+QLogValueAxis* MakeAxis(const QString& title, double dMin, double dMax, const char* format) {
     auto* axis = new QLogValueAxis;
-    axis->setBase(2.0);
-    axis->setLabelFormat("%g");
+    axis->setBase(AxisBase(dMin, dMax));
+    axis->setLabelFormat(format);
     axis->setTitleText(title);
     axis->setTitleFont(Font(14));
     axis->setLabelsFont(Font(12));
@@ -116,17 +122,23 @@ std::unique_ptr<QChartView> MakeChart(const CurveData& data) {
     }
     if (!(dMaxY > 0))
         dMinY = dMaxY = 1;
-    // Whole powers of two at both ends of the error axis: labelled ticks there.
-    const double dLowY = std::exp2(std::floor(std::log2(dMinY * 0.9)));
-    const double dHighY = std::exp2(std::ceil(std::log2(dMaxY * 1.1)));
+    // Whole powers of the axis's base at both ends of the error axis: labelled ticks there.
+    const double dBaseY = std::log2(AxisBase(dMinY * 0.9, dMaxY * 1.1));
+    const double dLowY = std::exp2(dBaseY * std::floor(std::log2(dMinY * 0.9) / dBaseY));
+    const double dHighY = std::exp2(dBaseY * std::ceil(std::log2(dMaxY * 1.1) / dBaseY));
 
-    chart->addSeries(measured);
-    chart->addSeries(optimum);
-    QLogValueAxis* axisX = MakeAxis("codebook size K (entries, log scale)", 0.75, dMaxK * 1.33);
-    QLogValueAxis* axisY = MakeAxis("mean error (pixels, log scale)", dLowY, dHighY);
+    QLogValueAxis* axisX = MakeAxis("codebook size K (entries, log scale)", 0.75, dMaxK * 1.33, "%.0f");
+    QLogValueAxis* axisY = MakeAxis("mean error (pixels, log scale)", dLowY, dHighY, "%g");
     chart->addAxis(axisX, Qt::AlignBottom);
     chart->addAxis(axisY, Qt::AlignLeft);
+    // An optimum of one point is a marker; of none, no legend entry.
+    optimum->setPointsVisible(optimum->count() == 1);
     for (QLineSeries* series : {measured, optimum}) {
+        if (series->count() == 0 && series == optimum) {
+            delete series;
+            continue;
+        }
+        chart->addSeries(series);
         series->attachAxis(axisX);
         series->attachAxis(axisY);
     }
