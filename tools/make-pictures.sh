@@ -5,6 +5,10 @@
 # Each group of pictures is one function; main at the bottom runs them all.
 set -euo pipefail
 self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
+# Overrides are paths from where the script was started; the rest from the top.
+for var in LOBU_RUN LOBU LOBU_DOCS_DIR; do
+    [ -n "${!var:-}" ] && export "$var=$(realpath -m "${!var}")"
+done
 cd "$(dirname "$self")/.."
 inner=
 if [ "${1:-}" = --inside-xvfb ]; then
