@@ -3,7 +3,9 @@
 
 #include "tools/CurveWriter.h"
 
-bool CanWritePictures() { return false; }
+bool CanWritePictures() {
+    return false;
+}
 
 bool WriteCurvePicture(const CurveData&, CurveFormat, const std::string& path) {
     std::fprintf(stderr, "lobu-run: cannot write %s: this build has no picture output\n", path.c_str());

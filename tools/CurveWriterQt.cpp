@@ -169,13 +169,15 @@ void PlaceLegend(QChart& chart) {
     const QSizeF size = legend->effectiveSizeHint(Qt::PreferredSize);
     const QRectF plot = chart.plotArea();
     legend->setGeometry(QRectF(plot.right() - size.width() - 8, plot.top() + 8, size.width(),
-                              size.height() + 20)); // the hint leaves the lines no room below
+                               size.height() + 20)); // the hint leaves the lines no room below
     legend->update();
 }
 
 } // namespace
 
-bool CanWritePictures() { return true; }
+bool CanWritePictures() {
+    return true;
+}
 
 bool WriteCurvePicture(const CurveData& data, CurveFormat format, const std::string& path) {
     CChartApp app;

@@ -189,7 +189,8 @@ int main(int argc, char** argv) {
     const bool bCurvePicture = !o.curvePath.empty() && CurveFormatOf(o.curvePath) != CurveFormat::Csv;
     for (const std::string& path : {o.svgPath, o.pngPath, bCurvePicture ? o.curvePath : std::string()})
         if (!path.empty() && !CanWritePictures()) {
-            std::fprintf(stderr, "lobu-run: cannot write %s: this build has no picture output\n", path.c_str());
+            std::fprintf(stderr, "lobu-run: cannot write %s: this build has no picture output\n",
+                         path.c_str());
             return 2;
         }
     for (const std::string& path : {o.svgPath, o.pngPath, o.curvePath})
@@ -234,7 +235,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    CurveData curve{o.bSeed ? std::optional(o.nSeed) : std::nullopt, doc.m_nPoints, doc.m_nWidth, doc.m_nHeight, {}};
+    CurveData curve{o.bSeed ? std::optional(o.nSeed) : std::nullopt, doc.m_nPoints, doc.m_nWidth,
+                    doc.m_nHeight, {}};
     CStdoutMessageHost stdoutMessages;
     CMessageHostScope messageScope(&stdoutMessages);
     const std::int64_t nSteps = o.nSteps ? *o.nSteps : doc.m_nMaxSteps;
