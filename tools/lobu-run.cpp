@@ -235,8 +235,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    CurveData curve{o.bSeed ? std::optional(o.nSeed) : std::nullopt, doc.m_nPoints, doc.m_nWidth,
-                    doc.m_nHeight, {}};
+    CurveData curve{
+        o.bSeed ? std::optional(o.nSeed) : std::nullopt, doc.m_nPoints, doc.m_nWidth, doc.m_nHeight, {}};
     CStdoutMessageHost stdoutMessages;
     CMessageHostScope messageScope(&stdoutMessages);
     const std::int64_t nSteps = o.nSteps ? *o.nSteps : doc.m_nMaxSteps;
