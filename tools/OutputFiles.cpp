@@ -13,9 +13,12 @@ COutputFiles::~COutputFiles() {
 }
 
 bool COutputFiles::Claim(const std::string& path) {
+    // Two outputs into one file: the later would silently replace the earlier.
     for (const Claimed& c : m_claimed)
-        if (c.path == path)
-            return true;
+        if (c.path == path) {
+            std::fprintf(stderr, "lobu-run: cannot write %s: it is named for two outputs\n", path.c_str());
+            return false;
+        }
     // Exclusive creation tells a file we made (and may remove again) from one
     // that was there. O_NONBLOCK: a FIFO without a reader must not hang the run.
     bool bCreated = true;

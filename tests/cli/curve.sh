@@ -96,6 +96,10 @@ for path in "${bad[@]}"; do
     check "$1 $file refused before any step (rc=$rc): $(cat "$tmp/err")" $?
   done
 done
+"$run" --seed 1 --steps 2 --png "$tmp/same.png" --curve "$tmp/same.png" >"$tmp/out" 2>"$tmp/err"
+rc=$?
+[ $rc -eq 2 ] && grep -qF "cannot write $tmp/same.png" "$tmp/err" && [ ! -s "$tmp/out" ] && [ ! -e "$tmp/same.png" ]
+check "one file for two outputs refused (rc=$rc)" $?
 # A later refusal (the dialog's) leaves no empty file behind and an existing file untouched.
 echo "kept" >"$tmp/old.csv"
 "$run" --seed 1 --points 1 --curve "$tmp/old.csv" --png "$tmp/new.png" >/dev/null 2>&1
