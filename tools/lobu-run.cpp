@@ -19,6 +19,8 @@
 #include "framework/Dialog.h"
 #include "framework/MessageBox.h"
 #include "resources/resource.h"
+#include "tools/CurveWriter.h"
+#include "tools/OutputFiles.h"
 #include "tools/PictureWriter.h"
 #include "view/lobuView.h"
 
@@ -26,7 +28,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: lobu-run [--seed S] [--width W] [--height H] [--points N] [--max-steps M] [--threshold T]\n"
-    "                [--steps K] [--dump] [--exhaustive] [--svg FILE] [--png FILE]\n";
+    "                [--steps K] [--dump] [--exhaustive] [--svg FILE] [--png FILE]\n"
+    "                [--curve FILE]\n";
 
 struct Options {
     std::uint32_t nSeed = 0;
@@ -38,6 +41,7 @@ struct Options {
     bool bDump = false;
     bool bExhaustive = false;
     std::string svgPath, pngPath;
+    std::string curvePath;
 };
 
 [[noreturn]] void UsageError(const std::string& message) {
@@ -106,6 +110,10 @@ Options ParseArguments(int argc, char** argv) {
             o.svgPath = std::string(value());
         } else if (arg == "--png") {
             o.pngPath = std::string(value());
+        } else if (arg == "--curve") {
+            o.curvePath = std::string(value());
+            if (!CurveFormatOf(o.curvePath))
+                UsageError("--curve writes .svg, .png or .csv, not '" + o.curvePath + "'");
         } else if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             std::exit(0);
@@ -198,10 +206,22 @@ void HandToTheDrawingTwin(char** argv) {
 
 int main(int argc, char** argv) {
     const Options o = ParseArguments(argc, argv);
+    // Every output is claimed before anything runs: a run can take long.
+    COutputFiles outputs;
+    const bool bCurvePicture = !o.curvePath.empty() && CurveFormatOf(o.curvePath) != CurveFormat::Csv;
 #ifndef LOBU_RUN_DRAWS
-    if (!o.svgPath.empty() || !o.pngPath.empty())
+    if (!o.svgPath.empty() || !o.pngPath.empty() || bCurvePicture)
         HandToTheDrawingTwin(argv);
 #endif
+    for (const std::string& path : {o.svgPath, o.pngPath, bCurvePicture ? o.curvePath : std::string()})
+        if (!path.empty() && !CanWritePictures()) {
+            std::fprintf(stderr, "lobu-run: cannot write %s: this build has no picture output\n",
+                         path.c_str());
+            return 2;
+        }
+    for (const std::string& path : {o.svgPath, o.pngPath, o.curvePath})
+        if (!path.empty() && !outputs.Claim(path))
+            return 2;
     if (o.bSeed)
         AfxSetClock([seed = o.nSeed] { return seed; });
 
@@ -242,6 +262,8 @@ int main(int argc, char** argv) {
         }
     }
 
+    CurveData curve{
+        o.bSeed ? std::optional(o.nSeed) : std::nullopt, doc.m_nPoints, doc.m_nWidth, doc.m_nHeight, {}};
     CStdoutMessageHost stdoutMessages;
     CMessageHostScope messageScope(&stdoutMessages);
     const std::int64_t nSteps = o.nSteps ? *o.nSteps : doc.m_nMaxSteps;
@@ -255,13 +277,19 @@ int main(int argc, char** argv) {
             return 3;
         }
         window.SetInStep(false);
+        curve.AddStep(doc);
     }
     std::fflush(stdout);
 
     window.SetInStep(false);
     if (!o.svgPath.empty() && !WritePicture(view, PictureFormat::Svg, o.svgPath))
         return 1;
+    outputs.Written(o.svgPath);
     if (!o.pngPath.empty() && !WritePicture(view, PictureFormat::Png, o.pngPath))
         return 1;
+    outputs.Written(o.pngPath);
+    if (!o.curvePath.empty() && !WriteCurve(curve, *CurveFormatOf(o.curvePath), o.curvePath))
+        return 1;
+    outputs.Written(o.curvePath);
     return std::ferror(stdout) ? 1 : 0;
 }

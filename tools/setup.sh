@@ -5,9 +5,9 @@ set -euo pipefail
 
 PACKAGES=(
   cmake g++ ninja-build pkg-config python3
-  qt6-base-dev libx11-dev
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool xclip imagemagick poppler-utils
+  xvfb xauth xdotool xclip imagemagick poppler-utils openbox
   clang
   cups printer-driver-cups-pdf
 )

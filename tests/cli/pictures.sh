@@ -103,14 +103,14 @@ check "PNG and SVG agree and show the dumped experiment" $?
 [ "$(compare -metric AE "$tmp/a.png" "$tmp/b.png" null: 2>&1)" = "0" ]
 check "a second run gives the same PNG" $?
 
-# A file that cannot be written: a message and exit 1, the steps' lines still out.
+# A file that cannot be written: a message and exit 2 before any step runs.
 "$run" --seed 31 --steps 1 --png "$tmp/no/such/dir/x.png" >"$tmp/out2" 2>"$tmp/err2"
 rc=$?
-[ $rc -eq 1 ] && grep -q "cannot write $tmp/no/such/dir/x.png" "$tmp/err2" && grep -q '^Step 1 ' "$tmp/out2"
+[ $rc -eq 2 ] && grep -q "cannot write $tmp/no/such/dir/x.png" "$tmp/err2" && [ ! -s "$tmp/out2" ]
 check "unwritable picture path (rc=$rc)" $?
 "$run" --seed 31 --steps 1 --svg "$tmp/no/such/dir/x.svg" >/dev/null 2>"$tmp/err3"
 rc=$?
-[ $rc -eq 1 ] && grep -q "cannot write" "$tmp/err3"
+[ $rc -eq 2 ] && grep -q "cannot write" "$tmp/err3"
 check "unwritable SVG path (rc=$rc)" $?
 
 [ $fails -eq 0 ] && echo "pictures: all checks passed"

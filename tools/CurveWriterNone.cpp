@@ -1,0 +1,13 @@
+// Pictures need Qt; this build has none. The CSV curve works all the same.
+#include <cstdio>
+
+#include "tools/CurveWriter.h"
+
+bool CanWritePictures() {
+    return false;
+}
+
+bool WriteCurvePicture(const CurveData&, CurveFormat, const std::string& path) {
+    std::fprintf(stderr, "lobu-run: cannot write %s: this build has no picture output\n", path.c_str());
+    return false;
+}

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Regenerates every picture under docs/ from the built programs, so that the
+# README shows real output: tools/make-pictures.sh [BUILD_DIR] (default build).
+# LOBU_RUN, LOBU and LOBU_DOCS_DIR override the programs and the output folder.
+# Each group of pictures is one function; main at the bottom runs them all.
+set -euo pipefail
+self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
+# Overrides are paths from where the script was started; the rest from the top.
+for var in LOBU_RUN LOBU LOBU_DOCS_DIR; do
+    [ -n "${!var:-}" ] && export "$var=$(realpath -m "${!var}")"
+done
+cd "$(dirname "$self")/.."
+inner=
+if [ "${1:-}" = --inside-xvfb ]; then
+    inner=1
+    shift
+fi
+build=${1:-build}
+run=${LOBU_RUN:-$build/tools/lobu-run}
+lobu=${LOBU:-$build/shell/lobu}
+docs=${LOBU_DOCS_DIR:-docs}
+
+# One experiment for the walk-through: the same seed, area and points each time.
+WALK_SEED=2026
+WALK_ARGS=(--seed "$WALK_SEED" --width 520 --height 280 --points 250)
+
+# Steps 1 to 6 of one experiment, each as the window draws it.
+walkthrough_pictures() {
+    local step
+    for step in 1 2 3 4 5 6; do
+        "$run" "${WALK_ARGS[@]}" --steps "$step" --png "$docs/walkthrough-$step.png" >/dev/null
+    done
+}
+
+# The distortion curve of a 10000-point run to 12 steps, against the optimum.
+curve_pictures() {
+    "$run" --seed "$WALK_SEED" --width 640 --height 400 --points 10000 --steps 12 \
+        --curve "$docs/curve.png" >/dev/null
+}
+
+# The real window after a few steps, under Xvfb with a window manager.
+window_screenshot() {
+    xvfb-run -a -s '-screen 0 940x680x24 -br' bash "$self" --inside-xvfb "$build"
+}
+
+# Runs inside the X server: openbox, lobu, the child window tiled over the main
+# window, a new experiment of 300 points, four steps; the shot is cropped to
+# the main window's frame (the root window is black).
+screenshot_inside_xvfb() {
+    local wid dialog
+    scratch=$(mktemp -d)
+    pids=()
+    trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$scratch"' EXIT
+    # A scratch home: the screenshot neither reads nor touches the user's settings.
+    export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/config XDG_RUNTIME_DIR=$scratch/run
+    mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
+    openbox >/dev/null 2>&1 &
+    pids+=($!)
+    sleep 1
+    "$lobu" >/dev/null 2>&1 &
+    pids+=($!)
+    wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^lobu' | head -1)
+    xdotool windowsize --sync "$wid" 880 600
+    xdotool windowmove --sync "$wid" 20 40
+    xdotool windowactivate --sync "$wid"
+    sleep 0.5
+    # Window, Tile: the one child fills the main window.
+    xdotool key --delay 300 alt+w t
+    sleep 0.5
+    # New experiment: the parameter dialog opens with the point count selected.
+    xdotool key --delay 200 ctrl+x
+    dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Dialog$' | head -1)
+    xdotool windowactivate --sync "$dialog"
+    xdotool type --delay 50 300
+    xdotool key --delay 200 Return
+    sleep 0.5
+    xdotool key --delay 400 ctrl+c ctrl+c ctrl+c ctrl+c
+    sleep 1
+    import -window root "$docs/window.png"
+    convert "$docs/window.png" -trim +repage "$docs/window.png"
+}
+
+main() {
+    if [ -n "$inner" ]; then
+        screenshot_inside_xvfb
+        return
+    fi
+    [ -x "$run" ] && [ -x "$lobu" ] || { echo "make-pictures: build first (tools/build.sh $build)" >&2; exit 1; }
+    mkdir -p "$docs"
+    walkthrough_pictures
+    curve_pictures
+    window_screenshot
+    local f
+    for f in "$docs"/*.png; do
+        compress_png "$f"
+    done
+}
+
+# Rewrites a PNG losslessly, as small as ImageMagick makes it: the pictures live
+# in the repository.
+compress_png() {
+    convert "$1" -strip -define png:compression-level=9 "$1.tmp.png" && mv "$1.tmp.png" "$1"
+}
+
+main "$@"
