@@ -1,6 +1,9 @@
 // The cost of a quantization step and of a new experiment.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
+#include "experiment/Random.h"
 #include "experiment/lobuDoc.h"
 #include "framework/Clock.h"
 #include "framework/Dialog.h"
@@ -34,6 +37,60 @@ void BM_StepsUpTo(benchmark::State& state) {
     state.SetComplexityN(state.range(0) << state.range(1));
 }
 BENCHMARK(BM_StepsUpTo)->Args({1000, 8})->Args({10000, 8})->Args({10000, 12})->Unit(benchmark::kMillisecond);
+
+// One step at 10000 points that doubles the codebook to 2^range(0) entries, with the
+// index (range(1) == 0) or with the searches as written (range(1) == 1). The document
+// before the step is made once; each iteration steps a copy of it.
+void BM_OneStep(benchmark::State& state) {
+    AfxSetClock([] { return 5u; });
+    CRecordingMessageHost messages;
+    CMessageHostScope scope(&messages);
+    const int nLog = static_cast<int>(state.range(0));
+    const bool bExhaustive = state.range(1) != 0;
+    CLobuDoc::SetExhaustiveSearch(false);
+    CLobuDoc before;
+    StartExperiment(before, 10000);
+    for (int s = 0; s < nLog; ++s) // step s + 1 leaves 2^s entries
+        before.OnNextStep();
+    const std::uint32_t nRandom = GetRandomState();
+    CLobuDoc::SetExhaustiveSearch(bExhaustive);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto pDoc = std::make_unique<CLobuDoc>();
+        CLobuDoc& doc = *pDoc;
+        doc.m_bExperiment = true;
+        doc.m_nPoints = before.m_nPoints;
+        doc.m_nMaxSteps = before.m_nMaxSteps;
+        doc.m_nStep = before.m_nStep;
+        doc.m_nHeight = before.m_nHeight;
+        doc.m_nWidth = before.m_nWidth;
+        doc.m_nCentroids = before.m_nCentroids;
+        doc.m_pPoints = before.m_pPoints;
+        doc.m_pPointPix = before.m_pPointPix;
+        doc.m_pCodebook = before.m_pCodebook;
+        doc.m_pPrevCodebook = before.m_pPrevCodebook;
+        doc.m_pCentroidPix = before.m_pCentroidPix;
+        SeedRandom(nRandom);
+        state.ResumeTiming();
+        doc.OnNextStep();
+        benchmark::DoNotOptimize(doc.m_dTotalError);
+        state.PauseTiming();
+        pDoc.reset(); // released outside the timing
+        state.ResumeTiming();
+    }
+    CLobuDoc::SetExhaustiveSearch(false);
+    state.counters["entries"] = static_cast<double>(std::int64_t(1) << nLog);
+}
+BENCHMARK(BM_OneStep)
+    ->ArgNames({"log2entries", "exhaustive"})
+    ->Args({10, 0})
+    ->Args({14, 0})
+    ->Args({17, 0})
+    ->Args({10, 1})
+    ->Args({14, 1})
+    ->Args({17, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_NewExperiment(benchmark::State& state) {
     AfxSetClock([] { return 1u; });

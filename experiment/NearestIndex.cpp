@@ -1,5 +1,8 @@
 #include "experiment/NearestIndex.h"
 
+#include <algorithm>
+#include <limits>
+
 std::int32_t ExhaustiveNearest(const FPoint* pEntries, std::int32_t nEntries, float x, float y) {
     float best = kSingleSentinel;
     std::int32_t nBest = -1;
@@ -23,38 +26,370 @@ double ExhaustiveNearestDistance(const FPoint* pEntries, std::int32_t nEntries, 
     return nearest;
 }
 
-// Interim: the grid comes next; until then the index answers by scanning.
-void CNearestIndex::Build(const FPoint* pEntries, std::int32_t nEntries) {
-    m_nEntries = nEntries;
-    m_x.resize(nEntries);
-    m_y.resize(nEntries);
-    for (std::int32_t k = 0; k < nEntries; ++k) {
-        m_x[k] = pEntries[k].x;
-        m_y[k] = pEntries[k].y;
-    }
+namespace {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+// Cells per entry: about two entries a cell keeps both the build and a query short.
+constexpr std::int32_t kEntriesPerCell = 2;
+constexpr std::int32_t kMaxSide = 1 << 14;
+// Cells small enough to deduplicate by comparing with every kept position.
+constexpr std::int32_t kSmallCell = 16;
+
+// The least |p - c| over c in [lo, hi], rounded as the distances round the difference:
+// rounding is monotone, so no c in the range gives a smaller rounded difference.
+inline float GapSingle(float lo, float hi, float p) {
+    if (p < lo)
+        return lo - p;
+    if (p > hi)
+        return p - hi;
+    return 0.0f;
 }
 
-std::int32_t CNearestIndex::FindNearest(float x, float y) const {
+inline double GapDouble(float lo, float hi, float p) {
+    if (p < lo)
+        return static_cast<double>(lo) - static_cast<double>(p);
+    if (p > hi)
+        return static_cast<double>(p) - static_cast<double>(hi);
+    return 0.0;
+}
+
+// The assignment's rule: the least single-precision distance below the sentinel,
+// the lowest index among equals. Bounds are distances computed from gaps with the
+// same operations, so they never exceed the distance of any entry they cover.
+struct SingleSearch {
+    float px, py;
     float best = kSingleSentinel;
     std::int32_t nBest = -1;
-    for (std::int32_t k = 0; k < m_nEntries; ++k) {
-        const float d = SingleDistance(x, y, m_x[k], m_y[k]);
-        if (d < best) {
+    // A sum of squares above this has a root that rounds above best: it is rejected
+    // without taking the root. The margin dwarfs every rounding involved.
+    double rejectSq = Above(kSingleSentinel);
+
+    static double Above(float d) {
+        const double next = std::nextafter(d, std::numeric_limits<float>::infinity());
+        return next * next * (1.0 + 1e-6);
+    }
+
+    // Could something at least this far, with an index of at least nMinIndex, win?
+    bool MayWin(float bound, std::int32_t nMinIndex) const {
+        return bound < best || (bound == best && nBest >= 0 && nMinIndex < nBest);
+    }
+    bool BoxMayWin(float minX, float maxX, float minY, float maxY) const {
+        const float gx = GapSingle(minX, maxX, px);
+        const float gy = GapSingle(minY, maxY, py);
+        // The distance is never below either gap (the root of a square is exact),
+        // which settles most boxes without a root.
+        if (gx > best || gy > best)
+            return false;
+        return MayWin(SingleDistance(gx, gy, 0.0f, 0.0f), 0);
+    }
+    bool Found() const { return nBest >= 0; }
+    double Radius() const { return best; }
+    bool SideMayWin(float gap) const { return MayWin(SingleDistance(gap, 0.0f, 0.0f, 0.0f), 0); }
+    float GapX(float lo, float hi) const { return GapSingle(lo, hi, px); }
+    float GapY(float lo, float hi) const { return GapSingle(lo, hi, py); }
+    void Consider(float x, float y, std::int32_t k) {
+        const float dx = px - x;
+        const float dy = py - y;
+        const double sq = static_cast<double>(dx) * static_cast<double>(dx) +
+                          static_cast<double>(dy) * static_cast<double>(dy);
+        if (sq > rejectSq)
+            return;
+        const float d = static_cast<float>(std::sqrt(sq));
+        if (d < best || (d == best && nBest >= 0 && k < nBest)) {
+            if (d != best)
+                rejectSq = Above(d);
             best = d;
             nBest = k;
         }
     }
-    return nBest;
-}
+};
 
-double CNearestIndex::NearestDistance(float x, float y) const {
-    double nearest = kDoubleSentinel;
-    for (std::int32_t k = 0; k < m_nEntries; ++k) {
-        const double d = DoubleDistance(x, y, m_x[k], m_y[k]);
-        if (d < nearest)
-            nearest = d;
+// The error's rule: the least double-precision distance below the sentinel. The
+// root is monotone, so the least distance is the root of the least sum of squares,
+// and the search compares sums: no root per entry. A sum of 1e10 or more has a root
+// of at least 100000 and never counts.
+struct DoubleSearch {
+    float px, py;
+    double nearestSq = 1e10;
+
+    static double SumSq(double gx, double gy) { return gx * gx + gy * gy; }
+    bool BoxMayWin(float minX, float maxX, float minY, float maxY) const {
+        return SumSq(GapDouble(minX, maxX, px), GapDouble(minY, maxY, py)) < nearestSq;
     }
-    return nearest;
+    bool Found() const { return nearestSq < 1e10; }
+    double Radius() const { return std::sqrt(nearestSq); }
+    bool SideMayWin(double gap) const { return SumSq(gap, 0.0) < nearestSq; }
+    double GapX(float lo, float hi) const { return GapDouble(lo, hi, px); }
+    double GapY(float lo, float hi) const { return GapDouble(lo, hi, py); }
+    void Consider(float x, float y, std::int32_t) {
+        const double dx = static_cast<double>(px) - static_cast<double>(x);
+        const double dy = static_cast<double>(py) - static_cast<double>(y);
+        const double sq = dx * dx + dy * dy;
+        if (sq < nearestSq)
+            nearestSq = sq;
+    }
+    double Result() const { return std::min(std::sqrt(nearestSq), kDoubleSentinel); }
+};
+
+} // namespace
+
+void CNearestIndex::GridShape(std::int32_t nEntries, double w, double h, std::int32_t& nCols, std::int32_t& nRows) {
+    const std::int32_t nTarget = std::max<std::int32_t>(1, nEntries / kEntriesPerCell);
+    if (!(w > 0.0) && !(h > 0.0)) {
+        nCols = nRows = 1;
+        return;
+    }
+    if (!(h > 0.0)) {
+        nCols = std::min(nTarget, kMaxSide);
+        nRows = 1;
+        return;
+    }
+    if (!(w > 0.0)) {
+        nCols = 1;
+        nRows = std::min(nTarget, kMaxSide);
+        return;
+    }
+    const double cols = std::sqrt(static_cast<double>(nTarget) * (w / h));
+    nCols = static_cast<std::int32_t>(std::clamp(std::round(cols), 1.0, static_cast<double>(kMaxSide)));
+    nRows = std::clamp<std::int32_t>(nTarget / nCols, 1, kMaxSide);
 }
 
-void CNearestIndex::Locate(float, float, std::int32_t& cx, std::int32_t& cy) const { cx = cy = 0; }
+// Monotone in x: a greater x never has a lesser column. Exactness rests on that alone.
+std::int32_t CNearestIndex::ColumnOf(double x) const {
+    const double t = (x - static_cast<double>(m_minX)) * m_scaleX;
+    if (!(t >= 0.0))
+        return 0;
+    if (t >= static_cast<double>(m_nCols))
+        return m_nCols - 1;
+    return static_cast<std::int32_t>(t);
+}
+
+std::int32_t CNearestIndex::RowOf(double y) const {
+    const double t = (y - static_cast<double>(m_minY)) * m_scaleY;
+    if (!(t >= 0.0))
+        return 0;
+    if (t >= static_cast<double>(m_nRows))
+        return m_nRows - 1;
+    return static_cast<std::int32_t>(t);
+}
+
+void CNearestIndex::Release() {
+    *this = CNearestIndex();
+}
+
+void CNearestIndex::Build(const FPoint* pEntries, std::int32_t nEntries) {
+    m_nEntries = std::max<std::int32_t>(nEntries, 0);
+    m_pSource = pEntries;
+    m_nDistinct = 0;
+    m_nCols = m_nRows = 0;
+
+    std::int32_t nFinite = 0;
+    float minX = kInf, maxX = -kInf, minY = kInf, maxY = -kInf;
+    for (std::int32_t k = 0; k < m_nEntries; ++k) {
+        const float x = pEntries[k].x, y = pEntries[k].y;
+        if (!std::isfinite(x) || !std::isfinite(y))
+            continue;
+        ++nFinite;
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+    if (nFinite == 0) {
+        m_entries.clear();
+        return;
+    }
+
+    const double w = static_cast<double>(maxX) - static_cast<double>(minX);
+    const double h = static_cast<double>(maxY) - static_cast<double>(minY);
+    GridShape(nFinite, w, h, m_nCols, m_nRows);
+    m_minX = minX;
+    m_minY = minY;
+    m_scaleX = w > 0.0 ? m_nCols / w : 0.0;
+    m_scaleY = h > 0.0 ? m_nRows / h : 0.0;
+    const auto nCells = static_cast<std::size_t>(m_nCols) * static_cast<std::size_t>(m_nRows);
+    const auto nCols = static_cast<std::size_t>(m_nCols), nRows = static_cast<std::size_t>(m_nRows);
+
+    // Counting sort by cell, noting each column's and row's extent on the way.
+    m_first.assign(nCells + 1, 0);
+    m_cellOf.resize(static_cast<std::size_t>(m_nEntries));
+    m_colMin.assign(nCols, kInf);
+    m_colMax.assign(nCols, -kInf);
+    m_rowMin.assign(nRows, kInf);
+    m_rowMax.assign(nRows, -kInf);
+    constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    for (std::int32_t k = 0; k < m_nEntries; ++k) {
+        const float x = pEntries[k].x, y = pEntries[k].y;
+        if (!std::isfinite(x) || !std::isfinite(y)) {
+            m_cellOf[static_cast<std::size_t>(k)] = kNone;
+            continue;
+        }
+        const auto col = static_cast<std::size_t>(ColumnOf(x));
+        const auto row = static_cast<std::size_t>(RowOf(y));
+        const std::size_t cell = row * nCols + col;
+        m_cellOf[static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(cell);
+        ++m_first[cell + 1];
+        m_colMin[col] = std::min(m_colMin[col], x);
+        m_colMax[col] = std::max(m_colMax[col], x);
+        m_rowMin[row] = std::min(m_rowMin[row], y);
+        m_rowMax[row] = std::max(m_rowMax[row], y);
+    }
+    for (std::size_t c = 1; c <= nCells; ++c)
+        m_first[c] += m_first[c - 1];
+    // Placed from the last entry down, each at the end of its cell's free room: the
+    // cells' entries stay in index order, and m_first[c] ends at the cell's start.
+    m_entries.resize(static_cast<std::size_t>(nFinite));
+    for (std::int32_t k = m_nEntries - 1; k >= 0; --k) {
+        const std::uint32_t cell = m_cellOf[static_cast<std::size_t>(k)];
+        if (cell == kNone)
+            continue;
+        const std::int32_t pos = --m_first[cell + 1];
+        m_entries[static_cast<std::size_t>(pos)] = Entry{pEntries[k].x, pEntries[k].y, k};
+    }
+    // Now m_first[c + 1] is where cell c starts; shift down by one.
+    for (std::size_t c = 0; c < nCells; ++c)
+        m_first[c] = m_first[c + 1];
+    m_first[nCells] = nFinite;
+
+    // Entries at one position are at one distance from anything: only the lowest
+    // index among them can win, so the rest are dropped. This is what keeps the many
+    // coincident entries of a large codebook from turning a cell into a scan.
+    m_count.resize(nCells);
+    for (std::size_t c = 0; c < nCells; ++c) {
+        Entry* p = m_entries.data() + m_first[c];
+        const std::int32_t n = m_first[c + 1] - m_first[c];
+        std::int32_t nKept = 0;
+        if (n <= kSmallCell) {
+            for (std::int32_t i = 0; i < n; ++i) {
+                bool bSeen = false;
+                for (std::int32_t j = 0; j < nKept && !bSeen; ++j)
+                    bSeen = p[j].x == p[i].x && p[j].y == p[i].y;
+                if (!bSeen)
+                    p[nKept++] = p[i];
+            }
+        } else {
+            // -0 and +0 compare equal and so sort together, as they measure alike.
+            std::sort(p, p + n, [](const Entry& a, const Entry& b) {
+                if (a.x < b.x || b.x < a.x)
+                    return a.x < b.x;
+                if (a.y < b.y || b.y < a.y)
+                    return a.y < b.y;
+                return a.k < b.k;
+            });
+            for (std::int32_t i = 0; i < n; ++i)
+                if (nKept == 0 || !(p[nKept - 1].x == p[i].x && p[nKept - 1].y == p[i].y))
+                    p[nKept++] = p[i];
+        }
+        m_count[c] = nKept;
+        m_nDistinct += nKept;
+    }
+
+    m_colMinFrom = m_colMin;
+    m_colMaxUpTo = m_colMax;
+    m_rowMinFrom = m_rowMin;
+    m_rowMaxUpTo = m_rowMax;
+    for (std::int32_t i = m_nCols - 2; i >= 0; --i)
+        m_colMinFrom[i] = std::min(m_colMinFrom[i], m_colMinFrom[i + 1]);
+    for (std::int32_t i = 1; i < m_nCols; ++i)
+        m_colMaxUpTo[i] = std::max(m_colMaxUpTo[i], m_colMaxUpTo[i - 1]);
+    for (std::int32_t i = m_nRows - 2; i >= 0; --i)
+        m_rowMinFrom[i] = std::min(m_rowMinFrom[i], m_rowMinFrom[i + 1]);
+    for (std::int32_t i = 1; i < m_nRows; ++i)
+        m_rowMaxUpTo[i] = std::max(m_rowMaxUpTo[i], m_rowMaxUpTo[i - 1]);
+}
+
+template <class Search>
+void CNearestIndex::ScanCell(std::size_t nCell, Search& search) const {
+    const Entry* p = m_entries.data() + m_first[nCell];
+    const std::int32_t n = m_count[nCell];
+    for (std::int32_t i = 0; i < n; ++i)
+        search.Consider(p[i].x, p[i].y, p[i].k);
+}
+
+// With a distance already found, only entries within it can still win: they lie in
+// the cells that a square of that half-width around the query touches. The square is
+// widened far beyond any rounding of a coordinate difference, so an entry outside it
+// is strictly farther. Declines (false) when the square would cover many cells.
+template <class Search>
+bool CNearestIndex::ScanAround(float x, float y, double radius, Search& search) const {
+    constexpr std::int64_t kMaxCells = 64;
+    const double r = radius * (1.0 + 1e-6) + (std::fabs(static_cast<double>(x)) + std::fabs(static_cast<double>(y))) * 1e-6;
+    const std::int32_t c0 = ColumnOf(x - r), c1 = ColumnOf(x + r);
+    const std::int32_t r0 = RowOf(y - r), r1 = RowOf(y + r);
+    if (static_cast<std::int64_t>(c1 - c0 + 1) * (r1 - r0 + 1) > kMaxCells)
+        return false;
+    for (std::int32_t row = r0; row <= r1; ++row)
+        for (std::int32_t col = c0; col <= c1; ++col)
+            ScanCell(static_cast<std::size_t>(row) * m_nCols + col, search);
+    return true;
+}
+
+// Rings of cells around the query's cell, nearest first, until nothing outside the
+// rings visited can win any more.
+template <class Search>
+void CNearestIndex::Visit(float x, float y, Search& search) const {
+    if (m_nCols == 0)
+        return;
+    if (search.Found() && ScanAround(x, y, search.Radius(), search))
+        return;
+    const std::int32_t cx = ColumnOf(x), cy = RowOf(y);
+    auto visitCell = [&](std::int32_t col, std::int32_t row) {
+        const std::size_t cell = static_cast<std::size_t>(row) * m_nCols + col;
+        if (m_count[cell] != 0 && search.BoxMayWin(m_colMin[col], m_colMax[col], m_rowMin[row], m_rowMax[row]))
+            ScanCell(cell, search);
+    };
+    for (std::int32_t r = 0;; ++r) {
+        const std::int32_t x0 = cx - r, x1 = cx + r, y0 = cy - r, y1 = cy + r;
+        const std::int32_t cFrom = std::max(x0, 0), cTo = std::min(x1, m_nCols - 1);
+        if (y0 >= 0)
+            for (std::int32_t col = cFrom; col <= cTo; ++col)
+                visitCell(col, y0);
+        if (r > 0 && y1 < m_nRows)
+            for (std::int32_t col = cFrom; col <= cTo; ++col)
+                visitCell(col, y1);
+        if (r > 0) {
+            const std::int32_t rFrom = std::max(y0 + 1, 0), rTo = std::min(y1 - 1, m_nRows - 1);
+            if (x0 >= 0)
+                for (std::int32_t row = rFrom; row <= rTo; ++row)
+                    visitCell(x0, row);
+            if (x1 < m_nCols)
+                for (std::int32_t row = rFrom; row <= rTo; ++row)
+                    visitCell(x1, row);
+        }
+        // Every entry not yet visited lies in a column or a row beyond the square.
+        bool bMore = false;
+        if (x1 + 1 < m_nCols)
+            bMore = bMore || search.SideMayWin(search.GapX(m_colMinFrom[x1 + 1], kInf));
+        if (x0 - 1 >= 0)
+            bMore = bMore || search.SideMayWin(search.GapX(-kInf, m_colMaxUpTo[x0 - 1]));
+        if (y1 + 1 < m_nRows)
+            bMore = bMore || search.SideMayWin(search.GapY(m_rowMinFrom[y1 + 1], kInf));
+        if (y0 - 1 >= 0)
+            bMore = bMore || search.SideMayWin(search.GapY(-kInf, m_rowMaxUpTo[y0 - 1]));
+        if (!bMore)
+            return;
+    }
+}
+std::int32_t CNearestIndex::FindNearest(float x, float y, std::int32_t nHint1, std::int32_t nHint2) const {
+    // A query at infinity or NaN is at no finite distance from anything.
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return -1;
+    SingleSearch search{x, y};
+    // A real entry measured first only tightens the bounds: the rule then sees it
+    // among the others as the exhaustive search would.
+    for (const std::int32_t k : {nHint1, nHint2})
+        if (k >= 0 && k < m_nEntries)
+            search.Consider(m_pSource[k].x, m_pSource[k].y, k);
+    Visit(x, y, search);
+    return search.nBest;
+}
+
+double CNearestIndex::NearestDistance(float x, float y, std::int32_t nHint) const {
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return kDoubleSentinel;
+    DoubleSearch search{x, y};
+    if (nHint >= 0 && nHint < m_nEntries)
+        search.Consider(m_pSource[nHint].x, m_pSource[nHint].y, nHint);
+    Visit(x, y, search);
+    return search.Result();
+}

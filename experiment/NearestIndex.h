@@ -2,6 +2,7 @@
 // the step would answer, bit for bit, without comparing every point with every entry.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -12,7 +13,7 @@
 inline float SingleDistance(float px, float py, float cx, float cy) {
     const float dx = px - cx;
     const float dy = py - cy;
-    return static_cast<float>(__builtin_sqrt(static_cast<double>(dx) * static_cast<double>(dx) +
+    return static_cast<float>(std::sqrt(static_cast<double>(dx) * static_cast<double>(dx) +
                                              static_cast<double>(dy) * static_cast<double>(dy)));
 }
 
@@ -20,7 +21,7 @@ inline float SingleDistance(float px, float py, float cx, float cy) {
 inline double DoubleDistance(float px, float py, float cx, float cy) {
     const double dx = static_cast<double>(px) - static_cast<double>(cx);
     const double dy = static_cast<double>(py) - static_cast<double>(cy);
-    return __builtin_sqrt(dx * dx + dy * dy);
+    return std::sqrt(dx * dx + dy * dy);
 }
 
 // Sentinels of the searches: nothing at this distance or beyond is ever picked.
@@ -39,32 +40,48 @@ double ExhaustiveNearestDistance(const FPoint* pEntries, std::int32_t nEntries, 
 // a pruned entry can never be the one the exhaustive search picks.
 class CNearestIndex {
 public:
-    // Indexes entries 0 to nEntries - 1 (their x and y are copied).
+    // Indexes entries 0 to nEntries - 1. Their x and y are copied, but hints read the
+    // array itself: it must stay as it is while the index answers with hints.
     void Build(const FPoint* pEntries, std::int32_t nEntries);
-    // Same answers as ExhaustiveNearest and ExhaustiveNearestDistance over the built entries.
-    std::int32_t FindNearest(float x, float y) const;
-    double NearestDistance(float x, float y) const;
+    // Gives the memory back; the index is empty afterwards.
+    void Release();
+    // Same answers as ExhaustiveNearest and ExhaustiveNearestDistance over the built
+    // entries. Hints are entries likely to be near (out of range: ignored); they only
+    // make the search shorter, never change its answer.
+    std::int32_t FindNearest(float x, float y, std::int32_t nHint1 = -1, std::int32_t nHint2 = -1) const;
+    double NearestDistance(float x, float y, std::int32_t nHint = -1) const;
 
     std::int32_t GetEntryCount() const { return m_nEntries; }
+    // Distinct finite positions kept (coincident entries keep their lowest index).
+    std::int32_t GetDistinctCount() const { return m_nDistinct; }
 
 private:
-    struct Cell {
-        std::int32_t nFirst = 0; // into the entry arrays
-        std::int32_t nCount = 0; // distinct positions
-        std::int32_t nMinIndex = 0;
-        float minX = 0, maxX = 0, minY = 0, maxY = 0; // tight box of the cell's entries
+    struct Entry {
+        float x, y;
+        std::int32_t k;
     };
-    void Locate(float x, float y, std::int32_t& cx, std::int32_t& cy) const;
+    static void GridShape(std::int32_t nEntries, double w, double h, std::int32_t& nCols, std::int32_t& nRows);
+    std::int32_t ColumnOf(double x) const;
+    std::int32_t RowOf(double y) const;
+    template <class Search> void ScanCell(std::size_t nCell, Search& search) const;
+    template <class Search> bool ScanAround(float x, float y, double radius, Search& search) const;
+    template <class Search> void Visit(float x, float y, Search& search) const;
 
     std::int32_t m_nEntries = 0;
-    // Entries with a position that distances cannot order (NaN or infinite) are
-    // never picked by either search and are left out.
-    std::vector<float> m_x, m_y;
-    std::vector<std::int32_t> m_index;
-    std::vector<Cell> m_cells;
+    std::int32_t m_nDistinct = 0;
+    const FPoint* m_pSource = nullptr;
+    // Entries with a coordinate that is NaN or infinite are never picked by either
+    // search (their distance never compares below a sentinel) and are left out.
+    std::vector<Entry> m_entries;       // grouped by cell, in index order within a cell
+    std::vector<std::uint32_t> m_cellOf; // scratch of Build
+    std::vector<std::int32_t> m_first;  // per cell, into m_entries
+    std::vector<std::int32_t> m_count;  // per cell: distinct positions kept
     std::int32_t m_nCols = 0, m_nRows = 0;
-    double m_originX = 0, m_originY = 0, m_scaleX = 0, m_scaleY = 0;
-    // For ring pruning: the least x of the entries in columns >= c, the greatest x
-    // in columns <= c, and the same for rows.
+    float m_minX = 0, m_minY = 0;
+    double m_scaleX = 0, m_scaleY = 0;
+    // The extent of each column's entries in x and each row's in y, which bounds every
+    // cell; and the same accumulated outward, which bounds everything beyond a ring:
+    // the least x in columns c and beyond, the greatest x in columns up to c.
+    std::vector<float> m_colMin, m_colMax, m_rowMin, m_rowMax;
     std::vector<float> m_colMinFrom, m_colMaxUpTo, m_rowMinFrom, m_rowMaxUpTo;
 };

@@ -4,13 +4,16 @@
 #include <cassert>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <unistd.h>
 
+#include "experiment/NearestIndex.h"
 #include "experiment/Random.h"
 #include "framework/AfxIds.h"
 #include "framework/Clock.h"
 #include "framework/Exceptions.h"
 #include "framework/MessageBox.h"
+#include "framework/WaitCursor.h"
 #include "shell/GetParams.h"
 
 namespace {
@@ -146,45 +149,104 @@ void CLobuDoc::ComputePixels() {
 void CLobuDoc::OnNextStep() {
     if (!m_bExperiment)
         return;
-    ++m_nStep;
-    if (m_nStep == m_nMaxSteps)
-        AfxMessageBox("Am atins numarul maxim de pasi!", MB_OK, 0);
+    // The window cannot answer until the step is done.
+    CWaitCursor wait;
 
-    // The new arrays are made before anything else changes, so a refused or failed
-    // allocation leaves the previous codebook whole and consistent.
+    // A step that fails part-way (no memory) is undone whole, its counter and its
+    // draws from the random source included: the document stays as it was, with
+    // step and codebook size agreeing, and the next step can run.
+    const std::int32_t nOldStep = m_nStep;
     const std::int32_t nOld = m_nCentroids;
-    if (nOld >= kMaxCentroids)
-        throw CMemoryException();
-    const std::int32_t nNew = nOld == 0 ? 1 : 2 * nOld;
-    if (CodebookBytes(static_cast<std::uint64_t>(nNew)) > GetCodebookBudget())
-        throw CMemoryException();
-    std::vector<FPoint> prev(static_cast<std::size_t>(nNew));
-    for (std::int32_t i = 0; i < nOld && nNew > 1; ++i) {
-        prev[i].x = m_pCodebook[i].x;
-        prev[i].y = m_pCodebook[i].y;
+    const double dOldTotal = m_dTotalError;
+    const double dOldMean = m_dMeanError;
+    const std::uint32_t nOldRandom = GetRandomState();
+    std::vector<FPoint> prev, codebook;
+    std::vector<CPoint> pixels;
+    std::vector<std::int32_t> assigned, links;
+    bool bSwapped = false;
+    bool bLinks = false;
+    bool bShown = false;
+    try {
+        ++m_nStep;
+        if (m_nStep == m_nMaxSteps) {
+            bShown = true;
+            AfxMessageBox("Am atins numarul maxim de pasi!", MB_OK, 0);
+        }
+
+        if (nOld >= kMaxCentroids)
+            throw CMemoryException();
+        const std::int32_t nNew = nOld == 0 ? 1 : 2 * nOld;
+        if (CodebookBytes(static_cast<std::uint64_t>(nNew)) > GetCodebookBudget())
+            throw CMemoryException();
+        prev.resize(static_cast<std::size_t>(nNew));
+        for (std::int32_t i = 0; i < nOld && nNew > 1; ++i) {
+            prev[i].x = m_pCodebook[i].x;
+            prev[i].y = m_pCodebook[i].y;
+        }
+        codebook.resize(static_cast<std::size_t>(nNew));
+        pixels.resize(static_cast<std::size_t>(nNew));
+        assigned.resize(m_pPoints.size());
+        for (std::size_t j = 0; j < m_pPoints.size(); ++j)
+            assigned[j] = m_pPoints[j].nCentroid;
+
+        m_nCentroids = nNew;
+        m_pPrevCodebook.swap(prev);
+        m_pCodebook.swap(codebook);
+        m_pCentroidPix.swap(pixels);
+        bSwapped = true;
+
+        const bool bExhaustive = IsExhaustiveSearch();
+        // At the first step every point belongs to entry 0, so the one pass below
+        // computes what this call would.
+        if (m_nCentroids == 1 && bExhaustive)
+            UpdateCentroid(0);
+        if (m_nCentroids > 1)
+            SplitCodebook();
+        if (bExhaustive) {
+            for (std::int32_t k = 0; k < m_nCentroids; ++k)
+                UpdateCentroid(k);
+        } else {
+            UpdateCentroids();
+        }
+        ComputeError();
+        for (std::int32_t k = 0; k < m_nCentroids; ++k)
+            m_pCentroidPix[k] = ToPixel(m_pCodebook[k], m_nHeight);
+        BuildLinkOrder(links);
+        m_pLinkOrder.swap(links);
+        bLinks = true;
+        UpdateAllViews(nullptr, 0, nullptr);
+
+        if (m_dMeanError < m_dThreshold && m_dThreshold != -1.0)
+            AfxMessageBox("Eroarea este sub pragul impus!", MB_OK, 0);
+    } catch (...) {
+        if (bLinks)
+            m_pLinkOrder.swap(links);
+        if (bSwapped) {
+            m_pPrevCodebook.swap(prev);
+            m_pCodebook.swap(codebook);
+            m_pCentroidPix.swap(pixels);
+            for (std::size_t j = 0; j < assigned.size(); ++j)
+                m_pPoints[j].nCentroid = assigned[j];
+        }
+        m_nCentroids = nOld;
+        m_nStep = nOldStep;
+        m_dTotalError = dOldTotal;
+        m_dMeanError = dOldMean;
+        SeedRandom(nOldRandom);
+        // Views may have painted the step while a message was open.
+        if (bShown || bLinks)
+            UpdateAllViews(nullptr, 0, nullptr);
+        throw;
     }
-    std::vector<FPoint> codebook(static_cast<std::size_t>(nNew));
-    std::vector<CPoint> pixels(static_cast<std::size_t>(nNew));
-
-    m_nCentroids = nNew;
-    m_pPrevCodebook.swap(prev);
-    m_pCodebook.swap(codebook);
-    m_pCentroidPix.swap(pixels);
-
-    if (m_nCentroids == 1)
-        UpdateCentroid(0);
-    if (m_nCentroids > 1)
-        SplitCodebook();
-    for (std::int32_t k = 0; k < m_nCentroids; ++k)
-        UpdateCentroid(k);
-    ComputeError();
-    for (std::int32_t k = 0; k < m_nCentroids; ++k)
-        m_pCentroidPix[k] = ToPixel(m_pCodebook[k], m_nHeight);
-    UpdateAllViews(nullptr, 0, nullptr);
-
-    if (m_dMeanError < m_dThreshold && m_dThreshold != -1.0)
-        AfxMessageBox("Eroarea este sub pragul impus!", MB_OK, 0);
 }
+
+namespace {
+bool g_bExhaustive = false;
+}
+
+void CLobuDoc::SetExhaustiveSearch(bool bExhaustive) { g_bExhaustive = bExhaustive; }
+
+bool CLobuDoc::IsExhaustiveSearch() { return g_bExhaustive; }
 
 void CLobuDoc::SplitCodebook() {
     const std::int32_t h = m_nCentroids / 2;
@@ -197,8 +259,15 @@ void CLobuDoc::SplitCodebook() {
         m_pCodebook[h + i].x = prev.x + sx;
         m_pCodebook[h + i].y = prev.y + sy;
     }
+    if (IsExhaustiveSearch())
+        AssignPointsExhaustive();
+    else
+        AssignPoints();
+}
 
-    // Nearest entry in single precision; a tie keeps the lower index.
+// Nearest entry in single precision; a tie keeps the lower index; a point that no
+// entry comes nearer to than the sentinel keeps its entry.
+void CLobuDoc::AssignPointsExhaustive() {
     for (FPoint& p : m_pPoints) {
         float best = 100000.0f;
         for (std::int32_t k = 0; k < m_nCentroids; ++k) {
@@ -212,6 +281,19 @@ void CLobuDoc::SplitCodebook() {
                 p.nCentroid = k;
             }
         }
+    }
+}
+
+void CLobuDoc::AssignPoints() {
+    CNearestIndex index;
+    index.Build(m_pCodebook.data(), m_nCentroids);
+    // A point's entry of the last step and its displaced copy are most often the
+    // nearest: measured first, they let the search prune from the start.
+    const std::int32_t h = m_nCentroids / 2;
+    for (FPoint& p : m_pPoints) {
+        const std::int32_t k = index.FindNearest(p.x, p.y, p.nCentroid, p.nCentroid + h);
+        if (k >= 0)
+            p.nCentroid = k;
     }
 }
 
@@ -232,7 +314,41 @@ void CLobuDoc::UpdateCentroid(int k) {
     }
 }
 
+void CLobuDoc::UpdateCentroids() {
+    struct Sum {
+        std::int32_t count = 0;
+        float x = 0.0f;
+        float y = 0.0f;
+    };
+    std::vector<Sum> sums(static_cast<std::size_t>(std::max(m_nCentroids, 0)));
+    for (const FPoint& p : m_pPoints) {
+        if (p.nCentroid < 0 || p.nCentroid >= m_nCentroids)
+            continue;
+        Sum& s = sums[static_cast<std::size_t>(p.nCentroid)];
+        ++s.count;
+        s.x += p.x;
+        s.y += p.y;
+    }
+    for (std::int32_t k = 0; k < m_nCentroids; ++k) {
+        const Sum& s = sums[static_cast<std::size_t>(k)];
+        if (s.count != 0) {
+            m_pCodebook[k].x = s.x / static_cast<float>(s.count);
+            m_pCodebook[k].y = s.y / static_cast<float>(s.count);
+        }
+    }
+}
+
 void CLobuDoc::ComputeError() {
+    if (!IsExhaustiveSearch()) {
+        CNearestIndex index;
+        index.Build(m_pCodebook.data(), m_nCentroids);
+        m_dMeanError = 0.0;
+        m_dTotalError = 0.0;
+        for (const FPoint& p : m_pPoints)
+            m_dTotalError += index.NearestDistance(p.x, p.y, p.nCentroid);
+        m_dMeanError = m_dTotalError / m_nPoints;
+        return;
+    }
     m_dMeanError = 0.0;
     m_dTotalError = 0.0;
     for (const FPoint& p : m_pPoints) {
@@ -247,6 +363,68 @@ void CLobuDoc::ComputeError() {
         m_dTotalError += nearest;
     }
     m_dMeanError = m_dTotalError / m_nPoints;
+}
+
+// ---- links
+
+void CLobuDoc::BuildLinkOrder(std::vector<std::int32_t>& order) const {
+    order.clear();
+    if (m_nCentroids <= 0)
+        return;
+    const auto nPoints = std::min(m_pPoints.size(), static_cast<std::size_t>(std::max(m_nPoints, 0)));
+    // Counting sort by entry; stable, so within an entry the points keep their order.
+    std::vector<std::int32_t> next(static_cast<std::size_t>(m_nCentroids) + 1, 0);
+    for (std::size_t j = 0; j < nPoints; ++j) {
+        const std::int32_t k = m_pPoints[j].nCentroid;
+        if (k >= 0 && k < m_nCentroids)
+            ++next[static_cast<std::size_t>(k) + 1];
+    }
+    for (std::size_t k = 1; k < next.size(); ++k)
+        next[k] += next[k - 1];
+    order.resize(static_cast<std::size_t>(next.back()));
+    for (std::size_t j = 0; j < nPoints; ++j) {
+        const std::int32_t k = m_pPoints[j].nCentroid;
+        if (k >= 0 && k < m_nCentroids)
+            order[static_cast<std::size_t>(next[static_cast<std::size_t>(k)]++)] = static_cast<std::int32_t>(j);
+    }
+}
+
+bool CLobuDoc::IsLinkOrderCurrent() const {
+    const auto nPoints = std::min(m_pPoints.size(), static_cast<std::size_t>(std::max(m_nPoints, 0)));
+    std::size_t nLinked = 0;
+    if (m_nCentroids > 0)
+        for (std::size_t j = 0; j < nPoints; ++j)
+            nLinked += m_pPoints[j].nCentroid >= 0 && m_pPoints[j].nCentroid < m_nCentroids;
+    if (m_pLinkOrder.size() != nLinked)
+        return false;
+    // Strictly ascending (entry, point) pairs, as many as there are linked points:
+    // exactly the drawing order.
+    std::int64_t nPrevKey = -1;
+    for (const std::int32_t j : m_pLinkOrder) {
+        if (j < 0 || static_cast<std::size_t>(j) >= nPoints)
+            return false;
+        const std::int32_t k = m_pPoints[static_cast<std::size_t>(j)].nCentroid;
+        if (k < 0 || k >= m_nCentroids)
+            return false;
+        const std::int64_t nKey = static_cast<std::int64_t>(k) * static_cast<std::int64_t>(nPoints) + j;
+        if (nKey <= nPrevKey)
+            return false;
+        nPrevKey = nKey;
+    }
+    return true;
+}
+
+const std::vector<std::int32_t>* CLobuDoc::GetLinkOrder() const {
+    if (IsLinkOrderCurrent())
+        return &m_pLinkOrder;
+    try {
+        std::vector<std::int32_t> order;
+        BuildLinkOrder(order);
+        m_pLinkOrder.swap(order);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return &m_pLinkOrder;
 }
 
 // ---- points of one's own

@@ -30,6 +30,20 @@ public:
     void SplitCodebook();
     void UpdateCentroid(int k);
     void ComputeError();
+    // Every entry's mean from its own points, in one pass over the points: the same
+    // sums in the same order as UpdateCentroid for each entry in turn.
+    void UpdateCentroids();
+
+    // The searches of the step: through the nearest-entry index (the window's), or
+    // exhaustive as first written (the reference; same results, slower).
+    static void SetExhaustiveSearch(bool bExhaustive);
+    static bool IsExhaustiveSearch();
+
+    // The points that have a link, grouped by entry in the order the links are drawn
+    // (entry by entry, within an entry in point order). Made once per step; rebuilt
+    // here only if the assignments were changed some other way. Null when the memory
+    // for a rebuild cannot be had.
+    const std::vector<std::int32_t>* GetLinkOrder() const;
 
     // The codebook bound: a step whose three new arrays would need more bytes than
     // this is refused as a failed allocation. Defaults to half the physical memory.
@@ -63,6 +77,9 @@ public:
     double m_dMeanError;
     double m_dTotalError;
 
+    // Built by each step; see GetLinkOrder.
+    mutable std::vector<std::int32_t> m_pLinkOrder;
+
     // Where the placeholder pixels of a document without points lie: outside any window.
     static constexpr std::int32_t kHiddenPixel = -100000;
 
@@ -72,4 +89,10 @@ public:
     void TakePoints(std::vector<FPoint> points);
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    void AssignPoints();
+    void AssignPointsExhaustive();
+    bool IsLinkOrderCurrent() const;
+    void BuildLinkOrder(std::vector<std::int32_t>& order) const;
 };

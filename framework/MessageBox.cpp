@@ -4,6 +4,7 @@
 
 #include "framework/AfxIds.h"
 #include "framework/StringTable.h"
+#include "framework/WaitCursor.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ IMessageHost* AfxGetMessageHost() { return g_pMessageHost; }
 int AfxMessageBox(std::string_view text, UINT nType, UINT) {
     if ((nType & MB_ICONMASK) == 0)
         nType |= MB_ICONEXCLAMATION;
+    CWaitCursorPause notBusy;
     return g_pMessageHost->ShowMessage(text, nType);
 }
 

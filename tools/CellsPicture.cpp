@@ -35,11 +35,15 @@ void CCellsPicture::Compute(const FPoint* pEntries, std::int32_t nEntries, std::
     if (nEntries > 0 && nPixels > 0) {
         CNearestIndex index;
         index.Build(pEntries, nEntries);
+        // Neighbouring pixels mostly share their entry: the left and upper answers
+        // are hints, which shorten the search and never change its answer.
+        const std::size_t w = static_cast<std::size_t>(m_nWidth);
         std::size_t i = 0;
         for (std::int32_t row = 0; row < m_nHeight; ++row) {
             const float y = CentreY(row, m_nHeight);
-            for (std::int32_t col = 0; col < m_nWidth; ++col)
-                m_entry[i++] = index.FindNearest(CentreX(col), y);
+            for (std::int32_t col = 0; col < m_nWidth; ++col, ++i)
+                m_entry[i] = index.FindNearest(CentreX(col), y, col > 0 ? m_entry[i - 1] : -1,
+                                               row > 0 ? m_entry[i - w] : -1);
         }
     }
     ColourCells();

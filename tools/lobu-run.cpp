@@ -217,6 +217,7 @@ int main(int argc, char** argv) {
     if (o.bSeed)
         AfxSetClock([seed = o.nSeed] { return seed; });
 
+    CLobuDoc::SetExhaustiveSearch(o.bExhaustive);
     CLobuDoc doc;
     doc.SetTitle("Lobu1");
     CLobuView view;

@@ -1,6 +1,9 @@
 #include "view/lobuView.h"
 
 #include <charconv>
+#include <optional>
+
+#include "framework/WaitCursor.h"
 
 // The view adds no commands of its own: printing is the base view's.
 const AFX_MSGMAP CLobuView::messageMap = {&CView::messageMap, {}};
@@ -25,6 +28,11 @@ void CLobuView::OnDraw(CDC* pDC) {
     GetClientRect(&rect);
     pDoc->m_nWidth = rect.Width();
     pDoc->m_nHeight = rect.Height() - kStatusHeight;
+
+    // A large experiment takes a noticeable moment to draw.
+    std::optional<CWaitCursor> wait;
+    if (static_cast<std::int64_t>(pDoc->m_nPoints) + pDoc->m_nCentroids >= kBusyPaint)
+        wait.emplace();
 
     DrawPoints(pDC);
     DrawCentroids(pDC);
@@ -65,11 +73,20 @@ void CLobuView::DrawLinks(CDC* pDC) {
     CPen pen;
     pen.CreatePen(PS_SOLID, 1, RGB(0, 0, 200));
     CPen* pOldPen = pDC->SelectObject(&pen);
-    for (std::int32_t i = 0; i < pDoc->m_nCentroids; ++i) {
-        for (std::int32_t j = 0; j < pDoc->m_nPoints; ++j) {
-            if (pDoc->m_pPoints[j].nCentroid == i) {
-                pDC->MoveTo(pDoc->m_pCentroidPix[i]);
-                pDC->LineTo(pDoc->m_pPointPix[j]);
+    // Entry by entry, within an entry in point order: the document keeps the points
+    // grouped that way, so a paint costs one pass over the points, not one per entry.
+    if (const std::vector<std::int32_t>* pOrder = pDoc->GetLinkOrder()) {
+        for (const std::int32_t j : *pOrder) {
+            pDC->MoveTo(pDoc->m_pCentroidPix[pDoc->m_pPoints[j].nCentroid]);
+            pDC->LineTo(pDoc->m_pPointPix[j]);
+        }
+    } else {
+        for (std::int32_t i = 0; i < pDoc->m_nCentroids; ++i) {
+            for (std::int32_t j = 0; j < pDoc->m_nPoints; ++j) {
+                if (pDoc->m_pPoints[j].nCentroid == i) {
+                    pDC->MoveTo(pDoc->m_pCentroidPix[i]);
+                    pDC->LineTo(pDoc->m_pPointPix[j]);
+                }
             }
         }
     }

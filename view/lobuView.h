@@ -30,6 +30,8 @@ public:
 
     // Height of the strip below the plotting area that holds the status line.
     static constexpr int kStatusHeight = 20;
+    // Points and entries from which a paint shows the busy cursor.
+    static constexpr std::int64_t kBusyPaint = 100000;
 
     DECLARE_MESSAGE_MAP()
 };

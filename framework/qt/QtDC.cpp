@@ -45,7 +45,18 @@ CQtDC::CQtDC(QPainter& painter, bool bPrinting) : m_painter(painter) {
 }
 
 CQtDC::~CQtDC() {
+    Flush();
     m_painter.restore();
+}
+
+void CQtDC::Flush() {
+    if (m_batch.empty())
+        return;
+    // Without a pen a rectangle fills exactly its own pixels, as fillRect does.
+    m_painter.setPen(Qt::NoPen);
+    m_painter.setBrush(ToQColor(m_crBatch));
+    m_painter.drawRects(m_batch.data(), static_cast<int>(m_batch.size()));
+    m_batch.clear();
 }
 
 QFont CQtDC::DefaultFont(bool bPrinting) {
@@ -60,14 +71,22 @@ QFont CQtDC::DefaultFont(bool bPrinting) {
 }
 
 void CQtDC::DrawLine(CPoint from, CPoint to, const CPen& pen) {
-    std::vector<CRect> rects;
-    LineRaster::Rasterize(from, to, pen.m_nWidth, m_rcClip, rects);
-    const QColor color = ToQColor(pen.m_crColor);
-    for (const CRect& r : rects)
-        m_painter.fillRect(QRect(r.left, r.top, r.Width(), r.Height()), color);
+    m_line.clear();
+    LineRaster::Rasterize(from, to, pen.m_nWidth, m_rcClip, m_line);
+    if (m_line.empty())
+        return;
+    if (pen.m_crColor != m_crBatch)
+        Flush();
+    m_crBatch = pen.m_crColor;
+    for (const CRect& r : m_line)
+        m_batch.emplace_back(r.left, r.top, r.Width(), r.Height());
+    constexpr std::size_t kMaxBatch = 1 << 14; // a bound on the memory held
+    if (m_batch.size() >= kMaxBatch)
+        Flush();
 }
 
 void CQtDC::DrawText(int x, int y, std::string_view text) {
+    Flush();
     const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     const QFontMetrics fm(m_painter.font(), m_painter.device());
     // The text's cell: its advance wide, the font's height high, filled first.

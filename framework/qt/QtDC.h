@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QRect>
+#include <vector>
 
 #include "framework/DC.h"
 
@@ -28,6 +29,14 @@ protected:
     void DrawText(int x, int y, std::string_view text) override;
 
 private:
+    // Fills the rectangles waiting in the batch with one call.
+    void Flush();
+
     QPainter& m_painter;
     CRect m_rcClip; // what can show at all, in the painter's coordinates
+    // Lines of one colour are filled together, in as few painter calls as possible;
+    // anything of another colour or any text fills them first, so the order holds.
+    std::vector<CRect> m_line;
+    std::vector<QRect> m_batch;
+    COLORREF m_crBatch = 0;
 };

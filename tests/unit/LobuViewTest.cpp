@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "experiment/lobuDoc.h"
+#include "framework/Clock.h"
 #include "framework/DC.h"
 #include "tests/common/DocState.h"
 #include "view/lobuView.h"
@@ -128,6 +129,43 @@ TEST_F(LobuViewTest, LinksEntryByEntryThenInPointOrderOnePerPoint) {
         {{150, 50}, {1, 1}},  {{150, 50}, {3, 3}},  // entry 2: points 0, 2
     };
     EXPECT_EQ(links, expected);
+}
+
+// The links as the nested loops over entries and points would draw them.
+std::vector<std::pair<CPoint, CPoint>> LinksAsWritten(const CLobuDoc& d) {
+    std::vector<std::pair<CPoint, CPoint>> links;
+    for (std::int32_t i = 0; i < d.m_nCentroids; ++i)
+        for (std::int32_t j = 0; j < d.m_nPoints; ++j)
+            if (d.m_pPoints[j].nCentroid == i)
+                links.emplace_back(d.m_pCentroidPix[i], d.m_pPointPix[j]);
+    return links;
+}
+
+std::vector<std::pair<CPoint, CPoint>> LinksDrawn(const std::vector<CRecordingDC::Record>& records) {
+    std::vector<std::pair<CPoint, CPoint>> links;
+    for (const auto& r : records)
+        if (r.op == Op::LineTo && r.nPenWidth == 1)
+            links.emplace_back(r.from, r.pt);
+    return links;
+}
+
+TEST_F(LobuViewTest, LinksFollowTheAssignmentsAfterStepsAndAfterAnyOtherChange) {
+    AfxSetClock([] { return 77u; });
+    doc.m_nWidth = 200;
+    doc.m_nHeight = 100;
+    doc.m_nPoints = 300;
+    doc.m_nMaxSteps = 100;
+    doc.GeneratePoints(300);
+    doc.ComputePixels();
+    for (int s = 0; s < 6; ++s) {
+        doc.OnNextStep();
+        ASSERT_EQ(LinksDrawn(Draw()), LinksAsWritten(doc)) << "after step " << s + 1;
+    }
+    // Assignments changed by other means than a step are drawn as they now stand.
+    doc.m_pPoints[7].nCentroid = (doc.m_pPoints[7].nCentroid + 5) % doc.m_nCentroids;
+    doc.m_pPoints[8].nCentroid = -1; // no entry: no link
+    EXPECT_EQ(LinksDrawn(Draw()), LinksAsWritten(doc));
+    AfxSetClock({});
 }
 
 TEST_F(LobuViewTest, ANewDocumentDrawsItsPlaceholdersOutsideAnyWindowAndAZeroStatus) {

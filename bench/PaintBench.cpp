@@ -1,0 +1,104 @@
+// The cost of painting a large experiment into an image, beside the cheapest
+// thing Qt can do with the same segments: one drawLines call.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QLine>
+#include <QPainter>
+#include <memory>
+#include <vector>
+
+#include "framework/Clock.h"
+#include "framework/Dialog.h"
+#include "framework/MessageBox.h"
+#include "framework/View.h"
+#include "framework/qt/ViewWnd.h"
+#include "resources/resource.h"
+#include "view/lobuView.h"
+
+namespace {
+
+constexpr int kWidth = 1000, kHeight = 700;
+
+class CFixedWindow : public IViewWindow {
+public:
+    CRect GetClientRect() const override { return {0, 0, kWidth, kHeight + CLobuView::kStatusHeight}; }
+    void Invalidate() override {}
+};
+
+// 10000 points stepped to 2^16 entries, once for the whole run.
+struct Experiment {
+    CLobuDoc doc;
+    CLobuView view;
+    CFixedWindow window;
+
+    Experiment() {
+        AfxSetClock([] { return 5u; });
+        CRecordingMessageHost messages;
+        CMessageHostScope messageScope(&messages);
+        CScriptedDialogHost dialogs;
+        dialogs.runs.push_back({{CScriptedDialogHost::TypeText(IDC_POINTS, "10000"),
+                                 CScriptedDialogHost::TypeText(IDC_STEPS, "100"), CScriptedDialogHost::PressOK()}});
+        CDialogHostScope dialogScope(&dialogs);
+        view.SetWindow(&window);
+        doc.AddView(&view);
+        doc.m_nWidth = kWidth;
+        doc.m_nHeight = kHeight;
+        doc.OnNewExperiment();
+        for (int s = 0; s < 17; ++s)
+            doc.OnNextStep();
+    }
+    ~Experiment() { doc.RemoveView(&view); }
+};
+
+Experiment& TheExperiment() {
+    static Experiment e;
+    return e;
+}
+
+void BM_PaintView(benchmark::State& state) {
+    Experiment& e = TheExperiment();
+    QImage image(kWidth, kHeight + CLobuView::kStatusHeight, QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        CViewWnd::PaintClient(e.view, painter, image.rect());
+    }
+    state.counters["entries"] = e.doc.m_nCentroids;
+}
+BENCHMARK(BM_PaintView)->Unit(benchmark::kMillisecond);
+
+// The same segments (points, entries, links) in one call, with a one-pixel pen.
+void BM_DrawLinesReference(benchmark::State& state) {
+    const CLobuDoc& doc = TheExperiment().doc;
+    std::vector<QLine> lines;
+    for (const CPoint& p : doc.m_pPointPix)
+        lines.emplace_back(p.x, p.y, p.x + 1, p.y + 1);
+    for (std::int32_t k = 0; k < doc.m_nCentroids; ++k)
+        lines.emplace_back(doc.m_pCentroidPix[k].x, doc.m_pCentroidPix[k].y, doc.m_pCentroidPix[k].x + 1,
+                           doc.m_pCentroidPix[k].y + 1);
+    for (std::int32_t j = 0; j < doc.m_nPoints; ++j) {
+        const CPoint c = doc.m_pCentroidPix[doc.m_pPoints[j].nCentroid];
+        lines.emplace_back(c.x, c.y, doc.m_pPointPix[j].x, doc.m_pPointPix[j].y);
+    }
+    QImage image(kWidth, kHeight + CLobuView::kStatusHeight, QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        painter.fillRect(image.rect(), Qt::white);
+        painter.setPen(QPen(Qt::blue, 1));
+        painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+    }
+    state.counters["segments"] = static_cast<double>(lines.size());
+}
+BENCHMARK(BM_DrawLinesReference)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

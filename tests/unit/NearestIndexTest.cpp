@@ -1,0 +1,186 @@
+// The nearest-entry index against the searches as written: same entry, same
+// distance, bit for bit, on fixtures that show each rounding hazard and on random
+// and adversarial codebooks.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "experiment/NearestIndex.h"
+
+namespace {
+
+// Asserts the index answers every query exactly as the exhaustive searches do.
+void ExpectSameAnswers(const std::vector<FPoint>& entries, const std::vector<FPoint>& queries) {
+    CNearestIndex index;
+    index.Build(entries.data(), static_cast<std::int32_t>(entries.size()));
+    const auto n = static_cast<std::int32_t>(entries.size());
+    for (const FPoint& q : queries) {
+        ASSERT_EQ(index.FindNearest(q.x, q.y), ExhaustiveNearest(entries.data(), n, q.x, q.y))
+            << "query " << q.x << ',' << q.y << " among " << n;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(index.NearestDistance(q.x, q.y)),
+                  std::bit_cast<std::uint64_t>(ExhaustiveNearestDistance(entries.data(), n, q.x, q.y)))
+            << "query " << q.x << ',' << q.y << " among " << n;
+    }
+}
+
+TEST(NearestIndex, DistancesThatRoundAlikeGoToTheLowerIndex) {
+    // (5, 1e-4) is truly farther from the origin than (3, 4), but both round to 5.0f.
+    const FPoint farther{5.0f, 1e-4f}, nearer{3.0f, 4.0f};
+    ASSERT_EQ(SingleDistance(0, 0, farther.x, farther.y), SingleDistance(0, 0, nearer.x, nearer.y));
+    ASSERT_GT(DoubleDistance(0, 0, farther.x, farther.y), DoubleDistance(0, 0, nearer.x, nearer.y));
+    for (const bool bFartherFirst : {true, false}) {
+        std::vector<FPoint> entries;
+        // Filler far away spreads the grid, so the two may land in different cells.
+        for (int i = 0; i < 200; ++i)
+            entries.push_back({1000.0f + i * 7.0f, -500.0f + i * 3.0f});
+        entries.insert(entries.begin() + 50, bFartherFirst ? farther : nearer);
+        entries.insert(entries.begin() + 150, bFartherFirst ? nearer : farther);
+        CNearestIndex index;
+        index.Build(entries.data(), static_cast<std::int32_t>(entries.size()));
+        EXPECT_EQ(index.FindNearest(0, 0), 50);
+        EXPECT_EQ(index.NearestDistance(0, 0), 5.0);
+        ExpectSameAnswers(entries, {{0, 0}, {0.5f, 0.5f}, {5, 0}, {3, 4}});
+    }
+}
+
+TEST(NearestIndex, SentinelIsNeverReached) {
+    // At the origin: exactly 100000 away is too far; just inside counts. The third
+    // is below 100000 in double but rounds to 100000 in single.
+    const float justInside = std::nextafter(100000.0f, 0.0f);
+    struct Case {
+        FPoint entry;
+        std::int32_t nPicked;
+        bool bCountsInError;
+    } cases[] = {
+        {{100000.0f, 0.0f}, -1, false},
+        {{justInside, 0.0f}, 0, true},
+        {{justInside, 31.62f}, -1, true},
+        {{-100000.0f, -100000.0f}, -1, false},
+    };
+    for (const Case& c : cases) {
+        const std::vector<FPoint> entries{c.entry};
+        CNearestIndex index;
+        index.Build(entries.data(), 1);
+        EXPECT_EQ(index.FindNearest(0, 0), c.nPicked) << c.entry.x << ',' << c.entry.y;
+        EXPECT_EQ(index.NearestDistance(0, 0) < 100000.0, c.bCountsInError) << c.entry.x << ',' << c.entry.y;
+        ExpectSameAnswers(entries, {{0, 0}, {1, 1}, {-1, 0}});
+    }
+    CNearestIndex empty;
+    empty.Build(nullptr, 0);
+    EXPECT_EQ(empty.FindNearest(1, 2), -1);
+    EXPECT_EQ(empty.NearestDistance(1, 2), 100000.0);
+}
+
+TEST(NearestIndex, CoincidentEntriesAnswerWithTheLowestIndex) {
+    // Thousands of entries on a few positions, as an empty codebook's splits leave them.
+    std::vector<FPoint> entries;
+    for (int i = 0; i < 5000; ++i)
+        entries.push_back({i % 3 == 0 ? 10.0f : 11.0f, i % 3 == 0 ? 10.0f : 11.0f});
+    entries[4000] = {-0.0f, 0.0f};
+    entries[4001] = {0.0f, -0.0f};
+    CNearestIndex index;
+    index.Build(entries.data(), static_cast<std::int32_t>(entries.size()));
+    EXPECT_EQ(index.GetDistinctCount(), 3); // +0 and -0 measure alike
+    EXPECT_EQ(index.FindNearest(10, 10), 0);
+    EXPECT_EQ(index.FindNearest(12, 12), 1);
+    EXPECT_EQ(index.FindNearest(0, 0), 4000);
+    // Equidistant from the two positions: the lower index of both.
+    EXPECT_EQ(index.FindNearest(10.5f, 10.5f), 0);
+    ExpectSameAnswers(entries, {{10, 10}, {10.5f, 10.5f}, {11, 11}, {0, 0}, {-3, 5}, {1e6f, -1e6f}});
+}
+
+TEST(NearestIndex, EqualDistancesAcrossCellsGoToTheLowerIndex) {
+    // Four entries one unit from (50, 50) on the axes, each index order, amid a lattice.
+    const FPoint ring[] = {{51, 50}, {49, 50}, {50, 51}, {50, 49}};
+    std::vector<int> order{0, 1, 2, 3};
+    do {
+        std::vector<FPoint> entries;
+        for (int y = 0; y < 100; y += 7)
+            for (int x = 0; x < 100; x += 7)
+                entries.push_back({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.25f});
+        for (int i = 0; i < 4; ++i)
+            entries.insert(entries.begin() + 10 * (order[i] + 1), ring[i]);
+        ExpectSameAnswers(entries, {{50, 50}, {50.5f, 50.5f}, {49.5f, 50}, {0, 0}});
+    } while (std::next_permutation(order.begin(), order.end()));
+}
+
+TEST(NearestIndex, EntriesThatCannotBeMeasuredAreNeverPicked) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<FPoint> entries{{inf, 0}, {nan, 1}, {3, 3}, {-inf, -inf}, {1, nan}, {2, 2}};
+    ExpectSameAnswers(entries, {{0, 0}, {2.5f, 2.5f}, {inf, 0}, {nan, nan}, {-inf, 5}});
+    CNearestIndex index;
+    index.Build(entries.data(), static_cast<std::int32_t>(entries.size()));
+    EXPECT_EQ(index.FindNearest(0, 0), 5);
+    EXPECT_EQ(index.FindNearest(inf, 0), -1);
+}
+
+// Codebooks of every shape the experiment makes and some it should never make.
+enum class Shape { Uniform, Clustered, Lattice, Tiny, Huge, Extreme, Line };
+
+std::vector<FPoint> MakeCloud(Shape shape, int n, std::mt19937& rng) {
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::uniform_int_distribution<int> small(-3, 3);
+    std::vector<FPoint> v(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        FPoint& p = v[static_cast<std::size_t>(i)];
+        switch (shape) {
+        case Shape::Uniform:
+            p = {unit(rng) * 1000.0f, unit(rng) * -700.0f};
+            break;
+        case Shape::Clustered: {
+            const float cx = (i % 5) * 300.0f, cy = (i % 3) * 200.0f;
+            p = {cx + unit(rng) * 2.0f, cy + unit(rng) * 2.0f};
+            break;
+        }
+        case Shape::Lattice: // integer positions: exact ties everywhere
+            p = {static_cast<float>(small(rng)), static_cast<float>(small(rng))};
+            break;
+        case Shape::Tiny: // a 3 x 2 area and its one-pixel splits
+            p = {unit(rng) * 3.0f + static_cast<float>(small(rng) % 2), unit(rng) * 2.0f};
+            break;
+        case Shape::Huge: // near 2^31, where a float's step is 128 or 256
+            p = {2147483647.0f * unit(rng), 2147483647.0f - 1000.0f * unit(rng)};
+            break;
+        case Shape::Extreme: // differences overflow single precision
+            p = {static_cast<float>((unit(rng) - 0.5f) * 6.6e38), static_cast<float>((unit(rng) - 0.5f) * 6.6e38)};
+            break;
+        case Shape::Line:
+            p = {unit(rng) * 100.0f, 42.0f};
+            break;
+        }
+    }
+    return v;
+}
+
+TEST(NearestIndex, RandomAndAdversarialCodebooksMatchTheExhaustiveSearch) {
+    const Shape shapes[] = {Shape::Uniform, Shape::Clustered, Shape::Lattice, Shape::Tiny,
+                            Shape::Huge,    Shape::Extreme,   Shape::Line};
+    std::mt19937 rng(20261216);
+    for (const Shape shape : shapes) {
+        for (const int n : {1, 2, 3, 17, 256, 3000}) {
+            std::vector<FPoint> entries = MakeCloud(shape, n, rng);
+            // Duplicates, as splits of empty entries leave them.
+            for (int i = 0; i < n / 4; ++i)
+                entries.push_back(entries[rng() % entries.size()]);
+            std::vector<FPoint> queries = MakeCloud(shape, 300, rng);
+            for (int i = 0; i < 50; ++i) // on entries, and one pixel off them
+                queries.push_back(entries[rng() % entries.size()]);
+            for (int i = 0; i < 50; ++i) {
+                FPoint q = entries[rng() % entries.size()];
+                q.x += 1.0f;
+                queries.push_back(q);
+            }
+            SCOPED_TRACE(testing::Message() << "shape " << static_cast<int>(shape) << ", " << entries.size()
+                                            << " entries");
+            ExpectSameAnswers(entries, queries);
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,186 @@
+// Whole experiments stepped twice, once with the searches as written and once
+// through the index, compared bit for bit after every step: every coordinate,
+// every assignment, both errors, the pixels and the random source.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace {
+
+class CSearchMode {
+public:
+    explicit CSearchMode(bool bExhaustive) : m_bOld(CLobuDoc::IsExhaustiveSearch()) {
+        CLobuDoc::SetExhaustiveSearch(bExhaustive);
+    }
+    ~CSearchMode() { CLobuDoc::SetExhaustiveSearch(m_bOld); }
+
+private:
+    bool m_bOld;
+};
+
+std::unique_ptr<CLobuDoc> MakeDoc(const std::vector<FPoint>& points, std::int32_t nWidth, std::int32_t nHeight) {
+    auto doc = std::make_unique<CLobuDoc>();
+    doc->m_nWidth = nWidth;
+    doc->m_nHeight = nHeight;
+    doc->m_nMaxSteps = 1000;
+    doc->m_nPoints = static_cast<std::int32_t>(points.size());
+    doc->m_pPoints = points;
+    doc->m_pPointPix.assign(points.size(), CPoint());
+    doc->m_bExperiment = true;
+    doc->ComputePixels();
+    return doc;
+}
+
+std::uint32_t Bits(float v) { return std::bit_cast<std::uint32_t>(v); }
+std::uint64_t Bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+
+void ExpectSameDocument(const CLobuDoc& a, const CLobuDoc& b) {
+    ASSERT_EQ(a.m_nStep, b.m_nStep);
+    ASSERT_EQ(a.m_nCentroids, b.m_nCentroids);
+    ASSERT_EQ(Bits(a.m_dTotalError), Bits(b.m_dTotalError)) << a.m_dTotalError << " vs " << b.m_dTotalError;
+    ASSERT_EQ(Bits(a.m_dMeanError), Bits(b.m_dMeanError));
+    for (std::int32_t k = 0; k < a.m_nCentroids; ++k) {
+        ASSERT_EQ(Bits(a.m_pCodebook[k].x), Bits(b.m_pCodebook[k].x)) << "entry " << k;
+        ASSERT_EQ(Bits(a.m_pCodebook[k].y), Bits(b.m_pCodebook[k].y)) << "entry " << k;
+        ASSERT_EQ(a.m_pCentroidPix[k], b.m_pCentroidPix[k]) << "entry " << k;
+    }
+    for (std::size_t j = 0; j < a.m_pPoints.size(); ++j)
+        ASSERT_EQ(a.m_pPoints[j].nCentroid, b.m_pPoints[j].nCentroid) << "point " << j;
+}
+
+// Steps both documents from the same random state; nSteps steps, compared after each.
+void StepBoth(CLobuDoc& reference, CLobuDoc& indexed, int nSteps) {
+    for (int s = 0; s < nSteps; ++s) {
+        const std::uint32_t state = GetRandomState();
+        {
+            CSearchMode mode(true);
+            reference.OnNextStep();
+        }
+        const std::uint32_t after = GetRandomState();
+        SeedRandom(state);
+        {
+            CSearchMode mode(false);
+            indexed.OnNextStep();
+        }
+        ASSERT_EQ(GetRandomState(), after);
+        SCOPED_TRACE(testing::Message() << "step " << s + 1);
+        ExpectSameDocument(reference, indexed);
+        if (testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
+struct Area {
+    std::int32_t nWidth, nHeight;
+};
+
+// Experiments as the window makes them: points drawn from the seeded source over
+// areas from 1 x 1 to near 2^31, negative heights included.
+TEST(StepDifferential, GeneratedExperimentsMatchTheSearchesAsWritten) {
+    const Area areas[] = {{1, 1}, {3, 2}, {100, 100}, {640, 400}, {1000, -700}, {0, 5},
+                          {2147483647, 2147483647}, {2147483000, -20}, {0, 0}};
+    std::mt19937 rng(7);
+    for (const Area& area : areas) {
+        for (const std::int32_t nPoints : {2, 3, 40, 700, 10000}) {
+            // Steps so that the exhaustive reference stays affordable (points x entries).
+            int nSteps = 1;
+            while (nSteps < 17 && static_cast<std::int64_t>(nPoints) << nSteps <= (std::int64_t(1) << 20))
+                ++nSteps;
+            CTestHosts hosts(static_cast<std::uint32_t>(rng()));
+            auto reference = std::make_unique<CLobuDoc>();
+            reference->m_nWidth = area.nWidth;
+            reference->m_nHeight = area.nHeight;
+            reference->m_nPoints = nPoints;
+            reference->GeneratePoints(nPoints);
+            reference->ComputePixels();
+            reference->m_nMaxSteps = 1000;
+            auto indexed = MakeDoc(reference->m_pPoints, area.nWidth, area.nHeight);
+            SCOPED_TRACE(testing::Message() << area.nWidth << " x " << area.nHeight << ", " << nPoints << " points");
+            StepBoth(*reference, *indexed, nSteps);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
+// Point sets the random source rarely makes: lattices where every distance ties,
+// all points on one spot, clusters, huge and mixed magnitudes.
+TEST(StepDifferential, AdversarialPointSetsMatchTheSearchesAsWritten) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    auto lattice = [&](int n, int side) {
+        std::vector<FPoint> v;
+        for (int i = 0; i < n; ++i)
+            v.push_back({static_cast<float>(rng() % side), static_cast<float>(rng() % side), 0});
+        return v;
+    };
+    auto cluster = [&](int n) {
+        std::vector<FPoint> v;
+        for (int i = 0; i < n; ++i)
+            v.push_back({(i % 4) * 500.0f + unit(rng), (i % 2) * 300.0f + unit(rng) * 0.5f, 0});
+        return v;
+    };
+    auto huge = [&](int n) {
+        std::vector<FPoint> v;
+        for (int i = 0; i < n; ++i)
+            v.push_back({2147483520.0f - 256.0f * (rng() % 4), unit(rng) * 3.0f, 0});
+        return v;
+    };
+    struct Case {
+        const char* name;
+        std::vector<FPoint> points;
+        int nSteps;
+    };
+    std::vector<Case> cases = {
+        {"lattice 3", lattice(500, 3), 12},
+        {"lattice 40", lattice(2000, 40), 10},
+        {"one spot", std::vector<FPoint>(300, FPoint{5.0f, 5.0f, 0}), 14},
+        {"clusters", cluster(1500), 10},
+        {"near 2^31", huge(400), 12},
+        {"two points", {{0.0f, 0.0f, 0}, {1.0f, 1.0f, 0}}, 17},
+    };
+    for (int seed = 1; seed <= 3; ++seed) {
+        for (const Case& c : cases) {
+            CTestHosts hosts;
+            SeedRandom(static_cast<std::uint32_t>(seed * 7919));
+            auto reference = MakeDoc(c.points, 100, 100);
+            auto indexed = MakeDoc(c.points, 100, 100);
+            SCOPED_TRACE(testing::Message() << c.name << ", seed " << seed);
+            StepBoth(*reference, *indexed, c.nSteps);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
+// Many small random experiments: the bulk of the differential evidence.
+TEST(StepDifferential, HundredsOfSmallRandomExperiments) {
+    std::mt19937 rng(2026);
+    for (int run = 0; run < 300; ++run) {
+        const std::int32_t nWidth = static_cast<std::int32_t>(rng() % 6 == 0 ? rng() % 4 : rng() % 2000);
+        const std::int32_t nHeight = static_cast<std::int32_t>(rng() % 5 == 0 ? -(rng() % 300) : rng() % 1500);
+        const std::int32_t nPoints = 2 + static_cast<std::int32_t>(rng() % 300);
+        CTestHosts hosts(static_cast<std::uint32_t>(rng()));
+        auto reference = std::make_unique<CLobuDoc>();
+        reference->m_nWidth = nWidth;
+        reference->m_nHeight = nHeight;
+        reference->m_nPoints = nPoints;
+        reference->GeneratePoints(nPoints);
+        reference->ComputePixels();
+        reference->m_nMaxSteps = 1000;
+        auto indexed = MakeDoc(reference->m_pPoints, nWidth, nHeight);
+        SCOPED_TRACE(testing::Message() << "run " << run << ": " << nWidth << " x " << nHeight << ", " << nPoints
+                                        << " points");
+        StepBoth(*reference, *indexed, 3 + static_cast<int>(rng() % 8));
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+} // namespace
