@@ -46,32 +46,32 @@ void CCellsPicture::Compute(const FPoint* pEntries, std::int32_t nEntries, std::
                                                row > 0 ? m_entry[i - w] : -1);
         }
     }
-    ColourCells();
+    ColourCells(nEntries);
 }
 
 // Cells that share a pixel edge get different colours. The cells' adjacency is
 // (nearly) planar, so colouring them smallest-last needs no more than six; a free
 // colour least used so far keeps the picture from being mostly one tint.
-void CCellsPicture::ColourCells() {
-    m_winners.assign(m_entry.begin(), m_entry.end());
-    std::sort(m_winners.begin(), m_winners.end());
-    m_winners.erase(std::unique(m_winners.begin(), m_winners.end()), m_winners.end());
-    if (!m_winners.empty() && m_winners.front() < 0)
-        m_winners.erase(m_winners.begin());
-    const std::size_t n = m_winners.size();
-    auto id = [this](std::int32_t e) {
-        return static_cast<std::uint32_t>(std::lower_bound(m_winners.begin(), m_winners.end(), e) -
-                                          m_winners.begin());
-    };
+void CCellsPicture::ColourCells(std::int32_t nEntries) {
+    // Compact ids for the entries that win a pixel, in order of appearance.
+    constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    m_idOf.assign(static_cast<std::size_t>(std::max(nEntries, 0)), kNone);
+    std::uint32_t n = 0;
+    std::vector<std::uint32_t> ids(m_entry.size(), kNone);
+    for (std::size_t i = 0; i < m_entry.size(); ++i) {
+        const std::int32_t e = m_entry[i];
+        if (e < 0)
+            continue;
+        std::uint32_t& id = m_idOf[static_cast<std::size_t>(e)];
+        if (id == kNone)
+            id = n++;
+        ids[i] = id;
+    }
 
-    // Compact ids per pixel, then the edges between neighbours that differ.
-    std::vector<std::uint32_t> ids(m_entry.size(), 0xFFFFFFFFu);
-    for (std::size_t i = 0; i < m_entry.size(); ++i)
-        if (m_entry[i] >= 0)
-            ids[i] = id(m_entry[i]);
+    // The edges between neighbouring pixels of different cells.
     std::vector<std::uint64_t> edges;
     auto edge = [&](std::uint32_t a, std::uint32_t b) {
-        if (a == b || a == 0xFFFFFFFFu || b == 0xFFFFFFFFu)
+        if (a == b || a == kNone || b == kNone)
             return;
         const std::uint64_t key = a < b ? (std::uint64_t(a) << 32 | b) : (std::uint64_t(b) << 32 | a);
         if (edges.empty() || edges.back() != key)
@@ -160,14 +160,15 @@ void CCellsPicture::ColourCells() {
 
     m_pixelColour.assign(ids.size(), -1);
     for (std::size_t i = 0; i < ids.size(); ++i)
-        if (ids[i] != 0xFFFFFFFFu)
+        if (ids[i] != kNone)
             m_pixelColour[i] = static_cast<std::int8_t>(m_colour[ids[i]]);
 }
 
 int CCellsPicture::ColourOf(std::int32_t nEntry) const {
-    const auto it = std::lower_bound(m_winners.begin(), m_winners.end(), nEntry);
-    return it != m_winners.end() && *it == nEntry ? m_colour[static_cast<std::size_t>(it - m_winners.begin())]
-                                                  : -1;
+    if (nEntry < 0 || static_cast<std::size_t>(nEntry) >= m_idOf.size() ||
+        m_idOf[static_cast<std::size_t>(nEntry)] == 0xFFFFFFFFu)
+        return -1;
+    return m_colour[m_idOf[static_cast<std::size_t>(nEntry)]];
 }
 
 int CCellsPicture::ColourAt(std::int32_t col, std::int32_t row) const {

@@ -41,12 +41,12 @@ public:
     void Draw(CDC* pDC) const;
 
 private:
-    void ColourCells();
+    void ColourCells(std::int32_t nEntries);
 
     std::int32_t m_nWidth = 0;
     std::int32_t m_nHeight = 0;
     std::vector<std::int32_t> m_entry;      // per pixel, row by row
-    std::vector<std::int32_t> m_winners;    // the entries that win a pixel, ascending
-    std::vector<int> m_colour;              // per winner
+    std::vector<std::uint32_t> m_idOf;      // per entry: its cell's number, or none
+    std::vector<int> m_colour;              // per cell
     std::vector<std::int8_t> m_pixelColour; // per pixel
 };
