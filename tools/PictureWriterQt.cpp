@@ -57,8 +57,9 @@ bool WritePicture(CLobuView& view, PictureFormat format, const std::string& path
     if (rc.Width() <= 0 || rc.Height() <= 0)
         return Fail(path, "the picture would be empty");
 
+    // The cells once the picture itself is known to fit.
     CCellsPicture cells;
-    if (bCells) {
+    auto computeCells = [&] {
         const CLobuDoc* pDoc = view.GetDocument();
         try {
             cells.Compute(pDoc->m_pCodebook.data(), pDoc->m_nCentroids, rc.Width(),
@@ -66,12 +67,15 @@ bool WritePicture(CLobuView& view, PictureFormat format, const std::string& path
         } catch (const std::bad_alloc&) {
             return Fail(path, "the picture is too large");
         }
-    }
+        return true;
+    };
 
     if (format == PictureFormat::Png) {
         QImage image(rc.Width(), rc.Height(), QImage::Format_RGB32);
         if (image.isNull())
             return Fail(path, "the picture is too large");
+        if (bCells && !computeCells())
+            return false;
         {
             QPainter painter(&image);
             if (bCells) {
@@ -89,6 +93,8 @@ bool WritePicture(CLobuView& view, PictureFormat format, const std::string& path
         return true;
     }
 
+    if (bCells && !computeCells())
+        return false;
     CSvgDC dc(rc.Width(), rc.Height());
     if (bCells)
         cells.Draw(&dc);

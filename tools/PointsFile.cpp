@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -206,6 +207,11 @@ bool ReadFile(const std::string& path, std::uint64_t nMaxPoints, std::vector<FPo
     const std::string name = bStdin ? "standard input" : path;
     std::ifstream file;
     if (!bStdin) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(path, ec)) {
+            error = "cannot read " + name + ": " + std::strerror(EISDIR);
+            return false;
+        }
         file.open(path, std::ios::binary);
         if (!file) {
             error = "cannot read " + name + ": " + std::strerror(errno);

@@ -89,6 +89,9 @@ check "standard input is named: $(cat "$tmp/err")" $?
 "$run" --input "$tmp/missing.csv" >/dev/null 2>"$tmp/err"
 [ $? -eq 2 ] && grep -q "^lobu-run: cannot read $tmp/missing.csv: No such file or directory$" "$tmp/err"
 check "a missing file: $(cat "$tmp/err")" $?
+"$run" --input "$tmp/locale" >/dev/null 2>"$tmp/err"
+[ $? -eq 2 ] && grep -q "^lobu-run: cannot read $tmp/locale: Is a directory$" "$tmp/err"
+check "a folder: $(cat "$tmp/err")" $?
 "$run" --input "$tmp/points.csv" --points 10 >/dev/null 2>"$tmp/err"
 [ $? -eq 2 ] && grep -q -- '--points and --input exclude each other' "$tmp/err"
 check "--points with --input refused" $?
