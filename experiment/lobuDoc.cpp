@@ -426,3 +426,22 @@ const std::vector<std::int32_t>* CLobuDoc::GetLinkOrder() const {
     }
     return &m_pLinkOrder;
 }
+
+// ---- points of one's own
+
+void CLobuDoc::TakePoints(std::vector<FPoint> points) {
+    SeedRandom(AfxGetTime());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        NextRandom();
+        NextRandom();
+    }
+    std::vector<CPoint> pixels(points.size());
+    for (FPoint& p : points)
+        p.nCentroid = 0;
+    m_pPoints.swap(points);
+    m_pPointPix.swap(pixels);
+    m_nPoints = static_cast<std::int32_t>(m_pPoints.size());
+    m_bExperiment = true;
+    ComputePixels();
+    UpdateAllViews(nullptr, 0, nullptr);
+}

@@ -83,6 +83,11 @@ public:
     // Where the placeholder pixels of a document without points lie: outside any window.
     static constexpr std::int32_t kHiddenPixel = -100000;
 
+    // A data set of one's own in place of GeneratePoints: the random source is seeded
+    // and advanced as generating as many points would, so the steps that follow draw
+    // what a seeded run's would. Call after a new experiment has set the parameters.
+    void TakePoints(std::vector<FPoint> points);
+
     DECLARE_MESSAGE_MAP()
 
 private:

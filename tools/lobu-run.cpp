@@ -1,5 +1,6 @@
 // lobu-run: runs an experiment without a window, for scripts, teaching material
 // and benchmarks. It drives the same document and view code as the window.
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <string_view>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 #include "experiment/lobuDoc.h"
 #include "framework/AfxIds.h"
@@ -22,6 +24,7 @@
 #include "tools/CurveWriter.h"
 #include "tools/OutputFiles.h"
 #include "tools/PictureWriter.h"
+#include "tools/PointsFile.h"
 #include "view/lobuView.h"
 
 namespace {
@@ -29,7 +32,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: lobu-run [--seed S] [--width W] [--height H] [--points N] [--max-steps M] [--threshold T]\n"
     "                [--steps K] [--dump] [--exhaustive] [--svg FILE] [--png FILE]\n"
-    "                [--curve FILE]\n";
+    "                [--curve FILE] [--input FILE] [--cells]\n";
 
 struct Options {
     std::uint32_t nSeed = 0;
@@ -42,6 +45,9 @@ struct Options {
     bool bExhaustive = false;
     std::string svgPath, pngPath;
     std::string curvePath;
+    std::optional<std::string> inputPath;
+    bool bCells = false;
+    bool bWidth = false, bHeight = false;
 };
 
 [[noreturn]] void UsageError(const std::string& message) {
@@ -88,10 +94,12 @@ Options ParseArguments(int argc, char** argv) {
             o.bSeed = true;
         } else if (arg == "--width") {
             o.nWidth = ParseNumber<std::int32_t>(arg, value(), 0, std::numeric_limits<std::int32_t>::max());
+            o.bWidth = true;
         } else if (arg == "--height") {
             // A client area's height less the status strip.
             o.nHeight = ParseNumber<std::int32_t>(arg, value(), -CLobuView::kStatusHeight,
                                                   std::numeric_limits<std::int32_t>::max() - CLobuView::kStatusHeight);
+            o.bHeight = true;
         } else if (arg == "--points") {
             o.points = std::string(value());
         } else if (arg == "--max-steps") {
@@ -114,6 +122,11 @@ Options ParseArguments(int argc, char** argv) {
             o.curvePath = std::string(value());
             if (!CurveFormatOf(o.curvePath))
                 UsageError("--curve writes .svg, .png or .csv, not '" + o.curvePath + "'");
+        } else if (arg == "--input") {
+            o.inputPath = std::string(value());
+        } else if (arg == "--cells") {
+            flag();
+            o.bCells = true;
         } else if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             std::exit(0);
@@ -121,6 +134,10 @@ Options ParseArguments(int argc, char** argv) {
             UsageError("unknown option '" + std::string(argv[i]) + "'");
         }
     }
+    if (o.inputPath && o.points)
+        UsageError("--points and --input exclude each other: the file gives the points");
+    if (o.bCells && o.svgPath.empty() && o.pngPath.empty())
+        UsageError("--cells tints a picture: give --png or --svg too");
     return o;
 }
 
@@ -205,11 +222,12 @@ void HandToTheDrawingTwin(char** argv) {
 #endif
 
 int main(int argc, char** argv) {
-    const Options o = ParseArguments(argc, argv);
+    Options o = ParseArguments(argc, argv);
     // Every output is claimed before anything runs: a run can take long.
     COutputFiles outputs;
     const bool bCurvePicture = !o.curvePath.empty() && CurveFormatOf(o.curvePath) != CurveFormat::Csv;
 #ifndef LOBU_RUN_DRAWS
+    // Before anything is read: the twin reads the points itself, standard input too.
     if (!o.svgPath.empty() || !o.pngPath.empty() || bCurvePicture)
         HandToTheDrawingTwin(argv);
 #endif
@@ -222,6 +240,26 @@ int main(int argc, char** argv) {
     for (const std::string& path : {o.svgPath, o.pngPath, o.curvePath})
         if (!path.empty() && !outputs.Claim(path))
             return 2;
+    // Points of one's own are read before anything runs; a bad file runs nothing.
+    std::vector<FPoint> input;
+    if (o.inputPath) {
+        const std::uint64_t nMax =
+            std::min<std::uint64_t>(std::numeric_limits<std::int32_t>::max(),
+                                    CLobuDoc::GetCodebookBudget() / (sizeof(FPoint) + sizeof(CPoint)));
+        std::string error;
+        if (!PointsFile::ReadFile(*o.inputPath, nMax, input, error)) {
+            std::fprintf(stderr, "lobu-run: %s\n", error.c_str());
+            return 2;
+        }
+        std::int32_t nWidth = 0, nHeight = 0;
+        PointsFile::Extent(input, std::numeric_limits<std::int32_t>::max(),
+                           std::numeric_limits<std::int32_t>::max() - CLobuView::kStatusHeight, nWidth,
+                           nHeight);
+        if (!o.bWidth)
+            o.nWidth = nWidth;
+        if (!o.bHeight)
+            o.nHeight = nHeight;
+    }
     if (o.bSeed)
         AfxSetClock([seed = o.nSeed] { return seed; });
 
@@ -260,6 +298,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "lobu-run: the parameters were not accepted\n");
             return 2;
         }
+        if (o.inputPath)
+            doc.TakePoints(std::move(input));
     }
 
     CurveData curve{
@@ -282,10 +322,10 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     window.SetInStep(false);
-    if (!o.svgPath.empty() && !WritePicture(view, PictureFormat::Svg, o.svgPath))
+    if (!o.svgPath.empty() && !WritePicture(view, PictureFormat::Svg, o.svgPath, o.bCells))
         return 1;
     outputs.Written(o.svgPath);
-    if (!o.pngPath.empty() && !WritePicture(view, PictureFormat::Png, o.pngPath))
+    if (!o.pngPath.empty() && !WritePicture(view, PictureFormat::Png, o.pngPath, o.bCells))
         return 1;
     outputs.Written(o.pngPath);
     if (!o.curvePath.empty() && !WriteCurve(curve, *CurveFormatOf(o.curvePath), o.curvePath))

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  cmake g++ ninja-build pkg-config python3
+  cmake g++ ninja-build pkg-config python3 locales
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool xclip imagemagick poppler-utils openbox

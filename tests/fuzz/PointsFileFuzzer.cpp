@@ -1,0 +1,104 @@
+// The points-file reader against the C library: every line it takes as a point
+// holds two fields that strtof reads, in the classic locale, to the same singles;
+// every file it accepts holds finite points only, and every refusal names a line.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/PointsFile.h"
+
+namespace {
+
+locale_t Classic() {
+    static locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return loc;
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// The fields as the file's rules describe them, written out again.
+std::vector<std::string> Fields(std::string_view line) {
+    line = line.substr(0, line.find('#'));
+    std::vector<std::string> out;
+    const bool bComma = line.find(',') != std::string_view::npos;
+    std::string cur;
+    for (char c : line) {
+        if (bComma ? c == ',' : IsBlank(c)) {
+            out.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    out.push_back(cur);
+    std::vector<std::string> fields;
+    for (std::string& f : out) {
+        while (!f.empty() && IsBlank(f.back()))
+            f.pop_back();
+        std::size_t i = 0;
+        while (i < f.size() && IsBlank(f[i]))
+            ++i;
+        f.erase(0, i);
+        if (bComma || !f.empty())
+            fields.push_back(f);
+    }
+    return fields;
+}
+
+bool SameFloat(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+
+    std::istringstream in(text);
+    const PointsFile::Result r = PointsFile::Read(in, 50);
+    if (r.bOk) {
+        if (r.points.empty() || r.points.size() > 50)
+            std::abort();
+        for (const FPoint& p : r.points)
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || p.nCentroid != 0)
+                std::abort();
+    } else if (r.nLine < 1 || r.message.empty() || !r.points.empty()) {
+        std::abort();
+    }
+
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view line(text.data() + start, end - start);
+        start = end + 1;
+        FPoint p;
+        std::string why;
+        const PointsFile::LineKind kind = PointsFile::ParseLine(line, false, p, why);
+        if (kind == PointsFile::LineKind::Header)
+            std::abort(); // not allowed here
+        if ((kind == PointsFile::LineKind::Malformed || kind == PointsFile::LineKind::NotFinite) &&
+            why.empty())
+            std::abort();
+        if (kind != PointsFile::LineKind::Point)
+            continue;
+        const std::vector<std::string> fields = Fields(line);
+        if (fields.size() != 2)
+            std::abort();
+        const float want[2] = {p.x, p.y};
+        for (int f = 0; f < 2; ++f) {
+            char* endp = nullptr;
+            const float v = strtof_l(fields[f].c_str(), &endp, Classic());
+            if (*endp != '\0' || !SameFloat(v, want[f]) || !std::isfinite(want[f]))
+                std::abort();
+        }
+    }
+    return 0;
+}

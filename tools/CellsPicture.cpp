@@ -1,0 +1,204 @@
+#include "tools/CellsPicture.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "experiment/NearestIndex.h"
+#include "framework/DC.h"
+
+// Pale tints of distinct hues: none near white, black, red or the links' blue.
+const COLORREF CCellsPicture::kPalette[kPaletteSize] = {
+    RGB(255, 236, 160), // butter
+    RGB(184, 220, 255), // sky
+    RGB(196, 238, 184), // mint
+    RGB(255, 204, 222), // rose
+    RGB(222, 206, 252), // lavender
+    RGB(255, 216, 176), // peach
+    RGB(176, 236, 230), // aqua
+    RGB(226, 226, 206), // stone
+};
+
+float CCellsPicture::CentreX(std::int32_t col) {
+    return static_cast<float>(static_cast<double>(col) + 0.5);
+}
+
+float CCellsPicture::CentreY(std::int32_t row, std::int32_t nHeight) {
+    return static_cast<float>(static_cast<double>(static_cast<std::int64_t>(nHeight) - row) + 0.5);
+}
+
+void CCellsPicture::Compute(const FPoint* pEntries, std::int32_t nEntries, std::int32_t nWidth,
+                            std::int32_t nHeight) {
+    m_nWidth = std::max(nWidth, 0);
+    m_nHeight = std::max(nHeight, 0);
+    const std::size_t nPixels = static_cast<std::size_t>(m_nWidth) * static_cast<std::size_t>(m_nHeight);
+    m_entry.assign(nPixels, -1);
+    if (nEntries > 0 && nPixels > 0) {
+        CNearestIndex index;
+        index.Build(pEntries, nEntries);
+        // Neighbouring pixels mostly share their entry: the left and upper answers
+        // are hints, which shorten the search and never change its answer.
+        const std::size_t w = static_cast<std::size_t>(m_nWidth);
+        std::size_t i = 0;
+        for (std::int32_t row = 0; row < m_nHeight; ++row) {
+            const float y = CentreY(row, m_nHeight);
+            for (std::int32_t col = 0; col < m_nWidth; ++col, ++i)
+                m_entry[i] = index.FindNearest(CentreX(col), y, col > 0 ? m_entry[i - 1] : -1,
+                                               row > 0 ? m_entry[i - w] : -1);
+        }
+    }
+    ColourCells(nEntries);
+}
+
+// Cells that share a pixel edge get different colours. The cells' adjacency is
+// (nearly) planar, so colouring them smallest-last needs no more than six; a free
+// colour least used so far keeps the picture from being mostly one tint.
+void CCellsPicture::ColourCells(std::int32_t nEntries) {
+    // Compact ids for the entries that win a pixel, in order of appearance.
+    constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    m_idOf.assign(static_cast<std::size_t>(std::max(nEntries, 0)), kNone);
+    std::uint32_t n = 0;
+    std::vector<std::uint32_t> ids(m_entry.size(), kNone);
+    for (std::size_t i = 0; i < m_entry.size(); ++i) {
+        const std::int32_t e = m_entry[i];
+        if (e < 0)
+            continue;
+        std::uint32_t& id = m_idOf[static_cast<std::size_t>(e)];
+        if (id == kNone)
+            id = n++;
+        ids[i] = id;
+    }
+
+    // The edges between neighbouring pixels of different cells.
+    std::vector<std::uint64_t> edges;
+    auto edge = [&](std::uint32_t a, std::uint32_t b) {
+        if (a == b || a == kNone || b == kNone)
+            return;
+        const std::uint64_t key = a < b ? (std::uint64_t(a) << 32 | b) : (std::uint64_t(b) << 32 | a);
+        if (edges.empty() || edges.back() != key)
+            edges.push_back(key);
+    };
+    const std::size_t w = static_cast<std::size_t>(m_nWidth);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if ((i + 1) % w != 0)
+            edge(ids[i], ids[i + 1]);
+        if (i + w < ids.size())
+            edge(ids[i], ids[i + w]);
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+
+    std::vector<std::uint32_t> first(n + 1, 0), adj(2 * edges.size());
+    for (std::uint64_t e : edges) {
+        ++first[(e >> 32) + 1];
+        ++first[(e & 0xFFFFFFFFu) + 1];
+    }
+    std::partial_sum(first.begin(), first.end(), first.begin());
+    {
+        std::vector<std::uint32_t> fill(first.begin(), first.end() - 1);
+        for (std::uint64_t e : edges) {
+            const auto a = static_cast<std::uint32_t>(e >> 32),
+                       b = static_cast<std::uint32_t>(e & 0xFFFFFFFFu);
+            adj[fill[a]++] = b;
+            adj[fill[b]++] = a;
+        }
+    }
+
+    // Smallest-last order (bucket sort by remaining degree, Batagelj and Zaversnik).
+    std::vector<std::uint32_t> deg(n), pos(n), vert(n);
+    std::uint32_t maxDeg = 0;
+    for (std::size_t v = 0; v < n; ++v) {
+        deg[v] = first[v + 1] - first[v];
+        maxDeg = std::max(maxDeg, deg[v]);
+    }
+    std::vector<std::uint32_t> bin(maxDeg + 2, 0);
+    for (std::size_t v = 0; v < n; ++v)
+        ++bin[deg[v] + 1];
+    std::partial_sum(bin.begin(), bin.end(), bin.begin());
+    for (std::size_t v = 0; v < n; ++v) {
+        pos[v] = bin[deg[v]]++;
+        vert[pos[v]] = static_cast<std::uint32_t>(v);
+    }
+    for (std::size_t d = maxDeg + 1; d > 0; --d)
+        bin[d] = bin[d - 1];
+    bin[0] = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t v = vert[i];
+        for (std::uint32_t k = first[v]; k < first[v + 1]; ++k) {
+            const std::uint32_t u = adj[k];
+            if (deg[u] > deg[v]) {
+                const std::uint32_t du = deg[u], pu = pos[u], pw = bin[du], wv = vert[pw];
+                if (u != wv) {
+                    pos[u] = pw;
+                    vert[pu] = wv;
+                    pos[wv] = pu;
+                    vert[pw] = u;
+                }
+                ++bin[du];
+                --deg[u];
+            }
+        }
+    }
+
+    m_colour.assign(n, -1);
+    std::size_t used[kPaletteSize] = {};
+    for (std::size_t i = n; i-- > 0;) {
+        const std::uint32_t v = vert[i];
+        std::size_t taken[kPaletteSize] = {};
+        for (std::uint32_t k = first[v]; k < first[v + 1]; ++k)
+            if (m_colour[adj[k]] >= 0)
+                ++taken[m_colour[adj[k]]];
+        // A free colour, least used so far; with none free, the rarest among the neighbours.
+        int best = -1;
+        for (int c = 0; c < kPaletteSize; ++c)
+            if (taken[c] == 0 && (best < 0 || used[c] < used[best]))
+                best = c;
+        if (best < 0)
+            best = static_cast<int>(std::min_element(taken, taken + kPaletteSize) - taken);
+        m_colour[v] = best;
+        ++used[best];
+    }
+
+    m_pixelColour.assign(ids.size(), -1);
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        if (ids[i] != kNone)
+            m_pixelColour[i] = static_cast<std::int8_t>(m_colour[ids[i]]);
+}
+
+int CCellsPicture::ColourOf(std::int32_t nEntry) const {
+    if (nEntry < 0 || static_cast<std::size_t>(nEntry) >= m_idOf.size() ||
+        m_idOf[static_cast<std::size_t>(nEntry)] == 0xFFFFFFFFu)
+        return -1;
+    return m_colour[m_idOf[static_cast<std::size_t>(nEntry)]];
+}
+
+int CCellsPicture::ColourAt(std::int32_t col, std::int32_t row) const {
+    return m_pixelColour[static_cast<std::size_t>(row) * static_cast<std::size_t>(m_nWidth) +
+                         static_cast<std::size_t>(col)];
+}
+
+void CCellsPicture::Draw(CDC* pDC) const {
+    for (int c = 0; c < kPaletteSize; ++c) {
+        CPen pen(PS_SOLID, 1, kPalette[c]);
+        CPen* pOldPen = nullptr;
+        for (std::int32_t row = 0; row < m_nHeight; ++row) {
+            const std::int8_t* line =
+                m_pixelColour.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(m_nWidth);
+            for (std::int32_t col = 0; col < m_nWidth;) {
+                if (line[col] != c) {
+                    ++col;
+                    continue;
+                }
+                std::int32_t end = col + 1;
+                while (end < m_nWidth && line[end] == c)
+                    ++end;
+                if (!pOldPen)
+                    pOldPen = pDC->SelectObject(&pen);
+                pDC->MoveTo(col, row);
+                pDC->LineTo(end, row);
+                col = end;
+            }
+        }
+        if (pOldPen)
+            pDC->SelectObject(pOldPen);
+    }
+}

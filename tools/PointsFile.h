@@ -1,0 +1,49 @@
+// Reading a data set of one's own: points in the plane from text, one `x,y` (or
+// `x y`) a line. Holds no Qt and no document, so tests and the fuzzer use it alone.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "experiment/FPoint.h"
+
+namespace PointsFile {
+
+// What one line holds once comments and blanks are set aside.
+enum class LineKind { Empty, Point, Header, Malformed, NotFinite };
+
+// Reads one line (its line feed removed). A line is a header only where the caller
+// allows one and no field on it is, or looks like, a number. `why` explains a
+// Malformed or NotFinite line.
+LineKind ParseLine(std::string_view line, bool bHeaderAllowed, FPoint& point, std::string& why);
+
+struct Result {
+    std::vector<FPoint> points;
+    bool bOk = false;
+    std::int64_t nLine = 0; // where the failure is: 1-based
+    std::string message;    // what is wrong there
+};
+
+// Reads every line of `in`. Fails on the first malformed or non-finite line, on
+// more than nMaxPoints points, on a read error, and when no point is found.
+Result Read(std::istream& in, std::uint64_t nMaxPoints);
+
+} // namespace PointsFile
+
+namespace PointsFile {
+
+// Reads a named file, or standard input for "-". On failure `error` says where:
+// "FILE:LINE: what", or why the file could not be opened.
+bool ReadFile(const std::string& path, std::uint64_t nMaxPoints, std::vector<FPoint>& points,
+              std::string& error);
+
+// The smallest plotting area from the origin in which the view draws every point
+// (column trunc(x) < width, row height - trunc(y) >= 0), at least 1 by 1 and at most
+// the given bounds.
+void Extent(const std::vector<FPoint>& points, std::int32_t nMaxWidth, std::int32_t nMaxHeight,
+            std::int32_t& nWidth, std::int32_t& nHeight);
+
+} // namespace PointsFile
