@@ -81,6 +81,16 @@ screenshot_inside_xvfb() {
     convert "$docs/window.png" -trim +repage "$docs/window.png"
 }
 
+# One step without and with the codebook's cells, and the classic data set shipped
+# in docs/: Anscombe's quartet after three steps and after five.
+cells_pictures() {
+    local cells_args=(--seed 2024 --width 560 --height 360 --points 400 --steps 4)
+    "$run" "${cells_args[@]}" --png "$docs/cells-step4-plain.png" >/dev/null
+    "$run" "${cells_args[@]}" --png "$docs/cells-step4.png" --cells >/dev/null
+    "$run" --seed 1 --input docs/anscombe.csv --steps 3 --png "$docs/cells-anscombe-3.png" --cells >/dev/null
+    "$run" --seed 1 --input docs/anscombe.csv --steps 5 --png "$docs/cells-anscombe-5.png" --cells >/dev/null
+}
+
 main() {
     if [ -n "$inner" ]; then
         screenshot_inside_xvfb
@@ -90,6 +100,7 @@ main() {
     mkdir -p "$docs"
     walkthrough_pictures
     curve_pictures
+    cells_pictures
     window_screenshot
     local f
     for f in "$docs"/*.png; do
