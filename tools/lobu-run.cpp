@@ -16,6 +16,7 @@
 #include "framework/Dialog.h"
 #include "framework/MessageBox.h"
 #include "resources/resource.h"
+#include "tools/ParamsExchange.h"
 #include "tools/PictureWriter.h"
 #include "view/lobuView.h"
 
@@ -191,28 +192,13 @@ int main(int argc, char** argv) {
     }
 
     // The parameters go through the dialog's own exchange.
-    CScriptedDialogHost dialogs;
-    CScriptedDialogHost::Run run;
-    if (o.points)
-        run.actions.push_back(CScriptedDialogHost::TypeText(IDC_POINTS, *o.points));
-    if (o.maxSteps)
-        run.actions.push_back(CScriptedDialogHost::TypeText(IDC_STEPS, *o.maxSteps));
-    if (o.threshold)
-        run.actions.push_back(CScriptedDialogHost::TypeText(IDC_THRESHOLD, *o.threshold));
-    run.actions.push_back(CScriptedDialogHost::PressOK());
-    dialogs.runs.push_back(run);
-    {
-        CDialogHostScope dialogScope(&dialogs);
-        CRecordingMessageHost dialogMessages;
-        CMessageHostScope messageScope(&dialogMessages);
-        doc.OnCmdMsg(ID_EDIT_CUT, nullptr);
-        if (!doc.m_bExperiment) {
-            for (const std::string& text : dialogMessages.Texts())
-                std::fprintf(stderr, "lobu-run: %s\n", text.c_str());
-            if (dialogMessages.messages.empty())
-                std::fprintf(stderr, "lobu-run: the parameters were not accepted\n");
-            return 2;
-        }
+    std::vector<std::string> dialogMessages;
+    if (!StartExperimentWith(doc, {o.points, o.maxSteps, o.threshold}, dialogMessages)) {
+        for (const std::string& text : dialogMessages)
+            std::fprintf(stderr, "lobu-run: %s\n", text.c_str());
+        if (dialogMessages.empty())
+            std::fprintf(stderr, "lobu-run: the parameters were not accepted\n");
+        return 2;
     }
 
     CStdoutMessageHost stdoutMessages;

@@ -7,7 +7,7 @@ PACKAGES=(
   cmake g++ ninja-build pkg-config python3
   qt6-base-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool xclip imagemagick poppler-utils
+  xvfb xauth xdotool xclip imagemagick poppler-utils openbox wmctrl
   clang
   cups printer-driver-cups-pdf
 )
