@@ -1,7 +1,8 @@
 // The settings reader with random bytes as the settings file: reading never fails
-// the start-up, what it yields is usable, and saving rewrites the file cleanly (a
-// fresh read finds no fault and the same settings, and saving them again changes
-// nothing).
+// the start-up, what it yields is usable, and saving rewrites the file cleanly: a
+// fresh read finds no fault and the same settings, and from then on a run that
+// reads and writes them back leaves the file as it is.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <QByteArray>
@@ -29,16 +30,25 @@ constexpr int kMaxMRU = 4;
     std::abort();
 }
 
+std::string g_home;
+
+void RemoveHome() {
+    QDir(QString::fromStdString(g_home)).removeRecursively();
+}
+
+// A scratch home in memory where there is one: the settings are written safely,
+// synced to the disk at every save.
 void PrepareHome() {
-    static bool bDone = false;
-    if (bDone)
+    if (!g_home.empty())
         return;
-    bDone = true;
-    char dir[] = "/tmp/lobu-settings-fuzz-XXXXXX";
-    if (!mkdtemp(dir))
+    std::string dir = QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? "/dev/shm" : "/tmp";
+    dir += "/lobu-settings-fuzz-XXXXXX";
+    if (!mkdtemp(dir.data()))
         Fail("cannot make a scratch folder");
-    setenv("XDG_CONFIG_HOME", dir, 1);
-    setenv("HOME", dir, 1);
+    g_home = dir;
+    std::atexit(RemoveHome);
+    setenv("XDG_CONFIG_HOME", g_home.c_str(), 1);
+    setenv("HOME", g_home.c_str(), 1);
 }
 
 QByteArray ReadAll(const QString& name) {
@@ -99,19 +109,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (settings.status() != QSettings::NoError)
             Fail("the rewritten file does not read without a fault");
     }
-    const QByteArray written = ReadAll(name);
-    WriteWithFreshTime(name, written);
-    {
+
+    // Read the rewritten file and write it back, twice: the same settings each time,
+    // and the second time the same file. (Reading adds the empty sections a save
+    // leaves out, so the first round may still change it.)
+    QByteArray written = ReadAll(name);
+    for (int round = 0; round < 2; ++round) {
+        WriteWithFreshTime(name, written);
         CQtProfile profile(kKey, kApp);
-        const Read second = Load(profile);
-        if (second.entries != first.entries)
+        const Read again = Load(profile);
+        if (again.entries != first.entries)
             Fail("the rewritten file holds another recent-file list");
-        if (second.nPages != first.nPages)
+        if (again.nPages != first.nPages)
             Fail("the rewritten file holds another preview page count");
         if (!profile.SaveStdProfileSettings())
-            Fail("the settings could not be written back a second time");
+            Fail("the settings could not be written back again");
+        const QByteArray now = ReadAll(name);
+        if (round == 1 && now != written)
+            Fail("reading and saving the same settings changed the file");
+        written = now;
     }
-    if (ReadAll(name) != written)
-        Fail("saving the same settings again changed the file");
     return 0;
 }
