@@ -1,6 +1,7 @@
 #include "framework/qt/QtPrintHost.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrintDialog>
@@ -106,12 +107,19 @@ bool CQtPrintHost::PrintJob(CView& view, CPrintInfo& info, QPrinter& printer) {
     CPrintingDlg box(strDocName, strPrinter, strPort, DialogParent());
     box.show();
     QApplication::processEvents();
+    // Qt cannot take back a job once begun (ending it sends what it holds, an empty
+    // page at least): a Cancel pressed by now leaves the printer alone.
+    if (box.IsCancelled())
+        return true;
 
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
     PrintPages(view, info, printer, painter, &box);
     painter.end();
+    // Cancelled after the job began: a file holds no page worth keeping.
+    if (box.IsCancelled() && !strFile.isEmpty())
+        QFile::remove(strFile);
     return true;
 }
 
