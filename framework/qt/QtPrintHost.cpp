@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -23,6 +24,22 @@ namespace {
 bool PrinterExists(const QString& strName) {
     return !strName.isEmpty() && !QPrinterInfo::printerInfo(strName).isNull();
 }
+
+// The window under a dialog or the progress box takes the keyboard back when it
+// closes, also where no window manager hands it back.
+class CGiveKeyboardBack {
+public:
+    explicit CGiveKeyboardBack(QWidget* pOwner) : m_pOwner(pOwner ? pOwner->window() : nullptr) {}
+    ~CGiveKeyboardBack() {
+        if (m_pOwner && m_pOwner->isVisible())
+            m_pOwner->activateWindow();
+    }
+    CGiveKeyboardBack(const CGiveKeyboardBack&) = delete;
+    CGiveKeyboardBack& operator=(const CGiveKeyboardBack&) = delete;
+
+private:
+    QPointer<QWidget> m_pOwner;
+};
 
 QString DocumentName(const CView& view) {
     const CDocument* pDoc = view.GetDocument();
@@ -45,6 +62,7 @@ QWidget* CQtPrintHost::DialogParent() {
 }
 
 bool CQtPrintHost::RunPrintDialog(QPrinter& printer) {
+    const CGiveKeyboardBack giveBack(DialogParent());
     QPrintDialog dlg(&printer, DialogParent());
     // One page is all there is: no ranges, no selection.
     dlg.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
@@ -104,6 +122,7 @@ bool CQtPrintHost::PrintJob(CView& view, CPrintInfo& info, QPrinter& printer) {
             AFX_IDS_PRINTONPORT, (strLocation.isEmpty() ? strPrinter : strLocation).toStdString()));
     }
 
+    const CGiveKeyboardBack giveBack(DialogParent());
     CPrintingDlg box(strDocName, strPrinter, strPort, DialogParent());
     box.show();
     QApplication::processEvents();
@@ -157,6 +176,7 @@ void CQtPrintHost::Preview(CView& view, CPrintInfo& info) {
         AfxMessageBox(AFX_IDP_COMMAND_FAILURE);
         return;
     }
+    const CGiveKeyboardBack giveBack(DialogParent());
     QPrintPreviewDialog dlg(&printer, DialogParent());
     dlg.setWindowTitle(QString::fromStdString(AfxLoadString(AFX_IDS_APP_TITLE)));
     bool bFailed = false;

@@ -3,7 +3,7 @@
 # steps, New, New Window, Tile, a refused value and its message box, Escape, Save,
 # Close, Exit. Dialogs and message boxes take the keyboard when they open and give
 # it back when they close: no key here is sent after focusing a window by hand,
-# except where the session says so. With E2E_WM=openbox it runs under a window manager.
+# except at start-up on a bare X server. With E2E_WM=openbox it runs under a window manager.
 # Usage: ShellSession.sh <lobu> <lobu-run>
 set -euo pipefail
 LOBU=$1
@@ -14,6 +14,9 @@ e2e_window_manager
 
 e2e_start
 WID=$(e2e_window '^lobu - Lobu1$')
+# A window manager gives the new window the keyboard; a bare X server leaves the
+# keyboard where the pointer is, so the user's click into it is played here.
+[ -n "${E2E_WM:-}" ] || e2e_focus "$WID"
 e2e_wait_focus "$WID" "the main window at start-up"
 
 # Caps Lock lights the CAP pane and turning it off blanks it again: the window's

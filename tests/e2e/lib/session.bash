@@ -114,7 +114,9 @@ e2e_wait_focus() {
         [ "$(e2e_focused)" = "$wid" ] && return 0
         sleep 0.1
     done
-    fail "$what does not have the keyboard (focus on $(e2e_focused): '$(xdotool getwindowname "$(e2e_focused)" 2>/dev/null)')"
+    local f
+    f=$(e2e_focused)
+    fail "$what does not have the keyboard (it is on window $f, '$(xdotool getwindowname "$f" 2>/dev/null)', $(xprop -id "$f" WM_CLASS WM_TRANSIENT_FOR 2>/dev/null | tr '\n' ' '))"
 }
 
 # Waits up to the given seconds until no visible window matches the pattern.
