@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: unit, command line,
 # widgets (offscreen), end to end (Xvfb); then again under AddressSanitizer and
-# UndefinedBehaviorSanitizer; then a bounded fuzzing run of the dialog's parsers.
+# UndefinedBehaviorSanitizer; then bounded fuzzing runs of the dialog's parsers, the
+# command line, the settings file and the parameter exchange.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
