@@ -42,9 +42,13 @@ e2e_wait_focus "$WID" "the main window after the dialog"
 e2e_shot_stable "$WID" points
 e2e_press ctrl+c ctrl+c ctrl+c
 e2e_shot_changed "$WID" steps points || fail "the steps did not change the window"
-e2e_sync "$WID"
-e2e_has_window '^lobu$' && fail "a message box appeared after three steps"
+e2e_press alt+h a
+ABOUT=$(e2e_window '^About lobu$' 20)
+e2e_wait_focus "$ABOUT" "the About box"
+e2e_press Return
+e2e_wait_gone '^About lobu$' "the About box did not close"
 e2e_wait_focus "$WID" "the main window after the About box"
+e2e_has_window '^lobu$' && fail "a message box appeared after three steps"
 
 # New, then New Window on it: the main title has no window number.
 e2e_press ctrl+n
