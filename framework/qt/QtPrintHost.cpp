@@ -18,6 +18,7 @@
 #include "framework/qt/PrintingDlg.h"
 #include "framework/qt/QtDC.h"
 #include "framework/qt/QtProfile.h"
+#include "framework/qt/ViewWnd.h"
 
 namespace {
 
@@ -40,6 +41,13 @@ public:
 private:
     QPointer<QWidget> m_pOwner;
 };
+
+// The window a view lives in, where it has one on screen; else the active window.
+QWidget* ViewOwner(const CView& view) {
+    if (auto* pWnd = dynamic_cast<QWidget*>(view.GetWindow()))
+        return pWnd->window();
+    return QApplication::activeWindow();
+}
 
 QString DocumentName(const CView& view) {
     const CDocument* pDoc = view.GetDocument();
@@ -122,7 +130,9 @@ bool CQtPrintHost::PrintJob(CView& view, CPrintInfo& info, QPrinter& printer) {
             AFX_IDS_PRINTONPORT, (strLocation.isEmpty() ? strPrinter : strLocation).toStdString()));
     }
 
-    const CGiveKeyboardBack giveBack(DialogParent());
+    // Just after the print dialog, no window may be active yet: the view's own
+    // window is the one to return to.
+    const CGiveKeyboardBack giveBack(ViewOwner(view));
     CPrintingDlg box(strDocName, strPrinter, strPort, DialogParent());
     box.show();
     QApplication::processEvents();
@@ -176,7 +186,7 @@ void CQtPrintHost::Preview(CView& view, CPrintInfo& info) {
         AfxMessageBox(AFX_IDP_COMMAND_FAILURE);
         return;
     }
-    const CGiveKeyboardBack giveBack(DialogParent());
+    const CGiveKeyboardBack giveBack(ViewOwner(view));
     QPrintPreviewDialog dlg(&printer, DialogParent());
     dlg.setWindowTitle(QString::fromStdString(AfxLoadString(AFX_IDS_APP_TITLE)));
     bool bFailed = false;

@@ -57,7 +57,8 @@ blue=$(count "$E2E_TMP/step3.png" 'rgb(0,0,200)')
 # Ctrl+P: the print dialog on the default queue; Enter prints one page.
 e2e_keys "$WID" ctrl+p
 PDLG=$(e2e_window '^Print' 10)
-e2e_keys "$PDLG" Return
+e2e_wait_focus "$PDLG" "the print dialog"
+e2e_press Return
 page=
 for ((i = 0; i < 150; i++)); do
     page=$(new_pages | head -1)
@@ -65,6 +66,7 @@ for ((i = 0; i < 150; i++)); do
     sleep 0.2
 done
 [ -n "$page" ] || fail "Ctrl+P printed nothing into $OUTDIR"
+e2e_wait_focus "$WID" "the main window after printing"
 for ((i = 0; i < 50; i++)); do pdfinfo "$OUTDIR/$page" >/dev/null 2>&1 && break; sleep 0.1; done
 pdfinfo "$OUTDIR/$page" | grep -Eq '^Pages: +1$' || fail "the job has not exactly one page"
 # The picture sits at the page's top-left, one printer dot a window pixel: a
@@ -82,8 +84,10 @@ convert "$E2E_TMP/page.png" -fx 'r < 0.3 && g < 0.3 && b < 0.3 ? 1 : 0' -format 
 count_pages=$(new_pages | wc -l)
 e2e_keys "$WID" ctrl+p
 PDLG=$(e2e_window '^Print' 10)
-e2e_keys "$PDLG" Escape
+e2e_wait_focus "$PDLG" "the print dialog, opened again"
+e2e_press Escape
 e2e_wait_gone '^Print' "Escape did not close the print dialog"
+e2e_wait_focus "$WID" "the main window after the print dialog"
 # Settled: the window handled every key, and the print server's queue is empty, so
 # a job, had one started, would have left its page.
 e2e_sync "$WID"
