@@ -32,7 +32,8 @@ class CGiveKeyboardBack {
 public:
     explicit CGiveKeyboardBack(QWidget* pOwner) : m_pOwner(pOwner ? pOwner->window() : nullptr) {}
     ~CGiveKeyboardBack() {
-        if (m_pOwner && m_pOwner->isVisible())
+        // A window kept off the screen (printing from the command line) takes nothing.
+        if (m_pOwner && m_pOwner->isVisible() && !m_pOwner->testAttribute(Qt::WA_DontShowOnScreen))
             m_pOwner->activateWindow();
     }
     CGiveKeyboardBack(const CGiveKeyboardBack&) = delete;
