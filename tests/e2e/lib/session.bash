@@ -6,7 +6,9 @@
 e2e_under_xvfb() {
     if [ -z "${LOBU_E2E_INNER:-}" ]; then
         export LOBU_E2E_INNER=1
-        exec xvfb-run -a -s '-screen 0 1280x800x24' bash "$0" "$@"
+        # The search for a free display starts at a random number: scripts started
+        # together elsewhere on the machine would otherwise race for the same one.
+        exec xvfb-run -a -n $((100 + RANDOM % 5000)) -s '-screen 0 1280x800x24' bash "$0" "$@"
     fi
 }
 
@@ -65,7 +67,7 @@ e2e_start() {
 e2e_window() {
     local pattern=$1 seconds=${2:-20} wid
     wid=$(timeout "$seconds" xdotool search --sync --onlyvisible --name "$pattern" 2>/dev/null | head -1) || true
-    [ -n "$wid" ] || fail "no window titled like '$pattern' (stderr: $(cat "$E2E_TMP/err.txt" 2>/dev/null))"
+    [ -n "$wid" ] || fail "no window titled like '$pattern' (stderr: $(cat "$E2E_TMP/err.txt" 2>/dev/null); windows: $(xdotool search --name . getwindowname %@ 2>/dev/null | tr '\n' '|'))"
     echo "$wid"
 }
 
