@@ -13,7 +13,7 @@ e2e_scratch_home
 e2e_window_manager
 
 e2e_start
-WID=$(e2e_window '^lobu - Lobu1$')
+WID=$(e2e_window '^lobu - Lobu1$' 60)
 # A window manager gives the new window the keyboard; a bare X server leaves the
 # keyboard where the pointer is, so the user's click into it is played here.
 [ -n "${E2E_WM:-}" ] || e2e_focus "$WID"
