@@ -166,6 +166,13 @@ void CLobuDoc::OnNextStep() {
     bool bSwapped = false;
     bool bLinks = false;
     bool bShown = false;
+    // A step the codebook bound refuses is no step: refused before it counts, so
+    // it raises no step-limit message either.
+    if (nOld >= kMaxCentroids)
+        throw CMemoryException();
+    const std::int32_t nNew = nOld == 0 ? 1 : 2 * nOld;
+    if (CodebookBytes(static_cast<std::uint64_t>(nNew)) > GetCodebookBudget())
+        throw CMemoryException();
     try {
         ++m_nStep;
         if (m_nStep == m_nMaxSteps) {
@@ -173,11 +180,6 @@ void CLobuDoc::OnNextStep() {
             AfxMessageBox("Am atins numarul maxim de pasi!", MB_OK, 0);
         }
 
-        if (nOld >= kMaxCentroids)
-            throw CMemoryException();
-        const std::int32_t nNew = nOld == 0 ? 1 : 2 * nOld;
-        if (CodebookBytes(static_cast<std::uint64_t>(nNew)) > GetCodebookBudget())
-            throw CMemoryException();
         prev.resize(static_cast<std::size_t>(nNew));
         for (std::int32_t i = 0; i < nOld && nNew > 1; ++i) {
             prev[i].x = m_pCodebook[i].x;

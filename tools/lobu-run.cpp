@@ -23,6 +23,7 @@
 #include "resources/resource.h"
 #include "tools/CurveWriter.h"
 #include "tools/OutputFiles.h"
+#include "tools/ParamsExchange.h"
 #include "tools/PictureWriter.h"
 #include "tools/PointsFile.h"
 #include "view/lobuView.h"
@@ -276,31 +277,16 @@ int main(int argc, char** argv) {
     }
 
     // The parameters go through the dialog's own exchange.
-    CScriptedDialogHost dialogs;
-    CScriptedDialogHost::Run run;
-    if (o.points)
-        run.actions.push_back(CScriptedDialogHost::TypeText(IDC_POINTS, *o.points));
-    if (o.maxSteps)
-        run.actions.push_back(CScriptedDialogHost::TypeText(IDC_STEPS, *o.maxSteps));
-    if (o.threshold)
-        run.actions.push_back(CScriptedDialogHost::TypeText(IDC_THRESHOLD, *o.threshold));
-    run.actions.push_back(CScriptedDialogHost::PressOK());
-    dialogs.runs.push_back(run);
-    {
-        CDialogHostScope dialogScope(&dialogs);
-        CRecordingMessageHost dialogMessages;
-        CMessageHostScope messageScope(&dialogMessages);
-        doc.OnCmdMsg(ID_EDIT_CUT, nullptr);
-        if (!doc.m_bExperiment) {
-            for (const std::string& text : dialogMessages.Texts())
-                std::fprintf(stderr, "lobu-run: %s\n", text.c_str());
-            if (dialogMessages.messages.empty())
-                std::fprintf(stderr, "lobu-run: the parameters were not accepted\n");
-            return 2;
-        }
-        if (o.inputPath)
-            doc.TakePoints(std::move(input));
+    std::vector<std::string> dialogMessages;
+    if (!StartExperimentWith(doc, {o.points, o.maxSteps, o.threshold}, dialogMessages)) {
+        for (const std::string& text : dialogMessages)
+            std::fprintf(stderr, "lobu-run: %s\n", text.c_str());
+        if (dialogMessages.empty())
+            std::fprintf(stderr, "lobu-run: the parameters were not accepted\n");
+        return 2;
     }
+    if (o.inputPath)
+        doc.TakePoints(std::move(input));
 
     CurveData curve{
         o.bSeed ? std::optional(o.nSeed) : std::nullopt, doc.m_nPoints, doc.m_nWidth, doc.m_nHeight, {}};

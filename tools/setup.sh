@@ -7,7 +7,7 @@ PACKAGES=(
   cmake g++ ninja-build pkg-config python3 locales
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool xclip imagemagick poppler-utils openbox
+  xvfb xauth xdotool xclip imagemagick poppler-utils openbox wmctrl
   clang
   cups printer-driver-cups-pdf
 )

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: unit, command line,
 # widgets (offscreen), end to end (Xvfb); then again under AddressSanitizer and
-# UndefinedBehaviorSanitizer; then a bounded fuzzing run of the dialog's parsers.
+# UndefinedBehaviorSanitizer; then bounded fuzzing runs of the dialog's parsers, the
+# command line, the settings file and the parameter exchange.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -28,4 +29,7 @@ if [ -d tests/fuzz ] && [ -f tests/fuzz/CMakeLists.txt ]; then
   bash tools/build.sh build-fuzz -DLOBU_FUZZ=ON -DLOBU_WITH_QT=OFF -DLOBU_BENCH=OFF \
     -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
   ctest --test-dir build-fuzz --output-on-failure -L fuzz --timeout 600
+  # What each run did: its executions and their rate.
+  grep -E '^[0-9]+/[0-9]+ Test: fuzz\.|stat::(number_of_executed_units|average_exec_per_sec)' \
+    build-fuzz/Testing/Temporary/LastTest.log || true
 fi

@@ -8,7 +8,11 @@
 #include <X11/XKBlib.h>
 #endif
 
-std::optional<bool> AfxGetLockState(UINT nIndicatorID) {
+namespace {
+
+LockStateReader g_reader;
+
+std::optional<bool> PlatformLockState(UINT nIndicatorID) {
     unsigned nMask = 0;
     switch (nIndicatorID) {
     case ID_INDICATOR_CAPS:
@@ -34,4 +38,16 @@ std::optional<bool> AfxGetLockState(UINT nIndicatorID) {
 #endif
     (void)nMask;
     return std::nullopt;
+}
+
+} // namespace
+
+LockStateReader AfxSetLockStateReader(LockStateReader reader) {
+    LockStateReader prev = std::move(g_reader);
+    g_reader = std::move(reader);
+    return prev;
+}
+
+std::optional<bool> AfxGetLockState(UINT nIndicatorID) {
+    return g_reader ? g_reader(nIndicatorID) : PlatformLockState(nIndicatorID);
 }

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 
 #include "framework/AfxIds.h"
 #include "framework/StringTable.h"
@@ -9,7 +10,17 @@
 #include "framework/qt/WinApp.h"
 
 bool CQtFileDialogHost::PromptFileName(std::string& strFileName, UINT nIDSTitle, bool bOpenFileDialog) {
-    QFileDialog dlg(AfxGetMainWnd(), QString::fromStdString(AfxLoadString(nIDSTitle)));
+    const QPointer<QWidget> pOwner = AfxGetMainWnd();
+    // The main window takes the keyboard back when the dialog closes, also where no
+    // window manager hands it back.
+    struct GiveBack {
+        const QPointer<QWidget>& pOwner;
+        ~GiveBack() {
+            if (pOwner && pOwner->isVisible())
+                pOwner->activateWindow();
+        }
+    } giveBack{pOwner};
+    QFileDialog dlg(pOwner, QString::fromStdString(AfxLoadString(nIDSTitle)));
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     // The filter shows as "All Files (*.*)" but matches every name: here "*.*"
     // would hide the files without a dot, such as Lobu1.

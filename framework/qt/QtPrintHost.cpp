@@ -1,8 +1,10 @@
 #include "framework/qt/QtPrintHost.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -16,11 +18,36 @@
 #include "framework/qt/PrintingDlg.h"
 #include "framework/qt/QtDC.h"
 #include "framework/qt/QtProfile.h"
+#include "framework/qt/ViewWnd.h"
 
 namespace {
 
 bool PrinterExists(const QString& strName) {
     return !strName.isEmpty() && !QPrinterInfo::printerInfo(strName).isNull();
+}
+
+// The window under a dialog or the progress box takes the keyboard back when it
+// closes, also where no window manager hands it back.
+class CGiveKeyboardBack {
+public:
+    explicit CGiveKeyboardBack(QWidget* pOwner) : m_pOwner(pOwner ? pOwner->window() : nullptr) {}
+    ~CGiveKeyboardBack() {
+        // A window kept off the screen (printing from the command line) takes nothing.
+        if (m_pOwner && m_pOwner->isVisible() && !m_pOwner->testAttribute(Qt::WA_DontShowOnScreen))
+            m_pOwner->activateWindow();
+    }
+    CGiveKeyboardBack(const CGiveKeyboardBack&) = delete;
+    CGiveKeyboardBack& operator=(const CGiveKeyboardBack&) = delete;
+
+private:
+    QPointer<QWidget> m_pOwner;
+};
+
+// The window a view lives in, where it has one on screen; else the active window.
+QWidget* ViewOwner(const CView& view) {
+    if (auto* pWnd = dynamic_cast<QWidget*>(view.GetWindow()))
+        return pWnd->window();
+    return QApplication::activeWindow();
 }
 
 QString DocumentName(const CView& view) {
@@ -44,6 +71,7 @@ QWidget* CQtPrintHost::DialogParent() {
 }
 
 bool CQtPrintHost::RunPrintDialog(QPrinter& printer) {
+    const CGiveKeyboardBack giveBack(DialogParent());
     QPrintDialog dlg(&printer, DialogParent());
     // One page is all there is: no ranges, no selection.
     dlg.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
@@ -103,15 +131,25 @@ bool CQtPrintHost::PrintJob(CView& view, CPrintInfo& info, QPrinter& printer) {
             AFX_IDS_PRINTONPORT, (strLocation.isEmpty() ? strPrinter : strLocation).toStdString()));
     }
 
+    // Just after the print dialog, no window may be active yet: the view's own
+    // window is the one to return to.
+    const CGiveKeyboardBack giveBack(ViewOwner(view));
     CPrintingDlg box(strDocName, strPrinter, strPort, DialogParent());
     box.show();
     QApplication::processEvents();
+    // Qt cannot take back a job once begun (ending it sends what it holds, an empty
+    // page at least): a Cancel pressed by now leaves the printer alone.
+    if (box.IsCancelled())
+        return true;
 
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
     PrintPages(view, info, printer, painter, &box);
     painter.end();
+    // Cancelled after the job began: a file holds no page worth keeping.
+    if (box.IsCancelled() && !strFile.isEmpty())
+        QFile::remove(strFile);
     return true;
 }
 
@@ -149,6 +187,7 @@ void CQtPrintHost::Preview(CView& view, CPrintInfo& info) {
         AfxMessageBox(AFX_IDP_COMMAND_FAILURE);
         return;
     }
+    const CGiveKeyboardBack giveBack(ViewOwner(view));
     QPrintPreviewDialog dlg(&printer, DialogParent());
     dlg.setWindowTitle(QString::fromStdString(AfxLoadString(AFX_IDS_APP_TITLE)));
     bool bFailed = false;

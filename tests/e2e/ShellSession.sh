@@ -1,86 +1,106 @@
 #!/usr/bin/env bash
 # A first session as a new user has it, with real keys: start, new experiment,
-# steps, New, New Window, Tile, Save, Close, Exit.
+# steps, New, New Window, Tile, a refused value and its message box, Escape, Save,
+# Close, Exit. Dialogs and message boxes take the keyboard when they open and give
+# it back when they close: no key here is sent after focusing a window by hand,
+# except at start-up on a bare X server. With E2E_WM=openbox it runs under a window manager.
 # Usage: ShellSession.sh <lobu> <lobu-run>
 set -euo pipefail
 LOBU=$1
 source "$(dirname "$0")/lib/session.bash"
 e2e_under_xvfb "$@"
 e2e_scratch_home
-
-# Keys as the keyboard sends them (XTEST) to the window given the focus.
-keys() {
-    local wid=$1
-    shift
-    xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
-    xdotool key --delay 150 "$@"
-}
+e2e_window_manager
 
 e2e_start
-WID=$(e2e_window '^lobu - Lobu1$')
-[ "$(xdotool getwindowname "$WID")" = "lobu - Lobu1" ] || fail "start: title $(xdotool getwindowname "$WID")"
+WID=$(e2e_window '^lobu - Lobu1$' 60)
+# A window manager gives the new window the keyboard; a bare X server leaves the
+# keyboard where the pointer is, so the user's click into it is played here.
+[ -n "${E2E_WM:-}" ] || e2e_focus "$WID"
+e2e_wait_focus "$WID" "the main window at start-up"
 
 # Caps Lock lights the CAP pane and turning it off blanks it again: the window's
 # picture changes and then comes back.
-shot() { import -window "$WID" "$E2E_TMP/$1.png"; }
-same() { [ "$(compare -metric AE "$E2E_TMP/$1.png" "$E2E_TMP/$2.png" null: 2>&1)" = 0 ]; }
-keys "$WID" Escape
-sleep 0.5
-shot before
-keys "$WID" Caps_Lock
-sleep 0.5
-shot caps
-keys "$WID" Caps_Lock
-sleep 0.5
-shot after
-same before caps && fail "Caps Lock did not show in the status bar"
-same before after || fail "the CAP pane did not go blank again"
+e2e_press Escape
+e2e_shot_stable "$WID" before
+e2e_press Caps_Lock
+e2e_shot_changed "$WID" caps before || fail "Caps Lock did not show in the status bar"
+e2e_press Caps_Lock
+e2e_shot_changed "$WID" after caps || fail "the CAP pane did not change when Caps Lock went off"
+e2e_same before after || fail "the CAP pane did not go blank again"
 
 # Ctrl+X: the parameter dialog; Enter takes the proposed values.
-keys "$WID" ctrl+x
+e2e_press ctrl+x
 DLG=$(e2e_window '^Dialog$' 10)
-sleep 0.5
-keys "$DLG" Return
-for ((i = 0; i < 50; i++)); do e2e_has_window '^Dialog$' || break; sleep 0.1; done
-e2e_has_window '^Dialog$' && fail "the parameter dialog stayed open"
+e2e_wait_focus "$DLG" "the parameter dialog"
+e2e_press Return
+e2e_wait_gone '^Dialog$' "the parameter dialog stayed open"
+e2e_wait_focus "$WID" "the main window after the dialog"
 
-# A few steps: no message box (the limit is 12 steps).
-keys "$WID" ctrl+c ctrl+c ctrl+c
-sleep 0.5
+# A few steps: no message box (the limit is 12 steps). The About box opening and
+# closing afterwards shows every step was handled.
+e2e_shot_stable "$WID" points
+e2e_press ctrl+c ctrl+c ctrl+c
+e2e_shot_changed "$WID" steps points || fail "the steps did not change the window"
+e2e_press alt+h a
+ABOUT=$(e2e_window '^About lobu$' 20)
+e2e_wait_focus "$ABOUT" "the About box"
+e2e_press Return
+e2e_wait_gone '^About lobu$' "the About box did not close"
+e2e_wait_focus "$WID" "the main window after the About box"
 e2e_has_window '^lobu$' && fail "a message box appeared after three steps"
 
 # New, then New Window on it: the main title has no window number.
-keys "$WID" ctrl+n
-sleep 0.3
-[ "$(xdotool getwindowname "$WID")" = "lobu - Lobu2" ] || fail "New: title $(xdotool getwindowname "$WID")"
-keys "$WID" alt+w n
-sleep 0.3
+e2e_press ctrl+n
+e2e_wait_title "$WID" "lobu - Lobu2" "New"
+e2e_press alt+w n
+e2e_sync "$WID"
 [ "$(xdotool getwindowname "$WID")" = "lobu - Lobu2" ] || fail "New Window: title $(xdotool getwindowname "$WID")"
-keys "$WID" alt+w t
-sleep 0.3
+e2e_shot_stable "$WID" untiled
+e2e_press alt+w t
+e2e_shot_changed "$WID" tiled untiled || fail "Tile did not rearrange the windows"
+
+# A refused value: the box names the range and takes the keyboard; Enter gives it
+# back to the dialog with the value selected, Escape leaves the dialog.
+e2e_press ctrl+x
+DLG=$(e2e_window '^Dialog$' 10)
+e2e_wait_focus "$DLG" "the parameter dialog, opened again"
+e2e_type 1
+e2e_press Return
+BOX=$(e2e_window '^lobu$' 10)
+e2e_wait_focus "$BOX" "the message box"
+grep -qx 'Please enter an integer between 2 and 10000.' <<<"$(e2e_box_text "$BOX")" ||
+    fail "the refused value's message: $(e2e_box_text "$BOX")"
+e2e_press Return
+e2e_wait_gone '^lobu$' "the message box stayed open"
+e2e_wait_focus "$DLG" "the parameter dialog after the message box"
+e2e_press Escape
+e2e_wait_gone '^Dialog$' "Escape did not close the dialog"
+e2e_wait_focus "$WID" "the main window after Escape"
+e2e_sync "$WID"
+e2e_has_window '^lobu$' && fail "a message box came after Escape"
 
 # Save: the Save As dialog; the file written has no bytes; the title is its name.
 SAVED=$E2E_TMP/experiment1
-keys "$WID" ctrl+s
+e2e_press ctrl+s
 SAVE=$(e2e_window '^Save As$' 10)
-sleep 0.3
-keys "$SAVE" ctrl+a
-xdotool type --delay 20 "$SAVED"
-xdotool key Return
-for ((i = 0; i < 50; i++)); do [ -f "$SAVED" ] && break; sleep 0.1; done
+e2e_wait_focus "$SAVE" "the Save As dialog"
+e2e_press ctrl+a
+e2e_type "$SAVED"
+e2e_press Return
+for ((i = 0; i < 100; i++)); do [ -f "$SAVED" ] && break; sleep 0.1; done
 [ -f "$SAVED" ] || fail "Save wrote no file"
 [ "$(stat -c %s "$SAVED")" = 0 ] || fail "the saved file is not empty"
-sleep 0.3
-[ "$(xdotool getwindowname "$WID")" = "lobu - experiment1" ] || fail "Save: title $(xdotool getwindowname "$WID")"
+e2e_wait_title "$WID" "lobu - experiment1" "Save"
+e2e_wait_focus "$WID" "the main window after Save As"
 
 # File, Close closes the document with both its windows, unasked.
-keys "$WID" alt+f c
-sleep 0.5
-[ "$(xdotool getwindowname "$WID")" = "lobu - Lobu1" ] || fail "Close: title $(xdotool getwindowname "$WID")"
+e2e_press alt+f c
+e2e_wait_title "$WID" "lobu - Lobu1" "Close"
 
 # File, Exit ends the program.
-keys "$WID" alt+f x
+e2e_press alt+f x
 e2e_wait_exit 20
 rc=$E2E_RC
 [ "$rc" = 0 ] || fail "exit code $rc"
-echo "ok"
+echo "ok${E2E_WM:+ under $E2E_WM}"

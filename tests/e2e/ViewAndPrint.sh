@@ -29,50 +29,36 @@ e2e_extra_cleanup() {
 }
 new_pages() { ls "$OUTDIR" | grep -vxF -f <(printf '%s\n' "$BEFORE" | sed '/^$/d') || true; }
 
-keys() {
-    local wid=$1
-    shift
-    xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
-    xdotool key --delay 150 "$@"
-}
-shot() { import -window "$WID" "$E2E_TMP/$1.png"; }
-same() { [ "$(compare -metric AE "$E2E_TMP/$1.png" "$E2E_TMP/$2.png" null: 2>&1)" = 0 ]; }
 # Pixels of exactly one colour in a picture.
 count() { convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" -format '%[fx:int(mean*w*h+0.5)]' info:; }
 
 e2e_start
 WID=$(e2e_window '^lobu - Lobu1$')
-keys "$WID" Escape
-sleep 0.5
-shot empty
+e2e_keys "$WID" Escape
+e2e_shot_stable "$WID" empty
 [ "$(count "$E2E_TMP/empty.png" 'rgb(0,0,200)')" -eq 0 ] || fail "links before any experiment"
 
-keys "$WID" ctrl+x
+e2e_keys "$WID" ctrl+x
 DLG=$(e2e_window '^Dialog$' 10)
-sleep 0.5
-keys "$DLG" Return
-for ((i = 0; i < 50; i++)); do e2e_has_window '^Dialog$' || break; sleep 0.1; done
-sleep 0.5
-shot points
-same empty points && fail "Ctrl+X: the window did not show the new points"
+e2e_keys "$DLG" Return
+e2e_wait_gone '^Dialog$' "the parameter dialog stayed open"
+e2e_shot_changed "$WID" points empty || fail "Ctrl+X: the window did not show the new points"
 [ "$(count "$E2E_TMP/points.png" 'rgb(0,0,200)')" -eq 0 ] || fail "links before the first step"
 
 prev=points
 for n in 1 2 3; do
-    keys "$WID" ctrl+c
-    sleep 0.5
-    shot "step$n"
-    same "$prev" "step$n" && fail "Ctrl+C number $n: the window did not change"
+    e2e_keys "$WID" ctrl+c
+    e2e_shot_changed "$WID" "step$n" "$prev" || fail "Ctrl+C number $n: the window did not change"
     prev=step$n
 done
 blue=$(count "$E2E_TMP/step3.png" 'rgb(0,0,200)')
 [ "$blue" -gt 200 ] || fail "after three steps only $blue link pixels"
 
 # Ctrl+P: the print dialog on the default queue; Enter prints one page.
-keys "$WID" ctrl+p
+e2e_keys "$WID" ctrl+p
 PDLG=$(e2e_window '^Print' 10)
-sleep 0.5
-keys "$PDLG" Return
+e2e_wait_focus "$PDLG" "the print dialog"
+e2e_press Return
 page=
 for ((i = 0; i < 150; i++)); do
     page=$(new_pages | head -1)
@@ -80,7 +66,8 @@ for ((i = 0; i < 150; i++)); do
     sleep 0.2
 done
 [ -n "$page" ] || fail "Ctrl+P printed nothing into $OUTDIR"
-sleep 0.5
+e2e_wait_focus "$WID" "the main window after printing"
+for ((i = 0; i < 50; i++)); do pdfinfo "$OUTDIR/$page" >/dev/null 2>&1 && break; sleep 0.1; done
 pdfinfo "$OUTDIR/$page" | grep -Eq '^Pages: +1$' || fail "the job has not exactly one page"
 # The picture sits at the page's top-left, one printer dot a window pixel: a
 # corner of the page at the printer's resolution holds links and marks.
@@ -95,14 +82,23 @@ convert "$E2E_TMP/page.png" -fx 'r < 0.3 && g < 0.3 && b < 0.3 ? 1 : 0' -format 
 
 # Ctrl+P and Escape: nothing printed.
 count_pages=$(new_pages | wc -l)
-keys "$WID" ctrl+p
+e2e_keys "$WID" ctrl+p
 PDLG=$(e2e_window '^Print' 10)
-sleep 0.5
-keys "$PDLG" Escape
-sleep 3
+e2e_wait_focus "$PDLG" "the print dialog, opened again"
+e2e_press Escape
+e2e_wait_gone '^Print' "Escape did not close the print dialog"
+e2e_wait_focus "$WID" "the main window after the print dialog"
+# Settled: the window handled every key, and the print server's queue is empty, so
+# a job, had one started, would have left its page.
+e2e_sync "$WID"
+for ((i = 0; i < 100; i++)); do
+    CUPS_SERVER=$CUPS_SERVER lpstat -o 2>/dev/null | grep -q . || break
+    sleep 0.2
+done
+CUPS_SERVER=$CUPS_SERVER lpstat -o 2>/dev/null | grep -q . && fail "the print queue did not drain"
 [ "$(new_pages | wc -l)" -eq "$count_pages" ] || fail "a cancelled print dialog printed"
 
-keys "$WID" alt+f x
+e2e_keys "$WID" alt+f x
 e2e_wait_exit 20
 rc=$E2E_RC
 [ "$rc" = 0 ] || fail "exit code $rc"

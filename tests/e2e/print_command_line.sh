@@ -22,12 +22,15 @@ eval "$(bash "$here/../../tools/cups.sh" start 2>/dev/null)"
 outdir=$(bash "$here/../../tools/cups.sh" outdir)
 mkdir -p "$outdir"
 
-# Waits for the queue to drain and prints the PDF written after the marker file $1.
+# The PDFs the queue has written so far.
+pdfs() { find "$outdir" -maxdepth 1 -name '*.pdf' | sort; }
+
+# Waits for the queue to drain and prints a PDF that is not in the list $1.
 new_pdf() {
-    local marker=$1 i f
+    local before=$1 i f
     for ((i = 0; i < 300; i++)); do
         if [ -z "$(lpstat -o PDF 2>/dev/null)" ]; then
-            f=$(find "$outdir" -maxdepth 1 -name '*.pdf' -newer "$marker" | head -1)
+            f=$(pdfs | grep -vxF -f <(printf '%s\n' "$before" | sed '/^$/d') | head -1 || true)
             if [ -n "$f" ]; then
                 echo "$f"
                 return 0
@@ -36,6 +39,29 @@ new_pdf() {
         sleep 0.1
     done
     return 1
+}
+
+# Settings the program writes back otherwise than it finds them: the printed file
+# goes to the top of the list and an unusable preview page count is dropped.
+seed_settings() {
+    mkdir -p "$(dirname "$E2E_INI")"
+    printf '[Recent%%20File%%20List]\nFile1=/x/kept\n\n[Settings]\nPreviewPages=7\n' >"$E2E_INI"
+}
+
+# Waits for the program to end, failing if its main window ever shows meanwhile
+# (a message box would keep it from ending).
+wait_exit_hidden() {
+    local i state
+    for ((i = 0; i < 600; i++)); do
+        e2e_has_window '^lobu - ' && fail "lobu $*: the main window showed"
+        state=$(ps -o stat= -p "$E2E_PID" 2>/dev/null || true)
+        if [ -z "$state" ] || [[ $state == Z* ]]; then
+            e2e_wait_exit 5
+            return 0
+        fi
+        sleep 0.1
+    done
+    fail "lobu $*: did not end within 60 s"
 }
 
 # One page; the fresh experiment's status line in black near the page's top-left
@@ -65,28 +91,33 @@ doc=$E2E_TMP/home/drawing
 cd "$E2E_TMP/home"
 
 for args in "/p drawing" "/pt drawing PDF driver port" "-pt drawing PDF"; do
-    touch "$E2E_TMP/marker"
-    sleep 1 # file times in whole seconds on some file systems
+    before=$(pdfs)
+    seed_settings
     # shellcheck disable=SC2086
     e2e_start $args
-    e2e_wait_exit 60
-    rc=$E2E_RC
-    pdf=$(new_pdf "$E2E_TMP/marker") || fail "lobu $args (exit $rc): no PDF arrived; stderr: $(cat "$E2E_TMP/err.txt"); jobs: $(lpstat -W all -o PDF)"
+    wait_exit_hidden "$args"
+    [ "$E2E_RC" = 0 ] || fail "lobu $args: exit $E2E_RC; stderr: $(cat "$E2E_TMP/err.txt")"
+    pdf=$(new_pdf "$before") || fail "lobu $args: no PDF arrived; stderr: $(cat "$E2E_TMP/err.txt"); jobs: $(lpstat -W all -o PDF)"
     check_page "$pdf"
     rm -f "$pdf"
-    # The main window stayed hidden, and the run kept the settings: nothing was opened by hand.
-    echo "lobu $args: exit $rc"
+    # The settings were written back as the run ends: the printed file on top.
+    [ "$(e2e_setting 'Recent%20File%20List' File1)" = "$doc" ] || fail "lobu $args: recent files $(cat "$E2E_INI")"
+    [ "$(e2e_setting 'Recent%20File%20List' File2)" = /x/kept ] || fail "lobu $args: recent files $(cat "$E2E_INI")"
+    [ -z "$(e2e_setting Settings PreviewPages)" ] || fail "lobu $args: settings not written back: $(cat "$E2E_INI")"
+    echo "lobu $args: ok"
 done
 
 # A printer that does not exist: the message, then the program ends, nothing printed.
-touch "$E2E_TMP/marker"
-sleep 1
+before=$(pdfs)
 e2e_start /pt drawing NoSuchPrinter driver port
 wid=$(e2e_window '^lobu$' 30)
 text=$(e2e_box_text "$wid")
 grep -qx 'Could not start print job.' <<<"$text" || fail "unexpected message: $text"
 e2e_dismiss "$wid"
 e2e_wait_exit 20
-sleep 1
-[ -z "$(find "$outdir" -maxdepth 1 -name '*.pdf' -newer "$E2E_TMP/marker")" ] || fail "a page was printed to a missing printer"
+[ "$E2E_RC" = 0 ] || fail "a missing printer: exit $E2E_RC"
+# Settled: the program has ended and the queue holds no job, so any page is written.
+for ((i = 0; i < 100; i++)); do [ -z "$(lpstat -o 2>/dev/null)" ] && break; sleep 0.1; done
+[ -z "$(lpstat -o 2>/dev/null)" ] || fail "jobs still queued: $(lpstat -o)"
+[ "$(pdfs)" = "$before" ] || fail "a page was printed to a missing printer"
 echo "PASS"

@@ -238,6 +238,7 @@ private slots:
         QFETCH(QString, way);
         QFETCH(bool, failFirst);
         SeenBox box;
+        QStringList typed; // the dialog's title and fields just before it is left
         WhenModal([&](QWidget* pDlg) {
             if (!pDlg)
                 return;
@@ -245,6 +246,9 @@ private slots:
             Type(QStringLiteral("101")); // steps out of range
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             Type(QStringLiteral("5"));
+            typed << pDlg->windowTitle();
+            for (int id : {IDC_POINTS, IDC_STEPS, IDC_THRESHOLD})
+                typed << Edit(pDlg, id)->text();
             if (failFirst)
                 box = EnterExpectingBox(pDlg);
             if (way == "escape")
@@ -256,6 +260,8 @@ private slots:
         });
         QTest::keyClick(m_pFrame, Qt::Key_X, Qt::ControlModifier);
 
+        // Ctrl+X opened the dialog and the new values were in it when it was left.
+        QCOMPARE(typed, QStringList({"Dialog", "64", "101", "5"}));
         if (failFirst)
             QCOMPARE(box.text, QStringLiteral("Please enter an integer between 1 and 100."));
         QVERIFY(QApplication::activeModalWidget() == nullptr);

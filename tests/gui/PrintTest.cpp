@@ -10,6 +10,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QPushButton>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -86,6 +88,8 @@ private slots:
     void printDialogOkPrintsOnePage();
     void directWithoutDefaultPrinterAsksForOne();
     void missingNamedPrinterCannotStart();
+    void jobThatCannotStartIsReported();
+    void cancelInTheProgressBoxPrintsNothing();
     void previewDrawsThePageThroughTheView();
 
 private:
@@ -254,6 +258,49 @@ void PrintTest::missingNamedPrinterCannotStart() {
     QVERIFY(m_pView->OnCmdMsg(ID_FILE_PRINT_DIRECT, nullptr));
     QCOMPARE(m_pView->nPrinted, 0);
     QCOMPARE(m_messages.Texts(), std::vector<std::string>{"Could not start print job."});
+}
+
+// The printer is there but the job cannot begin (its output cannot be made): the
+// message, no page drawn, no box left.
+void PrintTest::jobThatCannotStartIsReported() {
+    Setup(200, 160);
+    const QString pdf = m_dir.filePath("no-such-folder/job.pdf");
+    m_pHost->GetPrinter().setOutputFormat(QPrinter::PdfFormat);
+    m_pHost->GetPrinter().setOutputFileName(pdf);
+    QVERIFY(m_pView->OnCmdMsg(ID_FILE_PRINT_DIRECT, nullptr));
+    QCOMPARE(m_pView->nPrinted, 0);
+    QCOMPARE(m_messages.Texts(), std::vector<std::string>{"Could not start print job."});
+    QVERIFY(!QFile::exists(pdf));
+}
+
+// Cancel in the progress box, pressed as the job starts: the job is abandoned
+// before its page is drawn, nothing reaches the output, and no failure is reported.
+void PrintTest::cancelInTheProgressBoxPrintsNothing() {
+    Setup(200, 160);
+    const QString pdf = m_dir.filePath("cancelled-in-box.pdf");
+    m_pHost->GetPrinter().setOutputFormat(QPrinter::PdfFormat);
+    m_pHost->GetPrinter().setOutputFileName(pdf);
+    bool bClicked = false;
+    QTimer::singleShot(0, [&bClicked] {
+        for (QWidget* pTop : QApplication::topLevelWidgets()) {
+            auto* pBox = qobject_cast<CPrintingDlg*>(pTop);
+            if (!pBox || !pBox->isVisible())
+                continue;
+            if (auto* pCancel = pBox->findChild<QPushButton*>(QString::number(IDCANCEL))) {
+                pCancel->click();
+                bClicked = true;
+            }
+        }
+    });
+    QVERIFY(m_pView->OnCmdMsg(ID_FILE_PRINT_DIRECT, nullptr));
+    QVERIFY(bClicked);
+    QCOMPARE(m_pView->nPrinted, 0);
+    QVERIFY(m_messages.messages.empty());
+    QVERIFY2(!QFile::exists(pdf) || QFileInfo(pdf).size() == 0 || !Run("pdfinfo", {pdf}),
+             "a cancelled job left a printable document");
+    QApplication::processEvents();
+    for (QWidget* pTop : QApplication::topLevelWidgets())
+        QVERIFY(!(qobject_cast<CPrintingDlg*>(pTop) && pTop->isVisible()));
 }
 
 void PrintTest::previewDrawsThePageThroughTheView() {

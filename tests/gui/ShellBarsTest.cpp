@@ -2,9 +2,11 @@
 // fly-by prompts, menu prompts, the idle prompt and the lock-key panes.
 #include <QEnterEvent>
 #include <QToolButton>
+#include <map>
 
 #include "ShellFixture.h"
 #include "framework/AfxIds.h"
+#include "framework/qt/KeyboardLocks.h"
 
 using namespace shelltest;
 
@@ -33,6 +35,7 @@ private slots:
     void idlePromptKeepsItsBlanks();
     void menuItemPrompts_data();
     void menuItemPrompts();
+    void lockPanes_data();
     void lockPanes();
     void toolbarDocksAnywhereAndFloats();
 };
@@ -176,7 +179,35 @@ void ShellBarsTest::menuItemPrompts() {
     QCOMPARE(app.StatusText(), Str(AFX_IDS_IDLEMESSAGE));
 }
 
+void ShellBarsTest::lockPanes_data() {
+    // Each lock: 1 on, 0 off, -1 the platform cannot tell.
+    QTest::addColumn<int>("caps");
+    QTest::addColumn<int>("num");
+    QTest::addColumn<int>("scroll");
+    QTest::newRow("all on") << 1 << 1 << 1;
+    QTest::newRow("all off") << 0 << 0 << 0;
+    QTest::newRow("caps and scroll on") << 1 << 0 << 1;
+    QTest::newRow("num on, others unknown") << -1 << 1 << -1;
+    QTest::newRow("unknown") << -1 << -1 << -1;
+}
+
 void ShellBarsTest::lockPanes() {
+    QFETCH(int, caps);
+    QFETCH(int, num);
+    QFETCH(int, scroll);
+    const std::map<UINT, int> states = {{59137u, caps}, {59138u, num}, {59139u, scroll}};
+    std::map<UINT, int> current;
+    const LockStateReader prev = AfxSetLockStateReader([&](UINT nID) -> std::optional<bool> {
+        const auto it = current.find(nID);
+        if (it == current.end() || it->second < 0)
+            return std::nullopt;
+        return it->second != 0;
+    });
+    struct Restore {
+        LockStateReader prev;
+        ~Restore() { AfxSetLockStateReader(prev); }
+    } restore{prev};
+
     CRunningApp app;
     QVERIFY(app.Started());
     const CStatusBar& bar = app.Frame()->m_wndStatusBar;
@@ -184,10 +215,15 @@ void ShellBarsTest::lockPanes() {
     const UINT expected[] = {0, 59137, 59138, 59139};
     for (int i = 0; i < 4; ++i)
         QCOMPARE(bar.GetItemID(i), expected[i]);
-    // Offscreen the keyboard's lights cannot be read: the panes stay blank.
-    app.Settle();
-    for (int i = 1; i < 4; ++i)
-        QCOMPARE(bar.GetPaneText(i), QString());
+
+    // The panes follow the locks when the program falls idle: on, released, on again.
+    const std::map<UINT, int> released = {{59137u, 0}, {59138u, 0}, {59139u, 0}};
+    for (const std::map<UINT, int>* pNow : {&states, &released, &states}) {
+        current = *pNow;
+        app.Settle();
+        for (int i = 1; i < 4; ++i)
+            QCOMPARE(bar.GetPaneText(i), pNow->at(expected[i]) == 1 ? Str(expected[i]) : QString());
+    }
 }
 
 void ShellBarsTest::toolbarDocksAnywhereAndFloats() {

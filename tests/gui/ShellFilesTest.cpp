@@ -15,6 +15,7 @@
 #include "experiment/lobuDoc.h"
 #include "framework/AfxIds.h"
 #include "framework/qt/QtFileDialogHost.h"
+#include "framework/qt/QtProfile.h"
 
 using namespace shelltest;
 
@@ -59,6 +60,7 @@ private slots:
     void fileErrors_data();
     void fileErrors();
     void saveAsDialogAsksBeforeReplacing();
+    void recentFileListFollowsSaveSaveAsAndOpen();
 };
 
 void ShellFilesTest::saveNewDocumentWritesZeroBytes() {
@@ -263,6 +265,51 @@ void ShellFilesTest::saveAsDialogAsksBeforeReplacing() {
     QVERIFY(bAsked);
     QCOMPARE(QFileInfo(path).size(), 0);
     QCOMPARE(app.Active()->windowTitle(), QString("taken"));
+}
+
+
+// Save, Save As and Open in the window put the file at the top of the recent-file
+// list; a save that fails leaves the list alone.
+void ShellFilesTest::recentFileListFollowsSaveSaveAsAndOpen() {
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a"), b = dir.filePath("b"), c = dir.filePath("c");
+    WriteAll(c, "some bytes");
+    CRunningApp app;
+    QVERIFY(app.Started());
+    QVERIFY(theApp.GetProfile());
+    const CRecentFileList* pList = theApp.GetProfile()->GetRecentFileList();
+    QVERIFY(pList);
+    auto top = [pList](int n) {
+        QStringList out;
+        for (int i = 0; i < n; ++i)
+            out << QString::fromStdString((*pList)[i]);
+        return out;
+    };
+
+    app.files.answers.push_back(a.toStdString());
+    app.Key(Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(top(1), QStringList({a}));
+
+    app.files.answers.push_back(b.toStdString());
+    QVERIFY(app.Frame()->OnCommand(ID_FILE_SAVE_AS));
+    app.Settle();
+    QCOMPARE(top(2), QStringList({b, a}));
+
+    app.files.answers.push_back(c.toStdString());
+    app.Key(Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(app.Active()->windowTitle(), QString("c"));
+    QCOMPARE(top(3), QStringList({c, b, a}));
+
+    app.files.answers.push_back(dir.filePath("no-such-folder/d").toStdString());
+    QVERIFY(app.Frame()->OnCommand(ID_FILE_SAVE_AS));
+    app.Settle();
+    QCOMPARE(app.messages.messages.size(), 1u);
+    QCOMPARE(top(3), QStringList({c, b, a}));
+
+    app.files.answers.push_back(a.toStdString());
+    app.Key(Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(top(3), QStringList({a, c, b}));
+    QCOMPARE(app.files.seen.size(), 5u);
 }
 
 QTEST_MAIN(ShellFilesTest)

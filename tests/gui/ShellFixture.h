@@ -2,7 +2,10 @@
 // tests, and ways to reach its menus, buttons and keys as a user would.
 #pragma once
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
+#include <QEventLoop>
+#include <QTimer>
 #include <QApplication>
 #include <QMdiArea>
 #include <QMenu>
@@ -56,11 +59,17 @@ public:
     static CMDIChildWnd* Active() { return Frame()->MDIGetActive(); }
     static std::size_t DocumentCount() { return Template() ? Template()->GetDocuments().size() : 0; }
 
-    // Lets posted events (deferred deletes, paints) run.
+    // Lets posted events (deferred deletes, paints) run, then lets the event loop fall
+    // idle, so the frame's own idle hook updates buttons, keys and panes.
     static void Settle() {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Frame()->OnIdle();
+        QEventLoop loop;
+        // Connected after the frame's hook, so it runs once the hook has.
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop,
+                         [&loop] { loop.quit(); });
+        QTimer::singleShot(5000, &loop, [&loop] { loop.exit(1); });
+        QVERIFY2(loop.exec() == 0, "the event loop never fell idle");
     }
 
     static QString MainTitle() { return Frame()->windowTitle(); }

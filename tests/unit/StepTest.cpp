@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "TestSupport.h"
 #include "framework/AfxIds.h"
 #include "framework/CmdRouting.h"
 #include "framework/View.h"
+#include "view/lobuView.h"
 
 namespace {
 
@@ -294,6 +297,76 @@ TEST(CodebookBound, RefusedStepLeavesAConsistentDocument) {
     EXPECT_TRUE(AfxDispatchCommand(route, ID_EDIT_COPY));
     EXPECT_EQ(doc.m_nCentroids, 1);
     CLobuDoc::SetCodebookBudget(0);
+}
+
+// Sets the codebook bound for a test's lifetime.
+struct BudgetScope {
+    explicit BudgetScope(std::uint64_t nBytes) { CLobuDoc::SetCodebookBudget(nBytes); }
+    ~BudgetScope() { CLobuDoc::SetCodebookBudget(0); }
+};
+
+// A refused step is no step: the counter, the codebook, the status line and the
+// messages are as if it had not been asked for, apart from "Out of memory." once.
+// The step that reaches the limit and is refused says nothing of the limit; the
+// step that does reach it later does.
+TEST(CodebookBound, RefusedStepIsNoStep) {
+    CTestHosts hosts;
+    BudgetScope budget(CLobuDoc::CodebookBytes(2));
+    auto doc = MakeDocWithPoints({{1.0f, 1.0f, 0}, {5.0f, 9.0f, 0}, {7.0f, 2.0f, 0}, {3.0f, 3.0f, 0}});
+    doc->m_nMaxSteps = 3;
+    const CCmdRoute route{doc.get()};
+    for (int s = 0; s < 2; ++s)
+        EXPECT_TRUE(AfxDispatchCommand(route, ID_EDIT_COPY));
+    ASSERT_EQ(doc->m_nStep, 2);
+    ASSERT_EQ(doc->m_nCentroids, 2);
+    ASSERT_TRUE(hosts.messages.messages.empty());
+    const std::string status = CLobuView::StatusText(*doc);
+    const auto codebook = doc->m_pCodebook;
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        hosts.messages.messages.clear();
+        EXPECT_TRUE(AfxDispatchCommand(route, ID_EDIT_COPY));
+        EXPECT_EQ(hosts.messages.Texts(), std::vector<std::string>{"Out of memory."}) << attempt;
+        EXPECT_EQ(doc->m_nStep, 2);
+        EXPECT_EQ(doc->m_nCentroids, 2);
+        EXPECT_EQ(CLobuView::StatusText(*doc), status);
+        EXPECT_TRUE(doc->IsConsistent());
+        for (int k = 0; k < 2; ++k)
+            EXPECT_EQ(doc->m_pCodebook[k].x, codebook[k].x);
+    }
+
+    // With room again the same step runs and is the one that reaches the limit.
+    CLobuDoc::SetCodebookBudget(0);
+    hosts.messages.messages.clear();
+    EXPECT_TRUE(AfxDispatchCommand(route, ID_EDIT_COPY));
+    EXPECT_EQ(hosts.messages.Texts(), std::vector<std::string>{"Am atins numarul maxim de pasi!"});
+    EXPECT_EQ(doc->m_nStep, 3);
+    EXPECT_EQ(doc->m_nCentroids, 4);
+}
+
+// The count guard: a codebook of 2^30 entries cannot double in a 32-bit count,
+// whatever memory is allowed. The arrays are not that large here; the guard must
+// refuse before it touches them.
+TEST(CodebookBound, LargestCodebookIsNotDoubled) {
+    CTestHosts hosts;
+    BudgetScope budget(std::numeric_limits<std::uint64_t>::max());
+    auto doc = MakeDocWithPoints({{1.0f, 1.0f, 0}, {5.0f, 9.0f, 0}});
+    doc->m_nMaxSteps = 100;
+    const CCmdRoute route{doc.get()};
+    EXPECT_TRUE(AfxDispatchCommand(route, ID_EDIT_COPY));
+    doc->m_nCentroids = CLobuDoc::kMaxCentroids;
+    doc->m_nStep = 31; // the step that made 2^30 entries
+    const std::string status = CLobuView::StatusText(*doc);
+    const auto codebook = doc->m_pCodebook;
+    hosts.messages.messages.clear();
+
+    EXPECT_TRUE(AfxDispatchCommand(route, ID_EDIT_COPY));
+    EXPECT_EQ(hosts.messages.Texts(), std::vector<std::string>{"Out of memory."});
+    EXPECT_EQ(doc->m_nCentroids, CLobuDoc::kMaxCentroids);
+    EXPECT_EQ(doc->m_nStep, 31);
+    EXPECT_EQ(CLobuView::StatusText(*doc), status);
+    ASSERT_EQ(doc->m_pCodebook.size(), codebook.size());
+    EXPECT_EQ(doc->m_pCodebook[0].x, codebook[0].x);
 }
 
 TEST(CodebookBound, DefaultLeavesRoomForUsualStepsAndStopsBeforeTheCountOverflows) {
