@@ -89,11 +89,12 @@ void CDocument::RemoveView(CView* pView) {
 }
 
 void CDocument::UpdateAllViews(CView* pSender, LPARAM lHint, void* pHint) {
-    // A copy: a view's update may not change the list under us.
-    const std::vector<CView*> views = m_viewList;
-    for (CView* pView : views)
-        if (pView != pSender)
-            pView->OnUpdate(pSender, lHint, pHint);
+    // No copy of the list: this runs after a command has changed the document,
+    // where an allocation that fails could no longer be undone. By index, since
+    // a view's update only invalidates it and leaves the list alone.
+    for (std::size_t i = 0; i < m_viewList.size(); ++i)
+        if (m_viewList[i] != pSender)
+            m_viewList[i]->OnUpdate(pSender, lHint, pHint);
 }
 
 BOOL CDocument::OnNewDocument() {

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <cstdlib>
+#include <map>
 #include <new>
 
 #include "DocSnapshot.h"
@@ -131,6 +132,9 @@ CScriptedDialogHost::Run Params(const char* points, const char* steps, const cha
 
 // A fresh experiment of 40 points (the clock fixed, so always the same) and nSteps steps.
 void Prepare(CRunningApp& app, int nSteps) {
+    // Laid out and painted first: the points' pixels follow the plotting area.
+    app.Settle();
+    QCoreApplication::processEvents();
     app.dialogs.runs = {Params("40", "20", "-1")};
     app.Frame()->OnCommand(ID_EDIT_CUT);
     for (int i = 0; i < nSteps; ++i)
@@ -138,6 +142,34 @@ void Prepare(CRunningApp& app, int nSteps) {
     app.Settle();
     app.messages.messages.clear();
 }
+
+// Counts the paints every document window's view gets while it lives.
+class CPaintCounter : public QObject {
+public:
+    explicit CPaintCounter(CRunningApp& app) {
+        for (CMDIChildWnd* pChild : app.Children())
+            if (auto* pWnd = dynamic_cast<CViewWnd*>(pChild->GetActiveView()->GetWindow())) {
+                pWnd->installEventFilter(this);
+                m_painted[pWnd] = false;
+            }
+    }
+    bool AllPainted() const {
+        for (const auto& [pWnd, b] : m_painted)
+            if (!b)
+                return false;
+        return true;
+    }
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override {
+        if (pEvent->type() == QEvent::Paint)
+            m_painted[pWatched] = true;
+        return false;
+    }
+
+private:
+    std::map<QObject*, bool> m_painted;
+};
 
 // Paints a view into an image of its window's size; an exception fails the test.
 QImage PaintView(CView& view) {
@@ -177,7 +209,7 @@ void AllocFaultsTest::commandFaults_data() {
     QTest::addColumn<int>("nStepsBefore");
     QTest::newRow("first step") << uint(ID_EDIT_COPY) << 0;
     QTest::newRow("a splitting step") << uint(ID_EDIT_COPY) << 3;
-    QTest::newRow("new experiment over a fresh document") << uint(ID_EDIT_CUT) << -1;
+    QTest::newRow("new experiment over a fresh one") << uint(ID_EDIT_CUT) << 0;
     QTest::newRow("new experiment over a running one") << uint(ID_EDIT_CUT) << 3;
 }
 
@@ -187,12 +219,28 @@ void AllocFaultsTest::commandFaults() {
     QFETCH(int, nStepsBefore);
     CRunningApp app;
     QVERIFY(app.Started());
-    app.Frame()->OnCommand(ID_WINDOW_NEW); // two views to paint
+    app.Frame()->OnCommand(ID_WINDOW_NEW); // two views to update and paint
+    // Of one size, so the plotting area does not depend on which paints last.
+    for (CMDIChildWnd* pChild : app.Children()) {
+        pChild->showNormal();
+        pChild->resize(400, 300);
+    }
+    auto run = [&] {
+        app.dialogs.runs = {Params("30", "15", "0.5")};
+        return AfxDispatchCommand(app.Frame()->GetCommandRoute(), nID);
+    };
+    // What the command makes of the document when nothing fails.
+    Prepare(app, nStepsBefore);
+    QVERIFY(run());
+    app.Settle();
+    QCoreApplication::processEvents();
+    QVERIFY(app.messages.messages.empty());
+    const DocSnapshot clean(*ActiveDoc());
+
     long nFaults = 0;
     for (long n = 1;; ++n) {
         QVERIFY2(n < kMaxAllocations, "the operation never ran without a fault");
-        if (nStepsBefore >= 0)
-            Prepare(app, nStepsBefore);
+        Prepare(app, nStepsBefore);
         CLobuDoc* pDoc = ActiveDoc();
         const DocSnapshot before(*pDoc);
         app.dialogs.runs = {Params("30", "15", "0.5")};
@@ -205,29 +253,49 @@ void AllocFaultsTest::commandFaults() {
             bFired = CFailNth::Fired();
         }
         QVERIFY(bDispatched);
+        CPaintCounter painted(app);
         app.Settle();
+        QCoreApplication::processEvents();
         if (!bFired) {
-            // Ran clean: the loop is done once it has seen every allocation fail.
+            // Ran clean: every allocation it makes has failed once.
             QVERIFY(app.messages.messages.empty());
-            QCOMPARE(pDoc->m_nStep, nID == ID_EDIT_COPY ? before.nStep + 1 : 0);
+            QVERIFY(DocSnapshot(*pDoc).Diff(clean, true).empty());
             break;
         }
         ++nFaults;
         const QString where = QString("allocation %1").arg(n);
-        QVERIFY2(app.messages.Texts() == std::vector<std::string>{"Out of memory."}, qPrintable(where));
+        // Either the command failed, reported "Out of memory." once and left the
+        // document as it was; or the fault fell where the program could make up
+        // for it and the command did its whole work. The dialog reports a failed
+        // exchange itself and stays open for OK again; a view that could not be
+        // invalidated is invalidated again when the program falls idle.
         const std::string diff = DocSnapshot(*pDoc).Diff(before);
-        QVERIFY2(diff.empty(), qPrintable(where + ": changed " + QString::fromStdString(diff)));
+        const bool bWhole = DocSnapshot(*pDoc).Diff(clean, true).empty();
+        if (app.messages.messages.empty()) {
+            QVERIFY2(bWhole, qPrintable(where + ": no message, yet the work is not whole: " +
+                                        QString::fromStdString(DocSnapshot(*pDoc).Diff(clean, true))));
+            QVERIFY2(painted.AllPainted(), qPrintable(where + ": a view was not repainted"));
+        } else {
+            QVERIFY2(app.messages.Texts() == std::vector<std::string>{"Out of memory."}, qPrintable(where));
+            QVERIFY2(diff.empty() || (nID == ID_EDIT_CUT && bWhole),
+                     qPrintable(where + ": changed " + QString::fromStdString(diff) + ", unlike the clean run " +
+                                QString::fromStdString(DocSnapshot(*pDoc).Diff(clean, true))));
+        }
         const std::string bad = Inconsistency(*pDoc);
         QVERIFY2(bad.empty(), qPrintable(where + ": " + QString::fromStdString(bad)));
         for (CMDIChildWnd* pChild : app.Children())
             PaintView(*pChild->GetActiveView());
 
         // The program goes on: the next step succeeds.
+        const std::int32_t nStep = pDoc->m_nStep;
         app.messages.messages.clear();
+        CPaintCounter paintedNext(app);
         app.Frame()->OnCommand(ID_EDIT_COPY);
+        app.Settle();
+        QCoreApplication::processEvents();
+        QVERIFY2(paintedNext.AllPainted(), qPrintable(where + ": the windows no longer repaint"));
         QVERIFY2(app.messages.messages.empty(), qPrintable(where));
-        if (before.bExperiment)
-            QVERIFY2(Inconsistency(*pDoc).empty() && pDoc->m_nStep == before.nStep + 1, qPrintable(where));
+        QVERIFY2(Inconsistency(*pDoc).empty() && pDoc->m_nStep == nStep + 1, qPrintable(where));
     }
     qInfo("%ld allocation faults injected", nFaults);
     QVERIFY(nFaults > 0);
@@ -263,6 +331,7 @@ void AllocFaultsTest::menuCommandNeverLetsAFaultOut() {
         QVERIFY(Inconsistency(*pDoc).empty());
         QVERIFY(app.messages.messages.size() <= 1);
     }
+    qInfo("%ld allocation faults injected", nFaults);
     QVERIFY(nFaults > 0);
 }
 

@@ -15,6 +15,13 @@ bool SameBits(const std::vector<T>& a, const std::vector<T>& b) {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
 }
 
+// The first n entries only: what lies past a count is left over from before.
+template <class T>
+bool SameLiveBits(const std::vector<T>& a, const std::vector<T>& b, std::int32_t n) {
+    const auto k = static_cast<std::size_t>(n < 0 ? 0 : n);
+    return a.size() >= k && b.size() >= k && (k == 0 || std::memcmp(a.data(), b.data(), k * sizeof(T)) == 0);
+}
+
 struct DocSnapshot {
     explicit DocSnapshot(const CLobuDoc& d)
         : dThreshold(d.m_dThreshold), bExperiment(d.m_bExperiment), nMaxSteps(d.m_nMaxSteps), nPoints(d.m_nPoints),
@@ -23,20 +30,24 @@ struct DocSnapshot {
           nCentroids(d.m_nCentroids), dMeanError(d.m_dMeanError), dTotalError(d.m_dTotalError),
           title(d.GetTitle()), path(d.GetPathName()), bModified(d.IsModified()) {}
 
-    // The first field that differs, or empty.
-    std::string Diff(const DocSnapshot& o) const {
+    // The first field that differs, or empty. With bLiveOnly the codebook arrays
+    // count only up to the codebook size.
+    std::string Diff(const DocSnapshot& o, bool bLiveOnly = false) const {
+        auto same = [&](const auto& a, const auto& b) {
+            return bLiveOnly ? nCentroids == o.nCentroids && SameLiveBits(a, b, nCentroids) : SameBits(a, b);
+        };
         if (std::memcmp(&dThreshold, &o.dThreshold, sizeof dThreshold) != 0) return "m_dThreshold";
         if (bExperiment != o.bExperiment) return "m_bExperiment";
         if (nMaxSteps != o.nMaxSteps) return "m_nMaxSteps";
         if (nPoints != o.nPoints) return "m_nPoints";
         if (!SameBits(pointPix, o.pointPix)) return "m_pPointPix";
-        if (!SameBits(centroidPix, o.centroidPix)) return "m_pCentroidPix";
+        if (!same(centroidPix, o.centroidPix)) return "m_pCentroidPix";
         if (nHeight != o.nHeight) return "m_nHeight";
         if (nWidth != o.nWidth) return "m_nWidth";
         if (nStep != o.nStep) return "m_nStep";
-        if (!SameBits(codebook, o.codebook)) return "m_pCodebook";
+        if (!same(codebook, o.codebook)) return "m_pCodebook";
         if (!SameBits(points, o.points)) return "m_pPoints";
-        if (!SameBits(prevCodebook, o.prevCodebook)) return "m_pPrevCodebook";
+        if (!same(prevCodebook, o.prevCodebook)) return "m_pPrevCodebook";
         if (nCentroids != o.nCentroids) return "m_nCentroids";
         if (std::memcmp(&dMeanError, &o.dMeanError, sizeof dMeanError) != 0) return "m_dMeanError";
         if (std::memcmp(&dTotalError, &o.dTotalError, sizeof dTotalError) != 0) return "m_dTotalError";
