@@ -249,8 +249,15 @@ QString RandomSessionTest::Check(CRunningApp& app) {
 void RandomSessionTest::Act(CRunningApp& app, Rng& rng, QString& what) {
     const auto children = app.Children();
     CMDIChildWnd* pAny = children.empty() ? nullptr : children[static_cast<std::size_t>(Pick(rng, 0, int(children.size()) - 1))];
-    const int nKind = Pick(rng, 0, 99);
-    if (nKind < 25) {
+    const int nKind = Pick(rng, 0, 109);
+    if (nKind >= 100) {
+        // An impatient run of steps, to the codebook bound and past the step limit.
+        const int n = Pick(rng, 1, 10);
+        what = QString("steps %1").arg(n);
+        app.Frame()->activateWindow();
+        for (int i = 0; i < n; ++i)
+            app.Key(Qt::Key_C, Qt::ControlModifier);
+    } else if (nKind < 25) {
         const Key& k = OneOf(rng, kKeys);
         what = QString("key %1").arg(k.name);
         app.Frame()->activateWindow();
@@ -371,16 +378,16 @@ void RandomSessionTest::session() {
         const std::size_t nDialogs = app.dialogs.seen.size();
         const std::size_t nMessages = app.messages.messages.size();
 
-        QString what;
+        QString what = "nothing";
         Act(app, rng, what);
         app.Settle();
         if (app.dialogs.seen.size() > nDialogs)
             what += QString(" (%1)").arg(QString::fromStdString(dialogKind));
         for (std::size_t m = nMessages; m < app.messages.messages.size(); ++m) {
-            const QString text = QString::fromStdString(app.messages.messages[m].text);
-            ++m_counts["message: " + text.left(text.indexOf(' ', 12))];
+            QString text = QString::fromStdString(app.messages.messages[m].text);
+            ++m_counts["message: " + text.replace(dir.path(), "<dir>")];
         }
-        ++m_counts[what.section(' ', 0, 0)];
+        ++m_counts[what.section(' ', 0, 0).section('(', 0, 0)];
         recent.push_back(QString("%1: %2").arg(i).arg(what));
         if (recent.size() > 15)
             recent.pop_front();
