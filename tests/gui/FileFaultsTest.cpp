@@ -127,11 +127,13 @@ void FileFaultsTest::faults_data() {
     QTest::addColumn<int>("nOp");
     QTest::addColumn<int>("nCauseKind");
     QTest::addColumn<int>("nCause");
+    QTest::addColumn<bool>("bThere");
     const struct {
         const char* name;
         Op op;
         Cause cause;
         int nCause;
+        bool bThere = false; // a file with content stands at the target
     } rows[] = {
         {"save new: missing folder", Op::saveNew, Cause::missingFolder, CFileException::badPath},
         {"save as: missing folder", Op::saveAs, Cause::missingFolder, CFileException::badPath},
@@ -150,6 +152,9 @@ void FileFaultsTest::faults_data() {
         {"save as: disk full on close", Op::saveAs, Cause::diskFullClose, CFileException::diskFull},
         {"save own: disk full on close", Op::saveOwn, Cause::diskFullClose, CFileException::diskFull},
         {"save new: read-only file system", Op::saveNew, Cause::readOnlyFs, CFileException::accessDenied},
+        {"save as over a file: read-only file system", Op::saveAs, Cause::readOnlyFs, CFileException::accessDenied, true},
+        {"save as over a file: too many open files", Op::saveAs, Cause::tooManyFiles, CFileException::tooManyOpenFiles, true},
+        {"save as over a file: disk full on close", Op::saveAs, Cause::diskFullClose, CFileException::diskFull, true},
         {"save own: read-only file system", Op::saveOwn, Cause::readOnlyFs, CFileException::accessDenied},
         {"save new: a named pipe", Op::saveNew, Cause::fifo, CFileException::accessDenied},
         {"save as: a named pipe", Op::saveAs, Cause::fifo, CFileException::accessDenied},
@@ -157,7 +162,7 @@ void FileFaultsTest::faults_data() {
         {"command line: a named pipe", Op::openCommandLine, Cause::fifo, CFileException::accessDenied},
     };
     for (const auto& r : rows)
-        QTest::newRow(r.name) << static_cast<int>(r.op) << static_cast<int>(r.cause) << r.nCause;
+        QTest::newRow(r.name) << static_cast<int>(r.op) << static_cast<int>(r.cause) << r.nCause << r.bThere;
 }
 
 void FileFaultsTest::faults() {
@@ -166,13 +171,13 @@ void FileFaultsTest::faults() {
     const auto op = static_cast<Op>(nOp);
     const auto cause = static_cast<Cause>(nCauseKind);
     QFETCH(int, nCause);
+    QFETCH(bool, bThere);
     QTemporaryDir dir;
     QDir(dir.path()).mkdir("locked");
     QDir(dir.path()).mkdir("folder");
     const QString own = dir.filePath("own");
     QString target = dir.filePath("target");
-    const QByteArray ownContent; // a saved document is an empty file
-    if (op == Op::open || op == Op::openCommandLine) {
+    if (op == Op::open || op == Op::openCommandLine || bThere) {
         QFile f(target);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("data");
@@ -289,6 +294,12 @@ void FileFaultsTest::faults() {
     }
     if (op == Op::saveAs)
         QVERIFY(QFileInfo(own).isFile());
+    // A failure before the file was opened leaves its content alone.
+    if (bThere && cause != Cause::diskFullClose) {
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("data"));
+    }
 
     // The program goes on: the same command now succeeds where nothing stands in the way.
     if (op == Op::saveNew || op == Op::saveAs) {
