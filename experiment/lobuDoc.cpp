@@ -98,16 +98,27 @@ void CLobuDoc::OnNewExperiment() {
     if (dlg.DoModal() != IDOK)
         return;
 
+    // A new experiment that cannot get its memory leaves the old one as it was:
+    // the arrays are replaced only once both exist, the rest is put back here.
+    const double dOldThreshold = m_dThreshold, dOldMean = m_dMeanError, dOldTotal = m_dTotalError;
+    const std::int32_t nOldPoints = m_nPoints, nOldMaxSteps = m_nMaxSteps, nOldStep = m_nStep,
+                       nOldCentroids = m_nCentroids;
+    const std::uint32_t nOldRandom = GetRandomState();
     ResetExperiment();
     m_nMaxSteps = dlg.m_nSteps;
     m_dThreshold = dlg.m_dThreshold;
-    const std::int32_t nOldPoints = m_nPoints;
     m_nPoints = dlg.m_nPoints;
     try {
         GeneratePoints(m_nPoints);
     } catch (...) {
-        // The arrays were not replaced: keep the count that describes them.
+        m_dThreshold = dOldThreshold;
+        m_dMeanError = dOldMean;
+        m_dTotalError = dOldTotal;
         m_nPoints = nOldPoints;
+        m_nMaxSteps = nOldMaxSteps;
+        m_nStep = nOldStep;
+        m_nCentroids = nOldCentroids;
+        SeedRandom(nOldRandom);
         throw;
     }
     ComputePixels();

@@ -11,6 +11,7 @@
 #include "framework/DocTemplate.h"
 #include "framework/FileDialog.h"
 #include "framework/FileException.h"
+#include "framework/FileFaults.h"
 #include "framework/MessageBox.h"
 #include "framework/StringTable.h"
 #include "framework/View.h"
@@ -28,6 +29,17 @@ std::string FullPath(const std::string& strPathName) {
     std::error_code ec;
     const auto p = std::filesystem::absolute(strPathName, ec);
     return ec ? strPathName : p.lexically_normal().string();
+}
+
+// 0 for an open regular file; otherwise the error to report: a folder or a
+// pipe, device or socket is no document.
+int RegularFileError(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return errno;
+    if (S_ISREG(st.st_mode))
+        return 0;
+    return S_ISDIR(st.st_mode) ? EISDIR : EACCES;
 }
 
 bool FileExists(const std::string& strPathName) {
@@ -77,11 +89,12 @@ void CDocument::RemoveView(CView* pView) {
 }
 
 void CDocument::UpdateAllViews(CView* pSender, LPARAM lHint, void* pHint) {
-    // A copy: a view's update may not change the list under us.
-    const std::vector<CView*> views = m_viewList;
-    for (CView* pView : views)
-        if (pView != pSender)
-            pView->OnUpdate(pSender, lHint, pHint);
+    // No copy of the list: this runs after a command has changed the document,
+    // where an allocation that fails could no longer be undone. By index, since
+    // a view's update only invalidates it and leaves the list alone.
+    for (std::size_t i = 0; i < m_viewList.size(); ++i)
+        if (m_viewList[i] != pSender)
+            m_viewList[i]->OnUpdate(pSender, lHint, pHint);
 }
 
 BOOL CDocument::OnNewDocument() {
@@ -95,16 +108,13 @@ void CDocument::Serialize(CArchive&) {}
 
 BOOL CDocument::OnOpenDocument(const std::string& strPathName) {
     const std::string strFull = FullPath(strPathName);
-    const int fd = ::open(strFull.c_str(), O_RDONLY | O_CLOEXEC);
-    int nErr = fd < 0 ? errno : 0;
-    if (fd >= 0) {
-        // A folder opens for reading here, but is no document.
-        struct stat st {};
-        if (::fstat(fd, &st) != 0)
-            nErr = errno;
-        else if (S_ISDIR(st.st_mode))
-            nErr = EISDIR;
-    }
+    // Without O_NONBLOCK a named pipe would hold us in open() until a writer came.
+    int nErr = AfxFileFault(EFileStep::open, strFull);
+    const int fd = nErr != 0 ? -1 : ::open(strFull.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0 && nErr == 0)
+        nErr = errno;
+    if (fd >= 0)
+        nErr = RegularFileError(fd);
     if (nErr != 0) {
         if (fd >= 0)
             ::close(fd);
@@ -122,20 +132,37 @@ BOOL CDocument::OnOpenDocument(const std::string& strPathName) {
 
 BOOL CDocument::OnSaveDocument(const std::string& strPathName) {
     const std::string strFull = FullPath(strPathName);
-    const int fd = ::open(strFull.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        const CFileException fe = CFileException::FromErrno(errno, strFull);
-        ReportSaveLoadException(strFull, &fe, true, AFX_IDP_INVALID_FILENAME);
+    auto fail = [&](int nErr, UINT nIDPDefault) {
+        const CFileException fe = CFileException::FromErrno(nErr, strFull);
+        ReportSaveLoadException(strFull, &fe, true, nIDPDefault);
         return FALSE;
+    };
+    // Only a regular file is written. The name is looked at first, since a pipe
+    // without a reader refuses a non-blocking open with an error that would
+    // misname the cause; the open descriptor is checked again before emptying.
+    struct stat st {};
+    if (::stat(strFull.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return fail(S_ISDIR(st.st_mode) ? EISDIR : EACCES, AFX_IDP_INVALID_FILENAME);
+    if (const int nErr = AfxFileFault(EFileStep::open, strFull))
+        return fail(nErr, AFX_IDP_INVALID_FILENAME);
+    const int fd = ::open(strFull.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0)
+        return fail(errno, AFX_IDP_INVALID_FILENAME);
+    int nErr = RegularFileError(fd);
+    if (nErr == 0 && ::ftruncate(fd, 0) != 0)
+        nErr = errno;
+    if (nErr != 0) {
+        ::close(fd);
+        return fail(nErr, AFX_IDP_FAILED_TO_SAVE_DOC);
     }
     CArchive ar(CArchive::store);
     Serialize(ar);
     // Closing is where a full disk or a network file system reports a failed write.
-    if (::close(fd) != 0) {
-        const CFileException fe = CFileException::FromErrno(errno, strFull);
-        ReportSaveLoadException(strFull, &fe, true, AFX_IDP_FAILED_TO_SAVE_DOC);
-        return FALSE;
-    }
+    nErr = AfxFileFault(EFileStep::close, strFull);
+    if (::close(fd) != 0 && nErr == 0)
+        nErr = errno;
+    if (nErr != 0)
+        return fail(nErr, AFX_IDP_FAILED_TO_SAVE_DOC);
     SetModifiedFlag(false);
     return TRUE;
 }

@@ -15,8 +15,9 @@ using i128 = __int128;
 // Collects pixels in drawing order and merges neighbours into rows or columns.
 class CRunBuilder {
 public:
+    // The last run is flushed by the caller: a destructor must not allocate, or a
+    // failed allocation while drawing would end the program.
     explicit CRunBuilder(std::vector<CRect>& rects) : m_rects(rects) {}
-    ~CRunBuilder() { Flush(); }
     CRunBuilder(const CRunBuilder&) = delete;
     CRunBuilder& operator=(const CRunBuilder&) = delete;
 
@@ -164,6 +165,7 @@ void RasterizeAny(CPoint from, CPoint to, int nPenWidth, const CRect& clip, std:
         ThinLine(from, to, clip, out);
     else
         WideLine(from, to, nPenWidth, clip, out);
+    out.Flush();
 }
 
 } // namespace

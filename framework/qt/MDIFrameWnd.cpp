@@ -15,6 +15,7 @@
 #include <QStatusTipEvent>
 #include <QToolBar>
 #include <map>
+#include <new>
 
 #include "framework/AccelResource.h"
 #include "framework/AfxIds.h"
@@ -28,6 +29,7 @@
 #include "framework/qt/MultiDocTemplate.h"
 #include "framework/qt/ResourceImages.h"
 #include "framework/qt/ToolBar.h"
+#include "framework/qt/ViewWnd.h"
 #include "framework/qt/WinApp.h"
 
 namespace {
@@ -278,6 +280,10 @@ void CMDIFrameWnd::UpdateCommandActions(const QList<QAction*>& pActions) {
 }
 
 void CMDIFrameWnd::OnIdle() {
+    for (CMDIChildWnd* pChild : GetChildFrames())
+        if (CView* pView = pChild->GetActiveView())
+            if (auto* pWnd = dynamic_cast<CViewWnd*>(pView->GetWindow()))
+                pWnd->RetryInvalidate();
     UpdateCommandButtonsAndKeys();
     UpdateLockIndicators();
     RecalcFrameState();
@@ -391,9 +397,21 @@ CCmdUI CMDIFrameWnd::QueryCommand(UINT nID) const {
 
 bool CMDIFrameWnd::OnCommand(UINT nID) {
     QPointer<CMDIFrameWnd> pThis(this);
-    const bool bHandled = AfxDispatchCommand(GetCommandRoute(), nID);
-    if (pThis && isVisible())
-        OnIdle();
+    bool bHandled = false;
+    // Nothing may leave here into Qt's event loop, which cannot take an exception.
+    try {
+        bHandled = AfxDispatchCommand(GetCommandRoute(), nID);
+    } catch (...) {
+        // The route itself could not be made: the command did not run.
+        AfxReportCommandException(std::current_exception());
+        return true;
+    }
+    try {
+        if (pThis && isVisible())
+            OnIdle();
+    } catch (const std::bad_alloc&) {
+        // The states are refreshed again when the program next falls idle.
+    }
     return bHandled;
 }
 

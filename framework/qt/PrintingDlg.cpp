@@ -10,7 +10,11 @@
 namespace {
 
 QLabel* AddLabel(QVBoxLayout* pLayout, const QString& text, int nID) {
-    auto* pLabel = new QLabel(text);
+    auto* pLabel = new QLabel;
+    // File and printer names come from outside: shown as they are, never read as
+    // markup (which could pull in other files as images or links).
+    pLabel->setTextFormat(Qt::PlainText);
+    pLabel->setText(text);
     pLabel->setAlignment(Qt::AlignHCenter);
     if (nID)
         pLabel->setObjectName(QString::number(nID));

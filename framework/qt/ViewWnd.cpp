@@ -2,6 +2,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <new>
 
 #include "framework/qt/QtDC.h"
 
@@ -28,18 +29,44 @@ CRect CViewWnd::GetClientRect() const {
 }
 
 void CViewWnd::Invalidate() {
-    update();
+    // The document has changed by now; failing here would report a command as
+    // failed that has already done its work.
+    try {
+        update();
+        m_bInvalidatePending = false;
+    } catch (const std::bad_alloc&) {
+        m_bInvalidatePending = true;
+    }
+}
+
+void CViewWnd::RetryInvalidate() {
+    if (!m_bInvalidatePending)
+        return;
+    // A paint right now: Qt may have noted an update request that it never got
+    // to post, and would wait for it forever; painting at once clears that.
+    try {
+        repaint();
+        m_bInvalidatePending = false;
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 void CViewWnd::PaintClient(CView& view, QPainter& painter, const QRect& rcClient) {
-    // The window class's background brush: the system window colour, white.
-    painter.fillRect(rcClient, Qt::white);
-    CQtDC dc(painter);
+    // The painter's state is put back whatever happens, so a failed paint leaves
+    // no pen, font or clip behind for the next one.
+    bool bSaved = false;
     try {
+        painter.save();
+        bSaved = true;
+        // The window class's background brush: the system window colour, white.
+        painter.fillRect(rcClient, Qt::white);
+        CQtDC dc(painter);
         view.OnDraw(&dc);
     } catch (...) {
         // A failure while painting is dropped; the window counts as painted.
     }
+    if (bSaved)
+        painter.restore();
 }
 
 void CViewWnd::paintEvent(QPaintEvent*) {

@@ -24,7 +24,11 @@ public:
 
     // IViewWindow
     CRect GetClientRect() const override;
+    // Never fails: an invalidation the toolkit could not record for lack of
+    // memory is kept and made again by RetryInvalidate.
     void Invalidate() override;
+    // Called when the program falls idle: paints now what could not be invalidated.
+    void RetryInvalidate();
 
     // One paint of a client area: erase to the window colour, then the view's
     // OnDraw on a Qt surface. Windows, pictures and tests all paint through here.
@@ -36,4 +40,5 @@ protected:
 private:
     std::unique_ptr<CView> m_pOwnedView;
     CView* m_pView;
+    bool m_bInvalidatePending = false;
 };

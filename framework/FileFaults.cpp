@@ -1,0 +1,15 @@
+#include "framework/FileFaults.h"
+
+#include <utility>
+
+namespace {
+AfxFileFaultFn g_fileFault;
+}
+
+AfxFileFaultFn AfxSetFileFault(AfxFileFaultFn fn) {
+    return std::exchange(g_fileFault, std::move(fn));
+}
+
+int AfxFileFault(EFileStep step, const std::string& strPathName) {
+    return g_fileFault ? g_fileFault(step, strPathName) : 0;
+}

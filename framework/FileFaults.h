@@ -1,0 +1,16 @@
+// A test seam for the document file commands: makes one of their file operations
+// fail with a chosen error number, for the conditions a test cannot arrange
+// without privileges (a full disk, a read-only file system).
+#pragma once
+
+#include <functional>
+#include <string>
+
+enum class EFileStep { open, close };
+
+// Returns the error number to fail the step with, or 0 to let it run.
+using AfxFileFaultFn = std::function<int(EFileStep, const std::string& strPathName)>;
+
+// Installs fn (an empty one removes it); returns the previous one.
+AfxFileFaultFn AfxSetFileFault(AfxFileFaultFn fn);
+int AfxFileFault(EFileStep step, const std::string& strPathName);
