@@ -17,13 +17,18 @@ namespace {
 const char* const kControlIdProperty = "lobuControlId";
 const char* const kTemplateIdProperty = "lobuTemplateId";
 
+// A modal dialog frame: a title, a system menu and a close box; no minimize or
+// maximize button and, with its fixed size, no resize border.
+constexpr Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                                         Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                         Qt::WindowCloseButtonHint;
+
 // The dialog's widgets, built in template order. It is also the exchange's view
 // of the controls while the dialog runs.
 class CTemplateDialog : public QDialog, public IDialogControls {
 public:
     CTemplateDialog(const DialogTemplate& t, CDialog& dlg, QWidget* pOwner)
-        : QDialog(pOwner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+        : QDialog(pOwner, kDialogFlags),
           m_dlg(dlg) {
         setObjectName(QStringLiteral("dialog%1").arg(t.nID));
         setProperty(kTemplateIdProperty, t.nID);
