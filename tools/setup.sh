@@ -10,7 +10,7 @@ PACKAGES=(
   xvfb xauth xdotool xclip imagemagick poppler-utils
   clang
   cups printer-driver-cups-pdf
-  openbox wmctrl dpkg-dev file man-db desktop-file-utils appstream librsvg2-bin
+  openbox wmctrl x11-utils dpkg-dev file man-db desktop-file-utils appstream librsvg2-bin
 )
 
 missing=()
