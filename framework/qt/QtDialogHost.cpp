@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVariant>
+#include <algorithm>
 #include <vector>
 
 #include "framework/DialogTemplate.h"
@@ -17,18 +19,12 @@ namespace {
 const char* const kControlIdProperty = "lobuControlId";
 const char* const kTemplateIdProperty = "lobuTemplateId";
 
-// A modal dialog frame: a title, a system menu and a close box; no minimize or
-// maximize button and, with its fixed size, no resize border.
-constexpr Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                                         Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                         Qt::WindowCloseButtonHint;
-
 // The dialog's widgets, built in template order. It is also the exchange's view
 // of the controls while the dialog runs.
 class CTemplateDialog : public QDialog, public IDialogControls {
 public:
     CTemplateDialog(const DialogTemplate& t, CDialog& dlg, QWidget* pOwner)
-        : QDialog(pOwner, kDialogFlags),
+        : QDialog(pOwner, kAfxDialogFlags),
           m_dlg(dlg) {
         setObjectName(QStringLiteral("dialog%1").arg(t.nID));
         setProperty(kTemplateIdProperty, t.nID);
@@ -60,7 +56,7 @@ public:
             if (auto* pEdit = qobject_cast<QLineEdit*>(pFirst))
                 pEdit->selectAll();
         }
-        // Centred over the owner by QDialog itself; the owner takes no input meanwhile.
+        // The owner takes no input meanwhile.
         setWindowModality(parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
         exec();
         m_dlg.AttachControls(nullptr);
@@ -106,6 +102,12 @@ public:
         p->setFocus(Qt::OtherFocusReason);
         if (auto* pEdit = qobject_cast<QLineEdit*>(p))
             pEdit->selectAll();
+    }
+
+protected:
+    void showEvent(QShowEvent* pEvent) override {
+        AfxCentreOnOwner(this);
+        QDialog::showEvent(pEvent);
     }
 
 private:
@@ -176,6 +178,24 @@ private:
 };
 
 } // namespace
+
+void AfxCentreOnOwner(QWidget* pWnd) {
+    QWidget* pOwner = pWnd->parentWidget() ? pWnd->parentWidget()->window() : nullptr;
+    // A hidden owner (printing from the command line) has no place to centre on.
+    if (!pOwner || !pOwner->isVisible())
+        return;
+    QRect r(QPoint(0, 0), pWnd->size());
+    r.moveCenter(pOwner->mapToGlobal(pOwner->rect().center()));
+    if (const QScreen* pScreen = pOwner->screen()) {
+        const QRect avail = pScreen->availableGeometry();
+        r.moveRight(std::min(r.right(), avail.right()));
+        r.moveBottom(std::min(r.bottom(), avail.bottom()));
+        r.moveLeft(std::max(r.left(), avail.left()));
+        r.moveTop(std::max(r.top(), avail.top()));
+    }
+    // The client area's geometry: the frame the window manager adds goes around it.
+    pWnd->setGeometry(r);
+}
 
 INT_PTR CQtDialogHost::RunModal(CDialog& dlg) {
     const DialogTemplate* pTemplate = AfxFindDialogTemplate(dlg.GetTemplateId());

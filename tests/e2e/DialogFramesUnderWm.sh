@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The modal windows under a real window manager (openbox): the parameter dialog,
-# a message box and the About box can be closed and moved but neither minimized,
-# maximized nor resized; each opens centred on the window it belongs to and hands
-# the keyboard back to it when it closes. The main window, for contrast, can be
-# maximized.
+# a message box and the About box ask for no minimize and no maximize button,
+# cannot be maximized or resized (asked to, they keep their size), open centred
+# on the window they belong to and hand the keyboard back to it when they close.
+# The main window, for contrast, can be maximized. (Openbox itself gives every
+# dialog a minimize button whatever the window asks: that one is its policy.)
 set -euo pipefail
 LOBU=$1
 source "$(dirname "$0")/lib/session.bash"
@@ -44,20 +45,39 @@ active_is() {
     done
     fail "the keyboard did not go back to $what (active: $got, wanted $want)"
 }
+# The Motif hints a window gives the window manager: flags, functions, decorations.
+motif() {
+    xprop -id "$1" _MOTIF_WM_HINTS | sed -n 's/.* = //p' | tr -d ','
+}
+size_of() {
+    local WINDOW X Y WIDTH HEIGHT SCREEN
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    echo "${WIDTH}x$HEIGHT"
+}
 # A fixed modal frame, centred on its owner.
 check_frame() {
-    local wid=$1 owner=$2 name=$3 actions a b
+    local wid=$1 owner=$2 name=$3 actions flags functions decorations a b size
+    read -r flags functions decorations _ <<<"$(motif "$wid")"
+    # Functions: minimize 0x8, maximize 0x10; decorations: minimize 0x20, maximize 0x40.
+    [ $((flags & 1)) = 1 ] && [ $((functions & 0x18)) = 0 ] && [ $((decorations & 0x60)) = 0 ] ||
+        fail "$name asks for a minimize or maximize button: $(motif "$wid")"
     actions=$(allowed "$wid")
-    for bad in MINIMIZE MAXIMIZE_HORZ MAXIMIZE_VERT RESIZE FULLSCREEN; do
+    for bad in MAXIMIZE_HORZ MAXIMIZE_VERT RESIZE; do
         grep -q "_NET_WM_ACTION_$bad\b" <<<"$actions" && fail "$name allows $bad: $actions"
     done
     grep -q '_NET_WM_ACTION_CLOSE' <<<"$actions" || fail "$name cannot be closed: $actions"
     grep -q '_NET_WM_ACTION_MOVE' <<<"$actions" || fail "$name cannot be moved: $actions"
+    # Asked to grow, it keeps its size.
+    size=$(size_of "$wid")
+    wmctrl -i -r "$wid" -b add,maximized_vert,maximized_horz
+    xdotool windowsize "$wid" 900 700
+    sleep 0.5
+    [ "$(size_of "$wid")" = "$size" ] || fail "$name changed size from $size to $(size_of "$wid")"
     read -r a b <<<"$(centre "$wid")"
     read -r ox oy <<<"$(centre "$owner")"
-    [ $(((a - ox) * (a - ox) + (b - oy) * (b - oy))) -le 16 ] ||
+    [ $(((a - ox) * (a - ox) + (b - oy) * (b - oy))) -le 2 ] ||
         fail "$name is centred at $a,$b, its owner at $ox,$oy"
-    echo "$name: fixed, centred at $a,$b"
+    echo "$name: $size, fixed, centred at $a,$b"
 }
 
 e2e_start
