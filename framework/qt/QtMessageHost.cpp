@@ -68,6 +68,8 @@ int CQtMessageHost::ShowMessage(std::string_view text, UINT nType) {
     // Our texts are plain: a '<' must never turn them into markup.
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
+    // The modality above re-parents the box with plain dialog flags: set ours again.
+    box.setWindowFlags(kAfxDialogFlags);
     // Ctrl+C copies the caption, the text and the button, as the system's message
     // boxes do, so a user (or a script) can take the message along.
     auto* pCopy = new QShortcut(QKeySequence::Copy, &box);

@@ -1,6 +1,6 @@
 // The program on a screen scaled by two (QT_SCALE_FACTOR=2): the toolbar's pixel
-// images grow by whole pixels, without blur, and the parameter dialog's texts
-// still fit their boxes.
+// images grow by whole pixels, without blur, the drawing fills the whole view and
+// the parameter dialog's texts still fit their boxes.
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
@@ -11,7 +11,9 @@
 #include "framework/qt/QtDialogHost.h"
 #include "framework/qt/QtHosts.h"
 #include "framework/qt/ResourceImages.h"
+#include "framework/qt/ViewWnd.h"
 #include "resources/resource.h"
+#include "view/lobuView.h"
 
 using namespace shelltest;
 
@@ -66,6 +68,33 @@ private slots:
             ++nChecked;
         }
         QCOMPARE(nChecked, 7); // New, Open, Save, new experiment, next step, Print, About
+    }
+
+    void drawingCoversTheWholeView() {
+        CRunningApp app;
+        QVERIFY(app.Started());
+        app.dialogs.runs.push_back(PressOK());
+        QVERIFY(app.Frame()->OnCommand(ID_EDIT_CUT));
+        QVERIFY(app.Frame()->OnCommand(ID_EDIT_COPY));
+        auto* pView = app.Active()->findChild<CViewWnd*>();
+        QVERIFY(pView);
+        app.Settle();
+        const QImage shot = pView->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shot.size(), pView->size() * 2);
+        // 64 points spread over the plotting area, each linked to the one centroid:
+        // every quarter of the area holds some of the drawing.
+        const int w = shot.width(), h = shot.height() - 2 * CLobuView::kStatusHeight;
+        QStringList empty;
+        for (int q = 0; q < 4; ++q) {
+            const QRect quarter((q % 2) * w / 2, (q / 2) * h / 2, w / 2, h / 2);
+            bool bInk = false;
+            for (int y = quarter.top(); y <= quarter.bottom() && !bInk; ++y)
+                for (int x = quarter.left(); x <= quarter.right() && !bInk; ++x)
+                    bInk = shot.pixel(x, y) != qRgb(255, 255, 255);
+            if (!bInk)
+                empty << QStringLiteral("quarter %1").arg(q);
+        }
+        QVERIFY2(empty.isEmpty(), qPrintable(empty.join(", ") + " of the view is blank"));
     }
 
     void parameterDialogTextsFit() {
