@@ -58,6 +58,7 @@ build=$(cd "${1:-$here/../../build}" && pwd)
 fail() { echo "FAIL: $*" >&2; exit 1; }
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'ok installed'; }
 packages() { dpkg-query -W -f='${Package} ${Version} ${Status}\n' | sort; }
+names() { dpkg-query -W -f='${Package}\n' | sort -u; }
 export DEBIAN_FRONTEND=noninteractive
 # Another apt or dpkg may hold the lock for a moment.
 apt=(apt-get -y -q -o DPkg::Lock::Timeout=300)
@@ -80,11 +81,12 @@ for lib in libqt6widgets6 libqt6gui6 libqt6core6 libc6; do
 done
 
 before=$(packages)
+before_names=$(names)
 cleanup() {
     # Whatever this test installed goes again, on success and failure alike.
     installed lobu && "${apt[@]}" purge lobu >/dev/null 2>&1 || true
     local added
-    added=$(comm -13 <(echo "$before" | cut -d' ' -f1) <(packages | cut -d' ' -f1))
+    added=$(comm -13 <(echo "$before_names") <(names))
     # shellcheck disable=SC2086
     [ -n "$added" ] && "${apt[@]}" purge $added >/dev/null 2>&1 || true
 }
@@ -130,7 +132,7 @@ grep -c '^Step ' "$build/package-run.txt" | grep -qx 3 || fail "three steps were
 # The desktop entry's command, without its field codes.
 cmd=$(sed -n 's/^Exec=//p' "${desktop[0]}" | sed 's/ *%[fFuU]//g')
 [ "$cmd" = lobu ] || fail "the desktop entry runs '$cmd'"
-xvfb-run -a -s '-screen 0 1280x800x24' bash "$0" --window "$cmd" || fail "the installed lobu did not start and end cleanly"
+xvfb-run -a -s '-screen 0 1280x800x24' bash "$here/installed.sh" --window "$cmd" || fail "the installed lobu did not start and end cleanly"
 
 echo "== package: apt-get remove lobu (purge)"
 "${apt[@]}" purge lobu >"$build/package-remove.log" 2>&1 || {
