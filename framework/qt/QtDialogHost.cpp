@@ -24,8 +24,7 @@ const char* const kTemplateIdProperty = "lobuTemplateId";
 class CTemplateDialog : public QDialog, public IDialogControls {
 public:
     CTemplateDialog(const DialogTemplate& t, CDialog& dlg, QWidget* pOwner)
-        : QDialog(pOwner, kAfxDialogFlags),
-          m_dlg(dlg) {
+        : QDialog(pOwner, kAfxDialogFlags), m_dlg(dlg) {
         setObjectName(QStringLiteral("dialog%1").arg(t.nID));
         setProperty(kTemplateIdProperty, t.nID);
         setWindowTitle(QString::fromUtf8(t.pszCaption));

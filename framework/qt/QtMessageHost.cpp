@@ -62,8 +62,8 @@ QWidget* CQtMessageHost::FindOwner() {
 int CQtMessageHost::ShowMessage(std::string_view text, UINT nType) {
     const QPointer<QWidget> pOwner = FindOwner();
     CCentredMessageBox box(IconFor(nType), QString::fromStdString(AfxLoadString(AFX_IDS_APP_TITLE)),
-                    QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), QMessageBox::Ok,
-                    pOwner, kAfxDialogFlags);
+                           QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+                           QMessageBox::Ok, pOwner, kAfxDialogFlags);
     box.setObjectName(QStringLiteral("lobuMessageBox"));
     // Our texts are plain: a '<' must never turn them into markup.
     box.setTextFormat(Qt::PlainText);

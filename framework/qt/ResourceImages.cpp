@@ -78,7 +78,8 @@ QIcon AfxPixelIcon(const QImage& img) {
     // The icon picks the copy of the size a screen asks for; QIcon's own scaling
     // would blur the pixels.
     for (int k = 1; k <= 4; ++k)
-        icon.addPixmap(QPixmap::fromImage(img.scaled(img.size() * k, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+        icon.addPixmap(
+            QPixmap::fromImage(img.scaled(img.size() * k, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
     return icon;
 }
 

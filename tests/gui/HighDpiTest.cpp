@@ -116,7 +116,8 @@ private slots:
             for (QWidget* p : pDlg->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
                 if (!pDlg->rect().contains(p->geometry()))
                     problems << p->objectName() + " lies outside the dialog";
-                if (auto* pLabel = qobject_cast<QLabel*>(p); pLabel && pLabel->sizeHint().width() > pLabel->width())
+                if (auto* pLabel = qobject_cast<QLabel*>(p);
+                    pLabel && pLabel->sizeHint().width() > pLabel->width())
                     problems << pLabel->text() + " is wider than its box";
             }
             pDlg->close();
