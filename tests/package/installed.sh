@@ -116,11 +116,20 @@ done
 grep -q '<svg' /usr/share/icons/hicolor/scalable/apps/lobu.svg || fail "no scalable icon"
 grep -qx 'Icon=lobu' "${desktop[0]}" || fail "the desktop entry does not name the icon lobu"
 
+contents=$(dpkg-deb -c "$deb")
 for page in lobu lobu-run; do
-    where=$(man -w "$page") || fail "man -w $page found nothing"
-    [[ $where == /usr/share/man/man1/* ]] || fail "man -w $page gave $where"
+    grep -q "/usr/share/man/man1/$page.1" <<<"$contents" || fail "the package holds no man page $page.1"
 done
-MANWIDTH=80 man lobu-run 2>/dev/null | grep -q 'EXIT STATUS' || fail "man lobu-run does not render"
+# Slim images tell dpkg to leave manual pages out; there man has nothing to find.
+if grep -qs '^path-exclude=/usr/share/man' /etc/dpkg/dpkg.cfg.d/*; then
+    echo "man pages: left out by this machine's dpkg configuration; man -w not tried"
+else
+    for page in lobu lobu-run; do
+        where=$(man -w "$page") || fail "man -w $page found nothing"
+        [[ $where == /usr/share/man/man1/* ]] || fail "man -w $page gave $where"
+    done
+    grep -q 'EXIT STATUS' <<<"$(MANWIDTH=80 man lobu-run 2>/dev/null)" || fail "man lobu-run does not render"
+fi
 
 # The installed batch runner gives the build's results.
 /usr/bin/lobu-run --seed 1 --steps 3 >"$build/package-run.txt"
