@@ -1,6 +1,6 @@
 // The program on a screen scaled by two (QT_SCALE_FACTOR=2): the toolbar's pixel
-// images grow by whole pixels, without blur, the drawing fills the whole view and
-// the parameter dialog's texts still fit their boxes.
+// images grow by whole pixels, without blur, the drawing fills the whole view with
+// each of its pixels a block, and the parameter dialog's texts still fit their boxes.
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
@@ -95,6 +95,15 @@ private slots:
                 empty << QStringLiteral("quarter %1").arg(q);
         }
         QVERIFY2(empty.isEmpty(), qPrintable(empty.join(", ") + " of the view is blank"));
+        // Drawn at the view's own pixel size: every pixel shows as a 2 by 2 block.
+        int nBroken = 0;
+        for (int y = 0; y + 1 < shot.height(); y += 2)
+            for (int x = 0; x + 1 < shot.width(); x += 2) {
+                const QRgb c = shot.pixel(x, y);
+                if (shot.pixel(x + 1, y) != c || shot.pixel(x, y + 1) != c || shot.pixel(x + 1, y + 1) != c)
+                    ++nBroken;
+            }
+        QCOMPARE(nBroken, 0);
     }
 
     void parameterDialogTextsFit() {
