@@ -18,8 +18,10 @@ struct ParamsTexts {
 };
 
 // True when the dialog accepted the texts and the document holds the new experiment;
-// otherwise messages holds what the dialog said (nothing when it could not run).
-inline bool StartExperimentWith(CLobuDoc& doc, const ParamsTexts& texts, std::vector<std::string>& messages) {
+// otherwise messages holds what the dialog said (nothing when it could not run), and
+// *pnField the field it returned to (0 when none).
+inline bool StartExperimentWith(CLobuDoc& doc, const ParamsTexts& texts, std::vector<std::string>& messages,
+                                int* pnField = nullptr) {
     CScriptedDialogHost dialogs;
     CScriptedDialogHost::Run run;
     if (texts.points)
@@ -36,5 +38,7 @@ inline bool StartExperimentWith(CLobuDoc& doc, const ParamsTexts& texts, std::ve
     CMessageHostScope messageScope(&dialogMessages);
     doc.OnCmdMsg(ID_EDIT_CUT, nullptr);
     messages = dialogMessages.Texts();
+    if (pnField)
+        *pnField = dialogs.seen.empty() ? 0 : dialogs.seen.back().nFocus;
     return doc.m_bExperiment;
 }

@@ -32,8 +32,32 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: lobu-run [--seed S] [--width W] [--height H] [--points N] [--max-steps M] [--threshold T]\n"
-    "                [--steps K] [--dump] [--exhaustive] [--svg FILE] [--png FILE]\n"
-    "                [--curve FILE] [--input FILE] [--cells]\n";
+    "                [--steps K] [--dump] [--exhaustive] [--svg FILE] [--png FILE] [--curve FILE]\n"
+    "                [--input FILE] [--cells]\n"
+    "       lobu-run --help | --version\n";
+
+constexpr const char* kOptionHelp =
+    "Runs a vector quantization experiment without a window and prints every step.\n"
+    "\n"
+    "  --seed S          the calendar time (0 to 4294967295) the experiment seeds with; default now\n"
+    "  --width W         width of the plotting area in pixels (default 100)\n"
+    "  --height H        height of the plotting area in pixels (default 100)\n"
+    "  --points N        number of points, 2 to 10000 (default 64)\n"
+    "  --max-steps M     the step limit, 1 to 100 (default 12)\n"
+    "  --threshold T     the mean-error threshold (default -1: none)\n"
+    "  --steps K         how many steps to run (default: the step limit)\n"
+    "  --dump            after each status line, every centroid and every point's assignment\n"
+    "  --exhaustive      use the plain exhaustive nearest-entry search (same results)\n"
+    "  --svg FILE        write the final picture as SVG\n"
+    "  --png FILE        write the final picture as PNG\n"
+    "  --curve FILE      write the mean error of every step against the codebook size as SVG, PNG or CSV\n"
+    "  --input FILE      read the points from a text file of x,y lines, '-' for standard input\n"
+    "  --cells           tint the picture's pixels by their nearest entry\n"
+    "  --help, -h        show this help and exit\n"
+    "  --version         show the version and exit\n"
+    "\n"
+    "Exit status: 0 done, 1 output could not be written, 2 bad command line or refused value,\n"
+    "3 out of memory.\n";
 
 struct Options {
     std::uint32_t nSeed = 0;
@@ -129,7 +153,13 @@ Options ParseArguments(int argc, char** argv) {
             flag();
             o.bCells = true;
         } else if (arg == "--help" || arg == "-h") {
+            flag();
             std::fputs(kUsage, stdout);
+            std::fputs(kOptionHelp, stdout);
+            std::exit(0);
+        } else if (arg == "--version") {
+            flag();
+            std::puts("lobu-run " LOBU_VERSION);
             std::exit(0);
         } else {
             UsageError("unknown option '" + std::string(argv[i]) + "'");
@@ -278,9 +308,15 @@ int main(int argc, char** argv) {
 
     // The parameters go through the dialog's own exchange.
     std::vector<std::string> dialogMessages;
-    if (!StartExperimentWith(doc, {o.points, o.maxSteps, o.threshold}, dialogMessages)) {
+    int nField = 0;
+    if (!StartExperimentWith(doc, {o.points, o.maxSteps, o.threshold}, dialogMessages, &nField)) {
+        // The field the dialog returned to names the option, as a command line should.
+        const char* pszOption = nField == IDC_POINTS      ? "--points: "
+                                : nField == IDC_STEPS     ? "--max-steps: "
+                                : nField == IDC_THRESHOLD ? "--threshold: "
+                                                          : "";
         for (const std::string& text : dialogMessages)
-            std::fprintf(stderr, "lobu-run: %s\n", text.c_str());
+            std::fprintf(stderr, "lobu-run: %s%s\n", pszOption, text.c_str());
         if (dialogMessages.empty())
             std::fprintf(stderr, "lobu-run: the parameters were not accepted\n");
         return 2;

@@ -10,6 +10,7 @@ PACKAGES=(
   xvfb xauth xdotool xclip imagemagick poppler-utils openbox wmctrl
   clang
   cups printer-driver-cups-pdf
+  openbox wmctrl x11-utils dpkg-dev file man-db desktop-file-utils appstream librsvg2-bin
 )
 
 missing=()

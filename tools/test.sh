@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: unit, command line,
-# widgets (offscreen), end to end (Xvfb); then again under AddressSanitizer and
-# UndefinedBehaviorSanitizer; then bounded fuzzing runs of the dialog's parsers, the
-# command line, the settings file and the parameter exchange.
+# widgets (offscreen), end to end (Xvfb); the .deb installed, started and removed
+# (as root); then again under AddressSanitizer and UndefinedBehaviorSanitizer; then
+# bounded fuzzing runs of the dialog's parsers, the command line, the settings file,
+# the parameter exchange and the points file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -11,9 +12,12 @@ export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 chmod 700 "$XDG_RUNTIME_DIR"
 
 echo "== build"
-bash tools/build.sh build
+# The benchmarks too, even where tools/start.sh left them off in this build tree.
+bash tools/build.sh build -DLOBU_BENCH=ON
 echo "== tests"
 ctest --test-dir build --output-on-failure -j2 --timeout 600
+echo "== installed package"
+bash tests/package/installed.sh build
 
 echo "== build with sanitizers"
 bash tools/build.sh build-asan -DLOBU_SANITIZE=ON -DLOBU_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug

@@ -234,7 +234,9 @@ void CMDIFrameWnd::UpdateWindowList(QMenu* pMenu) {
         auto* pAction = new QAction(n < 10 ? QStringLiteral("&%1 %2").arg(n).arg(title)
                                            : QStringLiteral("%1 %2").arg(n).arg(title),
                                     pMenu);
-        pAction->setCheckable(true);
+        // Only the active entry is checkable: an unchecked checkable entry would
+        // show an empty box in most styles.
+        pAction->setCheckable(pFrame == pActive);
         pAction->setChecked(pFrame == pActive);
         pAction->setStatusTip(QString::fromStdString(AfxLoadString(AFX_IDS_MDICHILD)));
         QPointer<CMDIChildWnd> pTarget(pFrame);

@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVariant>
+#include <algorithm>
 #include <vector>
 
 #include "framework/DialogTemplate.h"
@@ -22,9 +24,7 @@ const char* const kTemplateIdProperty = "lobuTemplateId";
 class CTemplateDialog : public QDialog, public IDialogControls {
 public:
     CTemplateDialog(const DialogTemplate& t, CDialog& dlg, QWidget* pOwner)
-        : QDialog(pOwner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-          m_dlg(dlg) {
+        : QDialog(pOwner, kAfxDialogFlags), m_dlg(dlg) {
         setObjectName(QStringLiteral("dialog%1").arg(t.nID));
         setProperty(kTemplateIdProperty, t.nID);
         setWindowTitle(QString::fromUtf8(t.pszCaption));
@@ -55,7 +55,7 @@ public:
             if (auto* pEdit = qobject_cast<QLineEdit*>(pFirst))
                 pEdit->selectAll();
         }
-        // Centred over the owner by QDialog itself; the owner takes no input meanwhile.
+        // The owner takes no input meanwhile.
         setWindowModality(parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
         exec();
         m_dlg.AttachControls(nullptr);
@@ -101,6 +101,12 @@ public:
         p->setFocus(Qt::OtherFocusReason);
         if (auto* pEdit = qobject_cast<QLineEdit*>(p))
             pEdit->selectAll();
+    }
+
+protected:
+    void showEvent(QShowEvent* pEvent) override {
+        AfxCentreOnOwner(this);
+        QDialog::showEvent(pEvent);
     }
 
 private:
@@ -171,6 +177,24 @@ private:
 };
 
 } // namespace
+
+void AfxCentreOnOwner(QWidget* pWnd) {
+    QWidget* pOwner = pWnd->parentWidget() ? pWnd->parentWidget()->window() : nullptr;
+    // A hidden owner (printing from the command line) has no place to centre on.
+    if (!pOwner || !pOwner->isVisible())
+        return;
+    QRect r(QPoint(0, 0), pWnd->size());
+    r.moveCenter(pOwner->mapToGlobal(pOwner->rect().center()));
+    if (const QScreen* pScreen = pOwner->screen()) {
+        const QRect avail = pScreen->availableGeometry();
+        r.moveRight(std::min(r.right(), avail.right()));
+        r.moveBottom(std::min(r.bottom(), avail.bottom()));
+        r.moveLeft(std::max(r.left(), avail.left()));
+        r.moveTop(std::max(r.top(), avail.top()));
+    }
+    // The client area's geometry: the frame the window manager adds goes around it.
+    pWnd->setGeometry(r);
+}
 
 INT_PTR CQtDialogHost::RunModal(CDialog& dlg) {
     const DialogTemplate* pTemplate = AfxFindDialogTemplate(dlg.GetTemplateId());

@@ -9,6 +9,17 @@
 
 struct DialogTemplate;
 
+// The frame of every modal dialog and message box: a title, a system menu and a
+// close box; no minimize or maximize button and, with a fixed size, no resize border.
+inline constexpr Qt::WindowFlags kAfxDialogFlags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
+                                                   Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+
+// Centres a modal window's client area on its owner's, on the owner's screen.
+// Called as it is shown: a window manager keeps an explicit position, while
+// Qt's own guess at the frame sizes leaves a dialog off centre under one.
+void AfxCentreOnOwner(QWidget* pWnd);
+
 class CQtDialogHost : public IDialogHost {
 public:
     // The window dialogs stand over. Unset (or gone), the active window is used.

@@ -10,6 +10,7 @@
 
 #include "framework/AfxIds.h"
 #include "framework/StringTable.h"
+#include "framework/qt/QtDialogHost.h"
 
 namespace {
 
@@ -30,6 +31,18 @@ QMessageBox::Icon IconFor(UINT nType) {
     }
 }
 
+// A message box settles its size as it is shown; then it is centred.
+class CCentredMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* pEvent) override {
+        QMessageBox::showEvent(pEvent);
+        AfxCentreOnOwner(this);
+    }
+};
+
 } // namespace
 
 QWidget* CQtMessageHost::FindOwner() {
@@ -48,13 +61,15 @@ QWidget* CQtMessageHost::FindOwner() {
 
 int CQtMessageHost::ShowMessage(std::string_view text, UINT nType) {
     const QPointer<QWidget> pOwner = FindOwner();
-    QMessageBox box(IconFor(nType), QString::fromStdString(AfxLoadString(AFX_IDS_APP_TITLE)),
-                    QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), QMessageBox::Ok,
-                    pOwner);
+    CCentredMessageBox box(IconFor(nType), QString::fromStdString(AfxLoadString(AFX_IDS_APP_TITLE)),
+                           QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+                           QMessageBox::Ok, pOwner, kAfxDialogFlags);
     box.setObjectName(QStringLiteral("lobuMessageBox"));
     // Our texts are plain: a '<' must never turn them into markup.
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
+    // The modality above re-parents the box with plain dialog flags: set ours again.
+    box.setWindowFlags(kAfxDialogFlags);
     // Ctrl+C copies the caption, the text and the button, as the system's message
     // boxes do, so a user (or a script) can take the message along.
     auto* pCopy = new QShortcut(QKeySequence::Copy, &box);

@@ -73,6 +73,16 @@ QImage AfxToolBarCellImage(const CToolBarDef& def, int nCell) {
     return img;
 }
 
+QIcon AfxPixelIcon(const QImage& img) {
+    QIcon icon;
+    // The icon picks the copy of the size a screen asks for; QIcon's own scaling
+    // would blur the pixels.
+    for (int k = 1; k <= 4; ++k)
+        icon.addPixmap(
+            QPixmap::fromImage(img.scaled(img.size() * k, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+    return icon;
+}
+
 QImage AfxToolBarStrip(const CToolBarDef& def) {
     const int n = static_cast<int>(def.cells.size());
     QImage strip(def.cxButton * n, def.cyButton, QImage::Format_ARGB32);

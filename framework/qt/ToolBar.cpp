@@ -48,7 +48,7 @@ BOOL CToolBar::LoadToolBar(UINT nIDResource) {
         }
         const QString tip = QString::fromStdString(AfxCommandTip(nID));
         QAction* pAction = m_pFrame->CreateCommandAction(nID, tip, m_pBar);
-        pAction->setIcon(QIcon(QPixmap::fromImage(AfxToolBarCellImage(*pDef, nCell++))));
+        pAction->setIcon(AfxPixelIcon(AfxToolBarCellImage(*pDef, nCell++)));
         m_pBar->addAction(pAction);
     }
     ApplyTips();

@@ -1,5 +1,6 @@
 #include "framework/qt/ViewWnd.h"
 
+#include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
 #include <new>
@@ -71,6 +72,17 @@ void CViewWnd::PaintClient(CView& view, QPainter& painter, const QRect& rcClient
 
 void CViewWnd::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    if (m_pView && devicePixelRatioF() != 1.0) {
+        // On a scaled screen the view draws at its own pixel size and every pixel
+        // shows as a block: lines and text look as they do unscaled, only larger.
+        QImage image(size(), QImage::Format_RGB32);
+        {
+            QPainter imagePainter(&image);
+            PaintClient(*m_pView, imagePainter, image.rect());
+        }
+        painter.drawImage(rect(), image);
+        return;
+    }
     if (m_pView)
         PaintClient(*m_pView, painter, rect());
     else

@@ -35,25 +35,43 @@ python3 "$here/reference_model.py" 3 100 100 64 12 -1 12 0 >"$tmp/want"
 cmp -s "$tmp/got" "$tmp/want"; check "defaults" $?
 grep -c '^Step ' "$tmp/got" | grep -qx 12; check "twelve status lines by default" $?
 
-# Values the dialog refuses: its own message on standard error, exit 2, nothing on stdout.
+# Values the dialog refuses: its own message on standard error after the option it
+# refused, exit 2, nothing on stdout.
 while IFS='|' read -r args message; do
   # shellcheck disable=SC2086
   "$run" --seed 1 $args >"$tmp/out" 2>"$tmp/err"
   rc=$?
   check "refused [$args] exits 2 (got $rc)" $(( rc != 2 ))
-  grep -qF "$message" "$tmp/err"; check "refused [$args] says '$message'" $?
+  grep -qxF "lobu-run: $message" "$tmp/err"; check "refused [$args] says 'lobu-run: $message' (got '$(cat "$tmp/err")')" $?
   [ ! -s "$tmp/out" ]; check "refused [$args] prints nothing on stdout" $?
 done <<'CASES'
---points 1|Please enter an integer between 2 and 10000.
---points 10001|Please enter an integer between 2 and 10000.
---points 12abc|Please enter an integer.
---max-steps 0|Please enter an integer between 1 and 100.
---threshold 0,5|Please enter a number.
---points x --max-steps 0|Please enter an integer.
+--points 1|--points: Please enter an integer between 2 and 10000.
+--points 10001|--points: Please enter an integer between 2 and 10000.
+--points 12abc|--points: Please enter an integer.
+--max-steps 0|--max-steps: Please enter an integer between 1 and 100.
+--threshold 0,5|--threshold: Please enter a number.
+--points x --max-steps 0|--points: Please enter an integer.
+--points 5 --max-steps 101|--max-steps: Please enter an integer between 1 and 100.
 CASES
 
+# --version: the project's version, the one CMake gives the build.
+want_version=$(sed -n 's/^project(lobu VERSION \([0-9.]*\).*/\1/p' "$here/../../CMakeLists.txt")
+"$run" --version >"$tmp/out" 2>"$tmp/err"
+check "--version exits 0" $?
+[ -n "$want_version" ] && [ "$(cat "$tmp/out")" = "lobu-run $want_version" ]
+check "--version prints 'lobu-run $want_version' (got '$(cat "$tmp/out")')" $?
+
+# --help: the usage and a line for every option, on stdout; exit 0.
+"$run" --help >"$tmp/out" 2>"$tmp/err"
+check "--help exits 0" $?
+head -1 "$tmp/out" | grep -q '^usage: lobu-run '; check "--help starts with the usage" $?
+for opt in --seed --width --height --points --max-steps --threshold --steps --dump --exhaustive \
+  --svg --png --curve --input --cells --help --version; do
+  grep -qE -- "^  $opt([ ,]|\$)" "$tmp/out"; check "--help has a line for $opt" $?
+done
+
 # Malformed command lines: a clear message, exit 2.
-for args in "--bogus" "--seed" "--seed -1" "--seed 4294967296" "--width abc" "--steps 1.5" "--height -21" "--dump=1"; do
+for args in "--bogus" "--seed" "--seed -1" "--seed 4294967296" "--width abc" "--steps 1.5" "--height -21" "--dump=1" "--version=1"; do
   # shellcheck disable=SC2086
   "$run" $args >/dev/null 2>"$tmp/err"
   rc=$?

@@ -13,6 +13,7 @@ private slots:
     void newWindowTitles();
     void windowListInWindowMenu();
     void maximizedWindowLeavesPlainTitle();
+    void onlyActiveWindowChecked();
     void windowCommandsNeedAWindow();
     void tileCascadeArrange();
     void dropsRefused();
@@ -75,6 +76,33 @@ void ShellWindowsTest::windowListInWindowMenu() {
         app.Settle();
     }
     QVERIFY(!app.Popup("&Window"));
+}
+
+void ShellWindowsTest::onlyActiveWindowChecked() {
+    CRunningApp app;
+    QVERIFY(app.Started());
+    app.Key(Qt::Key_N, Qt::ControlModifier);
+    app.Key(Qt::Key_N, Qt::ControlModifier);
+    QMenu* pMenu = app.Popup("&Window");
+    QVERIFY(pMenu);
+    // Each window in turn is the active one: its entry alone is checked, and no
+    // other entry is checkable (a style would draw an empty box for it).
+    for (int nActive = 0; nActive < 3; ++nActive) {
+        app.Frame()->MDIActivate(app.Children()[nActive]);
+        app.Settle();
+        emit pMenu->aboutToShow();
+        QStringList marks;
+        for (QAction* a : pMenu->actions())
+            if (a->text().startsWith('&') && a->text().contains(" Lobu"))
+                marks << QStringLiteral("%1%2%3")
+                             .arg(a->text().mid(1, 1))
+                             .arg(a->isCheckable() ? "c" : "-")
+                             .arg(a->isChecked() ? "x" : "-");
+        emit pMenu->aboutToHide();
+        QStringList want{"1--", "2--", "3--"};
+        want[nActive] = QStringLiteral("%1cx").arg(nActive + 1);
+        QCOMPARE(marks, want);
+    }
 }
 
 void ShellWindowsTest::maximizedWindowLeavesPlainTitle() {
