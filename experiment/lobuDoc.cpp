@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 #include <limits>
+#include <malloc.h>
 #include <new>
 #include <unistd.h>
 
@@ -24,6 +25,16 @@ const AFX_MSGMAP_ENTRY kDocEntries[] = {
 };
 
 std::uint64_t g_nCodebookBudget = 0;
+
+// Every step frees arrays about as large as the ones the next step makes. Left to
+// itself the allocator gives blocks that large back to the system, and the next step
+// faults every page in again: that cost more than the whole indexed step. Kept in the
+// heap instead, up to a limit, they are reused.
+const bool g_bReuseStepMemory = [] {
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    return true;
+}();
 
 std::uint64_t DefaultCodebookBudget() {
     const long pages = sysconf(_SC_PHYS_PAGES);
