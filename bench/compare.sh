@@ -11,8 +11,14 @@ args=(--seed 5 --width 1000 --height 700 --points 10000 --max-steps 100)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# Wall seconds of one run; its output in $tmp/out.
-wall() { /usr/bin/time -f %e -o "$tmp/t" "$@" >"$tmp/out"; cat "$tmp/t"; }
+# Wall seconds of one run, to the millisecond; its output in $tmp/out.
+wall() {
+    local t0 t1
+    t0=$(date +%s%N)
+    "$@" >"$tmp/out"
+    t1=$(date +%s%N)
+    awk -v d=$((t1 - t0)) 'BEGIN {printf "%.3f\n", d / 1e9}'
+}
 median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 echo "| run | indexed s | exhaustive s | ratio |"
