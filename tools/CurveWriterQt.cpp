@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "tools/OffscreenApp.h"
 #include "tools/CurveWriter.h"
 
 namespace {
@@ -24,29 +25,7 @@ constexpr int kWidth = 800;
 constexpr int kHeight = 500;
 constexpr const char* kTitle = "Mean error against codebook size";
 
-// Charts are widgets: they need a widget application, offscreen without a
-// display, for as long as the picture takes.
-class CChartApp {
-public:
-    CChartApp() {
-        if (QCoreApplication::instance())
-            return;
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
-            if (type == QtCriticalMsg || type == QtFatalMsg)
-                std::fprintf(stderr, "lobu-run: %s\n", qPrintable(msg));
-        });
-        m_pApp = std::make_unique<QApplication>(m_argc, m_argv);
-    }
-    bool Usable() const { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
-
-private:
-    int m_argc = 1;
-    char m_name[9] = "lobu-run";
-    char* m_argv[2] = {m_name, nullptr};
-    std::unique_ptr<QApplication> m_pApp;
-};
+using CChartApp = COffscreenApp<QApplication>; // charts are widgets
 
 bool Fail(const std::string& path, const char* why) {
     std::fprintf(stderr, "lobu-run: cannot write %s: %s\n", path.c_str(), why);

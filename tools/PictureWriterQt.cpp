@@ -11,37 +11,14 @@
 #include "framework/qt/QtDC.h"
 #include "framework/qt/SvgDC.h"
 #include "framework/qt/ViewWnd.h"
+#include "tools/OffscreenApp.h"
 #include "tools/CellsPicture.h"
 #include "tools/PictureWriter.h"
 #include "view/lobuView.h"
 
 namespace {
 
-// Fonts and images need a GUI application; without a display, the offscreen
-// one. It lives for one picture: ending it with the program's static objects
-// would outlive parts of Qt.
-class CPictureApp {
-public:
-    CPictureApp() {
-        if (QCoreApplication::instance())
-            return;
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        // Standard error carries the runner's own messages; Qt's notes about its
-        // environment (a missing runtime folder, say) are not for the user.
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
-            if (type == QtCriticalMsg || type == QtFatalMsg)
-                std::fprintf(stderr, "lobu-run: %s\n", qPrintable(msg));
-        });
-        m_pApp = std::make_unique<QGuiApplication>(m_argc, m_argv);
-    }
-
-private:
-    int m_argc = 1;
-    char m_name[9] = "lobu-run";
-    char* m_argv[2] = {m_name, nullptr};
-    std::unique_ptr<QGuiApplication> m_pApp;
-};
+using CPictureApp = COffscreenApp<QGuiApplication>; // fonts and images
 
 bool Fail(const std::string& path, const char* why) {
     std::fprintf(stderr, "lobu-run: cannot write %s: %s\n", path.c_str(), why);
