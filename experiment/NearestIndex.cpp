@@ -34,7 +34,7 @@ constexpr std::int32_t kEntriesPerCell = 2;
 constexpr std::int32_t kMaxSide = 1 << 14;
 // Cells of up to this many entries are left as they are; up to kSmallCell they are
 // deduplicated by comparing with every kept position, beyond that by sorting.
-constexpr std::int32_t kFewInCell = 4;
+constexpr std::int32_t kFewInCell = 8;
 constexpr std::int32_t kSmallCell = 16;
 
 // The least |p - c| over c in [lo, hi], rounded as the distances round the difference:
@@ -220,14 +220,19 @@ void CNearestIndex::Build(const FPoint* pEntries, std::int32_t nEntries) {
     m_rowMin.assign(nRows, kInf);
     m_rowMax.assign(nRows, -kInf);
     constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    const double originX = m_minX, originY = m_minY;
+    const std::int32_t lastCol = m_nCols - 1, lastRow = m_nRows - 1;
     for (std::int32_t k = 0; k < m_nEntries; ++k) {
         const float x = pEntries[k].x, y = pEntries[k].y;
         if (!std::isfinite(x) || !std::isfinite(y)) {
             m_cellOf[static_cast<std::size_t>(k)] = kNone;
             continue;
         }
-        const auto col = static_cast<std::size_t>(ColumnOf(x));
-        const auto row = static_cast<std::size_t>(RowOf(y));
+        // ColumnOf and RowOf for coordinates inside the box: never below 0 there.
+        const auto col = static_cast<std::size_t>(
+            std::min(static_cast<std::int32_t>((static_cast<double>(x) - originX) * m_scaleX), lastCol));
+        const auto row = static_cast<std::size_t>(
+            std::min(static_cast<std::int32_t>((static_cast<double>(y) - originY) * m_scaleY), lastRow));
         const std::size_t cell = row * nCols + col;
         m_cellOf[static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(cell);
         ++m_first[cell + 1];
