@@ -1,6 +1,7 @@
 #include "experiment/NearestIndex.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 std::int32_t ExhaustiveNearest(const FPoint* pEntries, std::int32_t nEntries, float x, float y) {
@@ -64,12 +65,15 @@ struct SingleSearch {
     std::int32_t nBest = -1;
     // A sum of squares above this has a root that rounds above best: it is rejected
     // without taking the root. The margin dwarfs every rounding involved.
-    double rejectSq = Above(kSingleSentinel);
+    double rejectSq = kAboveSentinel;
 
+    // d is a distance: finite and not negative, so the next float up is the next
+    // bit pattern.
     static double Above(float d) {
-        const double next = std::nextafter(d, std::numeric_limits<float>::infinity());
+        const double next = std::bit_cast<float>(std::bit_cast<std::uint32_t>(d) + 1u);
         return next * next * (1.0 + 1e-6);
     }
+    static inline const double kAboveSentinel = Above(kSingleSentinel);
 
     // Could something at least this far, with an index of at least nMinIndex, win?
     bool MayWin(float bound, std::int32_t nMinIndex) const {
