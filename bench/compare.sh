@@ -4,6 +4,7 @@
 #   bench/compare.sh [BUILD_DIR] [REPEATS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+LOBU_BENCH_PEER=1 bash tools/setup.sh
 build=${1:-build}
 repeats=${2:-5}
 run=$build/tools/lobu-run

@@ -13,6 +13,11 @@ PACKAGES=(
   openbox wmctrl x11-utils dpkg-dev file man-db desktop-file-utils appstream librsvg2-bin
 )
 
+# The benchmarks' numpy/scipy peer (bench/compare.sh asks for it): not needed to build or test.
+if [ "${LOBU_BENCH_PEER:-}" = 1 ]; then
+  PACKAGES+=(python3-numpy python3-scipy)
+fi
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
