@@ -283,32 +283,20 @@ void CLobuDoc::SplitCodebook() {
         m_pCodebook[h + i].x = prev.x + sx;
         m_pCodebook[h + i].y = prev.y + sy;
     }
-    if (IsExhaustiveSearch())
-        AssignPointsExhaustive();
-    else
-        AssignPoints();
+    AssignPoints();
 }
 
 // Nearest entry in single precision; a tie keeps the lower index; a point that no
 // entry comes nearer to than the sentinel keeps its entry.
-void CLobuDoc::AssignPointsExhaustive() {
-    for (FPoint& p : m_pPoints) {
-        float best = 100000.0f;
-        for (std::int32_t k = 0; k < m_nCentroids; ++k) {
-            const float dx = p.x - m_pCodebook[k].x;
-            const float dy = p.y - m_pCodebook[k].y;
-            const float d = static_cast<float>(
-                std::sqrt(static_cast<double>(dx) * static_cast<double>(dx) +
-                          static_cast<double>(dy) * static_cast<double>(dy)));
-            if (d < best) {
-                best = d;
-                p.nCentroid = k;
-            }
-        }
-    }
-}
-
 void CLobuDoc::AssignPoints() {
+    if (IsExhaustiveSearch()) {
+        for (FPoint& p : m_pPoints) {
+            const std::int32_t k = ExhaustiveNearest(m_pCodebook.data(), m_nCentroids, p.x, p.y);
+            if (k >= 0)
+                p.nCentroid = k;
+        }
+        return;
+    }
     CNearestIndex index;
     index.Build(m_pCodebook.data(), m_nCentroids);
     // A point's entry of the last step and its displaced copy are most often the
@@ -363,28 +351,17 @@ void CLobuDoc::UpdateCentroids() {
 }
 
 void CLobuDoc::ComputeError() {
-    if (!IsExhaustiveSearch()) {
-        CNearestIndex index;
-        index.Build(m_pCodebook.data(), m_nCentroids);
-        m_dMeanError = 0.0;
-        m_dTotalError = 0.0;
-        for (const FPoint& p : m_pPoints)
-            m_dTotalError += index.NearestDistance(p.x, p.y, p.nCentroid);
-        m_dMeanError = m_dTotalError / m_nPoints;
-        return;
-    }
     m_dMeanError = 0.0;
     m_dTotalError = 0.0;
-    for (const FPoint& p : m_pPoints) {
-        double nearest = 100000.0;
-        for (std::int32_t k = 0; k < m_nCentroids; ++k) {
-            const double dx = static_cast<double>(p.x) - static_cast<double>(m_pCodebook[k].x);
-            const double dy = static_cast<double>(p.y) - static_cast<double>(m_pCodebook[k].y);
-            const double d = std::sqrt(dx * dx + dy * dy);
-            if (d < nearest)
-                nearest = d;
-        }
-        m_dTotalError += nearest;
+    if (IsExhaustiveSearch()) {
+        for (const FPoint& p : m_pPoints)
+            m_dTotalError += ExhaustiveNearestDistance(m_pCodebook.data(), m_nCentroids, p.x, p.y);
+    } else {
+        CNearestIndex index;
+        index.Build(m_pCodebook.data(), m_nCentroids);
+        // The entry a point was just assigned to is most often still its nearest.
+        for (const FPoint& p : m_pPoints)
+            m_dTotalError += index.NearestDistance(p.x, p.y, p.nCentroid);
     }
     m_dMeanError = m_dTotalError / m_nPoints;
 }
@@ -395,7 +372,7 @@ void CLobuDoc::BuildLinkOrder(std::vector<std::int32_t>& order) const {
     order.clear();
     if (m_nCentroids <= 0)
         return;
-    const auto nPoints = std::min(m_pPoints.size(), static_cast<std::size_t>(std::max(m_nPoints, 0)));
+    const std::size_t nPoints = PointsInUse();
     // Counting sort by entry; stable, so within an entry the points keep their order.
     std::vector<std::int32_t> next(static_cast<std::size_t>(m_nCentroids) + 1, 0);
     for (std::size_t j = 0; j < nPoints; ++j) {
@@ -413,8 +390,12 @@ void CLobuDoc::BuildLinkOrder(std::vector<std::int32_t>& order) const {
     }
 }
 
+std::size_t CLobuDoc::PointsInUse() const {
+    return std::min(m_pPoints.size(), static_cast<std::size_t>(std::max(m_nPoints, 0)));
+}
+
 bool CLobuDoc::IsLinkOrderCurrent() const {
-    const auto nPoints = std::min(m_pPoints.size(), static_cast<std::size_t>(std::max(m_nPoints, 0)));
+    const std::size_t nPoints = PointsInUse();
     std::size_t nLinked = 0;
     if (m_nCentroids > 0)
         for (std::size_t j = 0; j < nPoints; ++j)

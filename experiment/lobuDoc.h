@@ -92,7 +92,8 @@ public:
 
 private:
     void AssignPoints();
-    void AssignPointsExhaustive();
+    // The points the links may cover: the count, bounded by the array.
+    std::size_t PointsInUse() const;
     bool IsLinkOrderCurrent() const;
     void BuildLinkOrder(std::vector<std::int32_t>& order) const;
 };
