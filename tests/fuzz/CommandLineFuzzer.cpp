@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/fuzz/FuzzReport.h"
 #include "framework/CommandLineInfo.h"
 
 namespace {
@@ -68,10 +69,8 @@ Expected Model(const std::vector<std::string>& args) {
 [[noreturn]] void Fail(const char* what, const std::vector<std::string>& args) {
     std::fprintf(stderr, "%s for arguments:", what);
     for (const std::string& a : args) {
-        std::fprintf(stderr, " \"");
-        for (char c : a)
-            std::fprintf(stderr, (c >= 32 && c < 127) ? "%c" : "\\x%02x", static_cast<unsigned char>(c));
-        std::fprintf(stderr, "\"");
+        std::fputc(' ', stderr);
+        PrintQuoted(a);
     }
     std::fprintf(stderr, "\n");
     std::abort();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/fuzz/FuzzReport.h"
 #include "experiment/lobuDoc.h"
 #include "framework/DC.h"
 #include "framework/DataExchangeRules.h"
@@ -38,10 +39,8 @@ protected:
             std::fprintf(stderr, " (untouched)");
             continue;
         }
-        std::fprintf(stderr, " \"");
-        for (char c : **f)
-            std::fprintf(stderr, (c >= 32 && c < 127) ? "%c" : "\\x%02x", static_cast<unsigned char>(c));
-        std::fprintf(stderr, "\"");
+        std::fputc(' ', stderr);
+        PrintQuoted(**f);
     }
     std::fprintf(stderr, "\n");
     std::abort();

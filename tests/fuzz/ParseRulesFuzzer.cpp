@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "tests/fuzz/FuzzReport.h"
 #include "framework/DataExchangeRules.h"
 
 namespace {
@@ -39,10 +40,9 @@ bool OnlyBlanksFrom(const std::string& s, std::size_t i) {
 }
 
 [[noreturn]] void Fail(const char* what, const std::string& s) {
-    std::fprintf(stderr, "%s for \"", what);
-    for (char c : s)
-        std::fprintf(stderr, (c >= 32 && c < 127) ? "%c" : "\\x%02x", static_cast<unsigned char>(c));
-    std::fprintf(stderr, "\"\n");
+    std::fprintf(stderr, "%s for ", what);
+    PrintQuoted(s);
+    std::fputc('\n', stderr);
     std::abort();
 }
 
