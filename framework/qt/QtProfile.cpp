@@ -29,6 +29,34 @@ bool HasLine(const QByteArray& text, const QByteArray& line) {
     return false;
 }
 
+// Both sections exist while the program runs, as the program's key does. QSettings
+// keeps no empty section, so the headers are added to the file itself, after a load
+// and after every save alike: whether QSettings rewrote the file or not, the same
+// settings leave the same file.
+void AddMissingSections(const QString& strFile) {
+    if (!QDir().mkpath(QFileInfo(strFile).absolutePath()))
+        return; // reported when the settings are saved
+    QByteArray text;
+    QFile file(strFile);
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        text = file.readAll();
+        file.close();
+    }
+    QByteArray missing;
+    for (const char* pszSection : {CQtProfile::kRecentSection, CQtProfile::kSettingsSection}) {
+        const QByteArray header = SectionHeader(pszSection);
+        if (!HasLine(text, header))
+            missing += (text.isEmpty() && missing.isEmpty() ? "" : "\n") + header + "\n";
+    }
+    if (!missing.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        if (!text.isEmpty() && !text.endsWith('\n'))
+            file.write("\n");
+        file.write(missing);
+    }
+}
+
 } // namespace
 
 CQtProfile::CQtProfile(const std::string& strRegistryKey, const std::string& strAppName)
@@ -67,30 +95,7 @@ void CQtProfile::LoadStdProfileSettings(int nMaxMRU) {
         m_nPreviewPages = bOk && (nPages == 1 || nPages == 2) ? nPages : 0;
     }
 
-    // Both sections exist while the program runs, as the program's key does. QSettings
-    // keeps no empty section, so the headers are added to the file itself.
-    const QString strFile = FileName();
-    if (!QDir().mkpath(QFileInfo(strFile).absolutePath()))
-        return; // reported when the settings are saved
-    QByteArray text;
-    QFile file(strFile);
-    if (file.exists()) {
-        if (!file.open(QIODevice::ReadOnly))
-            return;
-        text = file.readAll();
-        file.close();
-    }
-    QByteArray missing;
-    for (const char* pszSection : {kRecentSection, kSettingsSection}) {
-        const QByteArray header = SectionHeader(pszSection);
-        if (!HasLine(text, header))
-            missing += (text.isEmpty() && missing.isEmpty() ? "" : "\n") + header + "\n";
-    }
-    if (!missing.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        if (!text.isEmpty() && !text.endsWith('\n'))
-            file.write("\n");
-        file.write(missing);
-    }
+    AddMissingSections(FileName());
 }
 
 bool CQtProfile::SaveStdProfileSettings() {
@@ -118,6 +123,7 @@ bool CQtProfile::SaveStdProfileSettings() {
                  qUtf8Printable(settings.fileName()));
         return false;
     }
+    AddMissingSections(settings.fileName());
     return true;
 }
 

@@ -125,8 +125,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!profile.SaveStdProfileSettings())
             Fail("the settings could not be written back again");
         const QByteArray now = ReadAll(name);
-        if (round == 1 && now != written)
+        if (round == 1 && now != written) {
+            std::fprintf(stderr, "before:\n%s\nafter:\n%s\n", written.constData(), now.constData());
             Fail("reading and saving the same settings changed the file");
+        }
         written = now;
     }
     return 0;
