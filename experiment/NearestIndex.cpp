@@ -201,10 +201,8 @@ void CNearestIndex::Build(const FPoint* pEntries, std::int32_t nEntries) {
         minY = std::min(minY, y);
         maxY = std::max(maxY, y);
     }
-    if (nFinite == 0) {
-        m_entries.clear();
+    if (nFinite == 0)
         return;
-    }
 
     const double w = static_cast<double>(maxX) - static_cast<double>(minX);
     const double h = static_cast<double>(maxY) - static_cast<double>(minY);
@@ -218,7 +216,7 @@ void CNearestIndex::Build(const FPoint* pEntries, std::int32_t nEntries) {
 
     // Counting sort by cell, noting each column's and row's extent on the way.
     m_first.assign(nCells + 1, 0);
-    m_cellOf.resize(static_cast<std::size_t>(m_nEntries));
+    m_cellOf.Resize(static_cast<std::size_t>(m_nEntries));
     m_colMin.assign(nCols, kInf);
     m_colMax.assign(nCols, -kInf);
     m_rowMin.assign(nRows, kInf);
@@ -249,7 +247,7 @@ void CNearestIndex::Build(const FPoint* pEntries, std::int32_t nEntries) {
         m_first[c] += m_first[c - 1];
     // Placed from the last entry down, each at the end of its cell's free room: the
     // cells' entries stay in index order, and m_first[c] ends at the cell's start.
-    m_entries.resize(static_cast<std::size_t>(nFinite));
+    m_entries.Resize(static_cast<std::size_t>(nFinite));
     for (std::int32_t k = m_nEntries - 1; k >= 0; --k) {
         const std::uint32_t cell = m_cellOf[static_cast<std::size_t>(k)];
         if (cell == kNone)
@@ -265,7 +263,7 @@ void CNearestIndex::Build(const FPoint* pEntries, std::int32_t nEntries) {
     // Entries at one position are at one distance from anything: only the lowest
     // index among them can win, so the rest are dropped from crowded cells. This is what keeps the many
     // coincident entries of a large codebook from turning a cell into a scan.
-    m_count.resize(nCells);
+    m_count.Resize(nCells);
     for (std::size_t c = 0; c < nCells; ++c) {
         Entry* p = m_entries.data() + m_first[c];
         const std::int32_t n = m_first[c + 1] - m_first[c];

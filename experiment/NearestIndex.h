@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "experiment/FPoint.h"
@@ -61,6 +62,26 @@ private:
         float x, y;
         std::int32_t k;
     };
+    // Storage that a rebuild reuses when it is large enough, left uninitialised:
+    // every element is written before it is read.
+    template <class T> class Scratch {
+    public:
+        void Resize(std::size_t n) {
+            if (n > m_nCapacity) {
+                m_p.reset();
+                m_p.reset(new T[n]);
+                m_nCapacity = n;
+            }
+        }
+        T* data() { return m_p.get(); }
+        const T* data() const { return m_p.get(); }
+        T& operator[](std::size_t i) { return m_p[i]; }
+        const T& operator[](std::size_t i) const { return m_p[i]; }
+
+    private:
+        std::unique_ptr<T[]> m_p;
+        std::size_t m_nCapacity = 0;
+    };
     static void GridShape(std::int32_t nEntries, double w, double h, std::int32_t& nCols, std::int32_t& nRows);
     std::int32_t ColumnOf(double x) const;
     std::int32_t RowOf(double y) const;
@@ -73,10 +94,10 @@ private:
     const FPoint* m_pSource = nullptr;
     // Entries with a coordinate that is NaN or infinite are never picked by either
     // search (their distance never compares below a sentinel) and are left out.
-    std::vector<Entry> m_entries;       // grouped by cell, in index order within a cell
-    std::vector<std::uint32_t> m_cellOf; // scratch of Build
+    Scratch<Entry> m_entries;           // grouped by cell, in index order within a cell
+    Scratch<std::uint32_t> m_cellOf;    // scratch of Build
     std::vector<std::int32_t> m_first;  // per cell, into m_entries
-    std::vector<std::int32_t> m_count;  // per cell: entries kept
+    Scratch<std::int32_t> m_count;      // per cell: entries kept
     std::int32_t m_nCols = 0, m_nRows = 0;
     float m_minX = 0, m_minY = 0;
     double m_scaleX = 0, m_scaleY = 0;

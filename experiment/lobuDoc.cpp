@@ -1,11 +1,14 @@
 #include "experiment/lobuDoc.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <malloc.h>
 #include <new>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "experiment/NearestIndex.h"
@@ -29,12 +32,65 @@ std::uint64_t g_nCodebookBudget = 0;
 // Every step frees arrays about as large as the ones the next step makes. Left to
 // itself the allocator gives blocks that large back to the system, and the next step
 // faults every page in again: that cost more than the whole indexed step. Kept in the
-// heap instead, up to a limit, they are reused.
+// heap instead, up to a limit, they are reused. The heap grows in large strides, so
+// that the step's memory can be prepared in advance (see PrepareStepMemory).
+constexpr std::size_t kMmapThreshold = 32 * 1024 * 1024;
+char* const g_pHeapStart = static_cast<char*>(sbrk(0));
 const bool g_bReuseStepMemory = [] {
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMmapThreshold));
     mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_TOP_PAD, 64 * 1024 * 1024);
     return true;
 }();
+char* g_pHugeUpTo = g_pHeapStart;
+
+// About what a step allocates for each entry of its new codebook and each point:
+// the three document arrays, the index, the sums of the update, the link grouping.
+constexpr std::size_t kStepBytesPerEntry = 56;
+constexpr std::size_t kStepBytesPerPoint = 32;
+
+// Memory touched for the first time is dear: on a virtual machine each page fault
+// costs some 10 microseconds, and at 2^17 entries a step's faults took longer than
+// its work. Before a step, the heap is grown to hold what the step will allocate,
+// the new part is marked for huge pages (one fault per 2 MiB where the system has
+// them), and the step's share is made present with one call. Blocks stay under the
+// mmap threshold, so they come from the heap and go back to it, where the step's
+// arrays find them. No result depends on it, and it allocates nothing through
+// operator new: it never fails a step.
+void PrepareStepMemory(std::size_t nBytes) {
+    constexpr std::size_t kMin = 64 * 1024;
+    constexpr std::size_t kBlock = kMmapThreshold / 2;
+    if (nBytes < kMin)
+        return;
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGE_SIZE));
+    auto down = [page](const void* p) { return reinterpret_cast<std::uintptr_t>(p) & ~(page - 1); };
+    auto up = [page](const void* p) { return (reinterpret_cast<std::uintptr_t>(p) + page - 1) & ~(page - 1); };
+    std::array<void*, 64> blocks{};
+    std::size_t nBlocks = 0;
+    for (std::size_t nDone = 0; nDone < nBytes && nBlocks < blocks.size(); nDone += kBlock) {
+        void* p = std::malloc(std::min(kBlock, nBytes - nDone));
+        if (!p)
+            break;
+        blocks[nBlocks++] = p;
+    }
+    char* const pHeapEnd = static_cast<char*>(sbrk(0));
+    if (pHeapEnd > g_pHugeUpTo && g_pHugeUpTo >= g_pHeapStart) {
+        const std::uintptr_t begin = up(g_pHugeUpTo), end = down(pHeapEnd);
+        if (end > begin)
+            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+        g_pHugeUpTo = pHeapEnd;
+    }
+    std::size_t nDone = 0;
+    for (std::size_t i = 0; i < nBlocks; ++i) {
+        const std::size_t n = std::min(kBlock, nBytes - nDone);
+        nDone += n;
+        const std::uintptr_t begin = up(blocks[i]), end = down(static_cast<char*>(blocks[i]) + n);
+        if (end > begin)
+            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+    }
+    while (nBlocks > 0)
+        std::free(blocks[--nBlocks]);
+}
 
 std::uint64_t DefaultCodebookBudget() {
     const long pages = sysconf(_SC_PHYS_PAGES);
@@ -195,6 +251,7 @@ void CLobuDoc::OnNextStep() {
     const std::int32_t nNew = nOld == 0 ? 1 : 2 * nOld;
     if (CodebookBytes(static_cast<std::uint64_t>(nNew)) > GetCodebookBudget())
         throw CMemoryException();
+    PrepareStepMemory(static_cast<std::size_t>(nNew) * kStepBytesPerEntry + m_pPoints.size() * kStepBytesPerPoint);
     try {
         ++m_nStep;
         if (m_nStep == m_nMaxSteps) {
