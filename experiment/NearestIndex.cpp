@@ -4,6 +4,10 @@
 #include <bit>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 std::int32_t ExhaustiveNearest(const FPoint* pEntries, std::int32_t nEntries, float x, float y) {
     float best = kSingleSentinel;
     std::int32_t nBest = -1;
@@ -37,6 +41,9 @@ constexpr std::int32_t kMaxSide = 1 << 14;
 // deduplicated by comparing with every kept position, beyond that by sorting.
 constexpr std::int32_t kFewInCell = 8;
 constexpr std::int32_t kSmallCell = 16;
+// Codebooks up to this size are searched whole.
+constexpr std::int32_t kFlatMax = 64;
+constexpr std::size_t kFlatGroup = 4;
 
 // The least |p - c| over c in [lo, hi], rounded as the distances round the difference:
 // rounding is monotone, so no c in the range gives a smaller rounded difference.
@@ -188,6 +195,21 @@ void CNearestIndex::Build(const FPoint* pEntries, std::int32_t nEntries) {
     m_pSource = pEntries;
     m_nDistinct = 0;
     m_nCols = m_nRows = 0;
+    m_bFlat = m_nEntries <= kFlatMax;
+    if (m_bFlat) {
+        // Every entry, measured or not: NaN and infinite coordinates never come
+        // nearer than a sentinel, here as in the search as written.
+        const auto n = static_cast<std::size_t>(m_nEntries);
+        const std::size_t nPadded = (n + kFlatGroup - 1) / kFlatGroup * kFlatGroup;
+        m_flatX.Resize(nPadded);
+        m_flatY.Resize(nPadded);
+        for (std::size_t k = 0; k < nPadded; ++k) {
+            m_flatX[k] = k < n ? pEntries[k].x : std::numeric_limits<float>::quiet_NaN();
+            m_flatY[k] = k < n ? pEntries[k].y : std::numeric_limits<float>::quiet_NaN();
+        }
+        m_nDistinct = m_nEntries;
+        return;
+    }
 
     std::int32_t nFinite = 0;
     float minX = kInf, maxX = -kInf, minY = kInf, maxY = -kInf;
@@ -382,10 +404,91 @@ void CNearestIndex::Visit(float x, float y, Search& search) const {
             return;
     }
 }
+// The least sum of squares of the assignment's distance over all entries, NaN
+// sums left out. The root rounded to single precision is monotone in the sum, so
+// the least distance is that of the least sum; the lowest index at it is found by
+// measuring, in index order, only the entries whose sum can round to it.
+std::int32_t CNearestIndex::FlatNearest(float x, float y) const {
+    const std::size_t n = static_cast<std::size_t>(m_nEntries);
+    const std::size_t nPadded = (n + kFlatGroup - 1) / kFlatGroup * kFlatGroup;
+    double least = std::numeric_limits<double>::infinity();
+#if defined(__SSE2__)
+    // The same operations as the scalar distance, lane by lane: float differences
+    // widened exactly to double, then squares and sum in double.
+    const __m128 px = _mm_set1_ps(x), py = _mm_set1_ps(y);
+    __m128d leastLo = _mm_set1_pd(least), leastHi = leastLo;
+    for (std::size_t k = 0; k < nPadded; k += kFlatGroup) {
+        const __m128 dx = _mm_sub_ps(px, _mm_loadu_ps(m_flatX.data() + k));
+        const __m128 dy = _mm_sub_ps(py, _mm_loadu_ps(m_flatY.data() + k));
+        const __m128d dxLo = _mm_cvtps_pd(dx), dyLo = _mm_cvtps_pd(dy);
+        const __m128d dxHi = _mm_cvtps_pd(_mm_movehl_ps(dx, dx)), dyHi = _mm_cvtps_pd(_mm_movehl_ps(dy, dy));
+        // minpd keeps its second operand when the first is NaN.
+        leastLo = _mm_min_pd(_mm_add_pd(_mm_mul_pd(dxLo, dxLo), _mm_mul_pd(dyLo, dyLo)), leastLo);
+        leastHi = _mm_min_pd(_mm_add_pd(_mm_mul_pd(dxHi, dxHi), _mm_mul_pd(dyHi, dyHi)), leastHi);
+    }
+    double lanes[4];
+    _mm_storeu_pd(lanes, leastLo);
+    _mm_storeu_pd(lanes + 2, leastHi);
+    for (const double v : lanes)
+        least = v < least ? v : least;
+#else
+    for (std::size_t k = 0; k < nPadded; ++k) {
+        const float dx = x - m_flatX[k], dy = y - m_flatY[k];
+        const double sq = static_cast<double>(dx) * static_cast<double>(dx) + static_cast<double>(dy) * static_cast<double>(dy);
+        least = sq < least ? sq : least;
+    }
+#endif
+    const float best = static_cast<float>(std::sqrt(least));
+    if (!(best < kSingleSentinel))
+        return -1;
+    const double rejectSq = SingleSearch::Above(best);
+    for (std::size_t k = 0; k < n; ++k) {
+        const float dx = x - m_flatX[k], dy = y - m_flatY[k];
+        const double sq = static_cast<double>(dx) * static_cast<double>(dx) + static_cast<double>(dy) * static_cast<double>(dy);
+        if (sq <= rejectSq && static_cast<float>(std::sqrt(sq)) == best)
+            return static_cast<std::int32_t>(k);
+    }
+    return -1; // not reached: the least sum's entry rounds to best
+}
+
+// The least sum of squares of the error's distance; its root is the least distance.
+double CNearestIndex::FlatNearestDistance(float x, float y) const {
+    const std::size_t n = static_cast<std::size_t>(m_nEntries);
+    const std::size_t nPadded = (n + kFlatGroup - 1) / kFlatGroup * kFlatGroup;
+    double least = 1e10; // a root of 100000 or more never counts
+#if defined(__SSE2__)
+    const __m128d px = _mm_set1_pd(x), py = _mm_set1_pd(y);
+    __m128d leastLo = _mm_set1_pd(least), leastHi = leastLo;
+    for (std::size_t k = 0; k < nPadded; k += kFlatGroup) {
+        const __m128 cx = _mm_loadu_ps(m_flatX.data() + k), cy = _mm_loadu_ps(m_flatY.data() + k);
+        const __m128d dxLo = _mm_sub_pd(px, _mm_cvtps_pd(cx)), dyLo = _mm_sub_pd(py, _mm_cvtps_pd(cy));
+        const __m128d dxHi = _mm_sub_pd(px, _mm_cvtps_pd(_mm_movehl_ps(cx, cx)));
+        const __m128d dyHi = _mm_sub_pd(py, _mm_cvtps_pd(_mm_movehl_ps(cy, cy)));
+        leastLo = _mm_min_pd(_mm_add_pd(_mm_mul_pd(dxLo, dxLo), _mm_mul_pd(dyLo, dyLo)), leastLo);
+        leastHi = _mm_min_pd(_mm_add_pd(_mm_mul_pd(dxHi, dxHi), _mm_mul_pd(dyHi, dyHi)), leastHi);
+    }
+    double lanes[4];
+    _mm_storeu_pd(lanes, leastLo);
+    _mm_storeu_pd(lanes + 2, leastHi);
+    for (const double v : lanes)
+        least = v < least ? v : least;
+#else
+    for (std::size_t k = 0; k < nPadded; ++k) {
+        const double dx = static_cast<double>(x) - static_cast<double>(m_flatX[k]);
+        const double dy = static_cast<double>(y) - static_cast<double>(m_flatY[k]);
+        const double sq = dx * dx + dy * dy;
+        least = sq < least ? sq : least;
+    }
+#endif
+    return std::min(std::sqrt(least), kDoubleSentinel);
+}
+
 std::int32_t CNearestIndex::FindNearest(float x, float y, std::int32_t nHint1, std::int32_t nHint2) const {
     // A query at infinity or NaN is at no finite distance from anything.
     if (!std::isfinite(x) || !std::isfinite(y))
         return -1;
+    if (m_bFlat)
+        return FlatNearest(x, y);
     SingleSearch search{x, y};
     // A real entry measured first only tightens the bounds: the rule then sees it
     // among the others as the exhaustive search would.
@@ -399,6 +502,8 @@ std::int32_t CNearestIndex::FindNearest(float x, float y, std::int32_t nHint1, s
 double CNearestIndex::NearestDistance(float x, float y, std::int32_t nHint) const {
     if (!std::isfinite(x) || !std::isfinite(y))
         return kDoubleSentinel;
+    if (m_bFlat)
+        return FlatNearestDistance(x, y);
     DoubleSearch search{x, y};
     if (nHint >= 0 && nHint < m_nEntries)
         search.Consider(m_pSource[nHint].x, m_pSource[nHint].y, nHint);

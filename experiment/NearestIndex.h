@@ -88,9 +88,15 @@ private:
     template <class Search> void ScanCell(std::size_t nCell, Search& search) const;
     template <class Search> bool ScanAround(float x, float y, double radius, Search& search) const;
     template <class Search> void Visit(float x, float y, Search& search) const;
+    std::int32_t FlatNearest(float x, float y) const;
+    double FlatNearestDistance(float x, float y) const;
 
     std::int32_t m_nEntries = 0;
     std::int32_t m_nDistinct = 0;
+    // A small codebook is searched whole, several entries at a time: cheaper than
+    // the grid's bookkeeping. Its coordinates, padded with NaN to whole groups.
+    bool m_bFlat = false;
+    Scratch<float> m_flatX, m_flatY;
     const FPoint* m_pSource = nullptr;
     // Entries with a coordinate that is NaN or infinite are never picked by either
     // search (their distance never compares below a sentinel) and are left out.

@@ -163,7 +163,7 @@ TEST(NearestIndex, RandomAndAdversarialCodebooksMatchTheExhaustiveSearch) {
                             Shape::Huge,    Shape::Extreme,   Shape::Line};
     std::mt19937 rng(20261216);
     for (const Shape shape : shapes) {
-        for (const int n : {1, 2, 3, 17, 256, 3000}) {
+        for (const int n : {1, 2, 3, 17, 51, 52, 256, 3000}) { // 51 and 52 leave 63 and 65 entries
             std::vector<FPoint> entries = MakeCloud(shape, n, rng);
             // Duplicates, as splits of empty entries leave them.
             for (int i = 0; i < n / 4; ++i)
