@@ -3,6 +3,7 @@
 # required), against a numpy/scipy peer (runs alternated), and its peak memory.
 #   bench/compare.sh [BUILD_DIR] [REPEATS]
 set -euo pipefail
+export LC_ALL=C
 cd "$(dirname "$0")/.."
 LOBU_BENCH_PEER=1 bash tools/setup.sh
 build=${1:-build}
@@ -12,13 +13,14 @@ args=(--seed 5 --width 1000 --height 700 --points 10000 --max-steps 100)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# Wall seconds of one run, to the millisecond; its output in $tmp/out.
+# Wall seconds of one run, to the millisecond; its output in $tmp/out. Bash's own
+# clock, read without starting a process, so that only the run itself is timed.
 wall() {
     local t0 t1
-    t0=$(date +%s%N)
+    t0=$EPOCHREALTIME
     "$@" >"$tmp/out"
-    t1=$(date +%s%N)
-    awk -v d=$((t1 - t0)) 'BEGIN {printf "%.3f\n", d / 1e9}'
+    t1=$EPOCHREALTIME
+    awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.4f\n", b - a}'
 }
 median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 

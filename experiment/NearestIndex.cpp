@@ -100,6 +100,9 @@ struct SingleSearch {
     bool SideMayWin(float gap) const { return MayWin(SingleDistance(gap, 0.0f, 0.0f, 0.0f), 0); }
     float GapX(float lo, float hi) const { return GapSingle(lo, hi, px); }
     float GapY(float lo, float hi) const { return GapSingle(lo, hi, py); }
+    // The sum of squares that gave best: an equal sum gives an equal distance
+    // without a root (coincident entries, most often).
+    double bestSq = -1.0;
     void Consider(float x, float y, std::int32_t k) {
         const float dx = px - x;
         const float dy = py - y;
@@ -107,11 +110,17 @@ struct SingleSearch {
                           static_cast<double>(dy) * static_cast<double>(dy);
         if (sq > rejectSq)
             return;
+        if (sq == bestSq) {
+            if (k < nBest)
+                nBest = k;
+            return;
+        }
         const float d = static_cast<float>(std::sqrt(sq));
         if (d < best || (d == best && nBest >= 0 && k < nBest)) {
             if (d != best)
                 rejectSq = Above(d);
             best = d;
+            bestSq = sq;
             nBest = k;
         }
     }
@@ -411,6 +420,7 @@ void CNearestIndex::Visit(float x, float y, Search& search) const {
 std::int32_t CNearestIndex::FlatNearest(float x, float y) const {
     const std::size_t n = static_cast<std::size_t>(m_nEntries);
     const std::size_t nPadded = (n + kFlatGroup - 1) / kFlatGroup * kFlatGroup;
+    alignas(16) double sums[kFlatMax + kFlatGroup];
     double least = std::numeric_limits<double>::infinity();
 #if defined(__SSE2__)
     // The same operations as the scalar distance, lane by lane: float differences
@@ -422,9 +432,13 @@ std::int32_t CNearestIndex::FlatNearest(float x, float y) const {
         const __m128 dy = _mm_sub_ps(py, _mm_loadu_ps(m_flatY.data() + k));
         const __m128d dxLo = _mm_cvtps_pd(dx), dyLo = _mm_cvtps_pd(dy);
         const __m128d dxHi = _mm_cvtps_pd(_mm_movehl_ps(dx, dx)), dyHi = _mm_cvtps_pd(_mm_movehl_ps(dy, dy));
+        const __m128d sqLo = _mm_add_pd(_mm_mul_pd(dxLo, dxLo), _mm_mul_pd(dyLo, dyLo));
+        const __m128d sqHi = _mm_add_pd(_mm_mul_pd(dxHi, dxHi), _mm_mul_pd(dyHi, dyHi));
+        _mm_store_pd(sums + k, sqLo);
+        _mm_store_pd(sums + k + 2, sqHi);
         // minpd keeps its second operand when the first is NaN.
-        leastLo = _mm_min_pd(_mm_add_pd(_mm_mul_pd(dxLo, dxLo), _mm_mul_pd(dyLo, dyLo)), leastLo);
-        leastHi = _mm_min_pd(_mm_add_pd(_mm_mul_pd(dxHi, dxHi), _mm_mul_pd(dyHi, dyHi)), leastHi);
+        leastLo = _mm_min_pd(sqLo, leastLo);
+        leastHi = _mm_min_pd(sqHi, leastHi);
     }
     double lanes[4];
     _mm_storeu_pd(lanes, leastLo);
@@ -434,20 +448,17 @@ std::int32_t CNearestIndex::FlatNearest(float x, float y) const {
 #else
     for (std::size_t k = 0; k < nPadded; ++k) {
         const float dx = x - m_flatX[k], dy = y - m_flatY[k];
-        const double sq = static_cast<double>(dx) * static_cast<double>(dx) + static_cast<double>(dy) * static_cast<double>(dy);
-        least = sq < least ? sq : least;
+        sums[k] = static_cast<double>(dx) * static_cast<double>(dx) + static_cast<double>(dy) * static_cast<double>(dy);
+        least = sums[k] < least ? sums[k] : least;
     }
 #endif
     const float best = static_cast<float>(std::sqrt(least));
     if (!(best < kSingleSentinel))
         return -1;
     const double rejectSq = SingleSearch::Above(best);
-    for (std::size_t k = 0; k < n; ++k) {
-        const float dx = x - m_flatX[k], dy = y - m_flatY[k];
-        const double sq = static_cast<double>(dx) * static_cast<double>(dx) + static_cast<double>(dy) * static_cast<double>(dy);
-        if (sq <= rejectSq && static_cast<float>(std::sqrt(sq)) == best)
+    for (std::size_t k = 0; k < n; ++k)
+        if (sums[k] <= rejectSq && (sums[k] == least || static_cast<float>(std::sqrt(sums[k])) == best))
             return static_cast<std::int32_t>(k);
-    }
     return -1; // not reached: the least sum's entry rounds to best
 }
 
@@ -507,6 +518,9 @@ double CNearestIndex::NearestDistance(float x, float y, std::int32_t nHint) cons
     DoubleSearch search{x, y};
     if (nHint >= 0 && nHint < m_nEntries)
         search.Consider(m_pSource[nHint].x, m_pSource[nHint].y, nHint);
+    // On its entry, as most points are in a large codebook: nothing is nearer.
+    if (search.nearestSq == 0.0)
+        return 0.0;
     Visit(x, y, search);
     return search.Result();
 }
