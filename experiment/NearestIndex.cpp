@@ -40,7 +40,7 @@ constexpr std::int32_t kMaxSide = 1 << 14;
 // Cells of up to this many entries are left as they are; up to kSmallCell they are
 // deduplicated by comparing with every kept position, beyond that by sorting.
 constexpr std::int32_t kFewInCell = 8;
-constexpr std::int32_t kSmallCell = 16;
+constexpr std::int32_t kSmallCell = 32;
 // Codebooks up to this size are searched whole.
 constexpr std::int32_t kFlatMax = 64;
 constexpr std::size_t kFlatGroup = 4;
@@ -303,12 +303,22 @@ void CNearestIndex::Build(const FPoint* pEntries, std::int32_t nEntries) {
             // A few duplicates cost a few comparisons at most: not worth a pass.
             nKept = n;
         } else if (n <= kSmallCell) {
+            // Positions compared as one integer each, without a branch per pair;
+            // adding +0 makes -0 into +0, which measures alike.
+            auto key = [](const Entry& e) {
+                return std::uint64_t{std::bit_cast<std::uint32_t>(e.x + 0.0f)} << 32 |
+                       std::bit_cast<std::uint32_t>(e.y + 0.0f);
+            };
+            std::uint64_t keys[kSmallCell];
             for (std::int32_t i = 0; i < n; ++i) {
+                const std::uint64_t nKey = key(p[i]);
                 bool bSeen = false;
-                for (std::int32_t j = 0; j < nKept && !bSeen; ++j)
-                    bSeen = p[j].x == p[i].x && p[j].y == p[i].y;
-                if (!bSeen)
+                for (std::int32_t j = 0; j < nKept; ++j)
+                    bSeen |= keys[j] == nKey;
+                if (!bSeen) {
+                    keys[nKept] = nKey;
                     p[nKept++] = p[i];
+                }
             }
         } else {
             // -0 and +0 compare equal and so sort together, as they measure alike.
