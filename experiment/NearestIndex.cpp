@@ -67,6 +67,7 @@ inline double GapDouble(float lo, float hi, float p) {
 // the lowest index among equals. Bounds are distances computed from gaps with the
 // same operations, so they never exceed the distance of any entry they cover.
 struct SingleSearch {
+    static constexpr bool kStayedOnly = false;
     float px, py;
     float best = kSingleSentinel;
     std::int32_t nBest = -1;
@@ -131,6 +132,7 @@ struct SingleSearch {
 // and the search compares sums: no root per entry. A sum of 1e10 or more has a root
 // of at least 100000 and never counts.
 struct DoubleSearch {
+    static constexpr bool kStayedOnly = false;
     float px, py;
     double nearestSq = 1e10;
 
@@ -151,6 +153,11 @@ struct DoubleSearch {
             nearestSq = sq;
     }
     double Result() const { return std::min(std::sqrt(nearestSq), kDoubleSentinel); }
+};
+
+// The same over the positions that still hold an entry after MarkStayed.
+struct StayedDoubleSearch : DoubleSearch {
+    static constexpr bool kStayedOnly = true;
 };
 
 } // namespace
@@ -203,6 +210,7 @@ void CNearestIndex::Build(const FPoint* pEntries, std::int32_t nEntries) {
     m_nEntries = std::max<std::int32_t>(nEntries, 0);
     m_pSource = pEntries;
     m_nDistinct = 0;
+    m_nSlots = 0;
     m_nCols = m_nRows = 0;
     m_bFlat = m_nEntries <= kFlatMax;
     if (m_bFlat) {
@@ -247,7 +255,7 @@ void CNearestIndex::Build(const FPoint* pEntries, std::int32_t nEntries) {
 
     // Counting sort by cell, noting each column's and row's extent on the way.
     m_first.assign(nCells + 1, 0);
-    m_cellOf.Resize(static_cast<std::size_t>(m_nEntries));
+    m_slotOf.Resize(static_cast<std::size_t>(m_nEntries));
     m_colMin.assign(nCols, kInf);
     m_colMax.assign(nCols, -kInf);
     m_rowMin.assign(nRows, kInf);
@@ -258,7 +266,7 @@ void CNearestIndex::Build(const FPoint* pEntries, std::int32_t nEntries) {
     for (std::int32_t k = 0; k < m_nEntries; ++k) {
         const float x = pEntries[k].x, y = pEntries[k].y;
         if (!std::isfinite(x) || !std::isfinite(y)) {
-            m_cellOf[static_cast<std::size_t>(k)] = kNone;
+            m_slotOf[static_cast<std::size_t>(k)] = kNone;
             continue;
         }
         // ColumnOf and RowOf for coordinates inside the box: never below 0 there.
@@ -267,7 +275,7 @@ void CNearestIndex::Build(const FPoint* pEntries, std::int32_t nEntries) {
         const auto row = static_cast<std::size_t>(
             std::min(static_cast<std::int32_t>((static_cast<double>(y) - originY) * m_scaleY), lastRow));
         const std::size_t cell = row * nCols + col;
-        m_cellOf[static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(cell);
+        m_slotOf[static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(cell);
         ++m_first[cell + 1];
         m_colMin[col] = std::min(m_colMin[col], x);
         m_colMax[col] = std::max(m_colMax[col], x);
@@ -279,12 +287,15 @@ void CNearestIndex::Build(const FPoint* pEntries, std::int32_t nEntries) {
     // Placed from the last entry down, each at the end of its cell's free room: the
     // cells' entries stay in index order, and m_first[c] ends at the cell's start.
     m_entries.Resize(static_cast<std::size_t>(nFinite));
+    m_nSlots = nFinite;
     for (std::int32_t k = m_nEntries - 1; k >= 0; --k) {
-        const std::uint32_t cell = m_cellOf[static_cast<std::size_t>(k)];
+        const std::uint32_t cell = m_slotOf[static_cast<std::size_t>(k)];
         if (cell == kNone)
             continue;
         const std::int32_t pos = --m_first[cell + 1];
         m_entries[static_cast<std::size_t>(pos)] = Entry{pEntries[k].x, pEntries[k].y, k};
+        // From here on the array holds each entry's slot: where its position is kept.
+        m_slotOf[static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(pos);
     }
     // Now m_first[c + 1] is where cell c starts; shift down by one.
     for (std::size_t c = 0; c < nCells; ++c)
@@ -312,10 +323,12 @@ void CNearestIndex::Build(const FPoint* pEntries, std::int32_t nEntries) {
             std::uint64_t keys[kSmallCell];
             for (std::int32_t i = 0; i < n; ++i) {
                 const std::uint64_t nKey = key(p[i]);
-                bool bSeen = false;
+                std::int32_t nSeenAt = -1;
                 for (std::int32_t j = 0; j < nKept; ++j)
-                    bSeen |= keys[j] == nKey;
-                if (!bSeen) {
+                    nSeenAt = keys[j] == nKey ? j : nSeenAt;
+                const std::int32_t nSlot = nSeenAt >= 0 ? nSeenAt : nKept;
+                m_slotOf[static_cast<std::size_t>(p[i].k)] = static_cast<std::uint32_t>(m_first[c] + nSlot);
+                if (nSeenAt < 0) {
                     keys[nKept] = nKey;
                     p[nKept++] = p[i];
                 }
@@ -329,9 +342,11 @@ void CNearestIndex::Build(const FPoint* pEntries, std::int32_t nEntries) {
                     return a.y < b.y;
                 return a.k < b.k;
             });
-            for (std::int32_t i = 0; i < n; ++i)
+            for (std::int32_t i = 0; i < n; ++i) {
                 if (nKept == 0 || !(p[nKept - 1].x == p[i].x && p[nKept - 1].y == p[i].y))
                     p[nKept++] = p[i];
+                m_slotOf[static_cast<std::size_t>(p[i].k)] = static_cast<std::uint32_t>(m_first[c] + nKept - 1);
+            }
         }
         m_count[c] = nKept;
         m_nDistinct += nKept;
@@ -353,10 +368,15 @@ void CNearestIndex::Build(const FPoint* pEntries, std::int32_t nEntries) {
 
 template <class Search>
 void CNearestIndex::ScanCell(std::size_t nCell, Search& search) const {
-    const Entry* p = m_entries.data() + m_first[nCell];
+    const std::int32_t nFirst = m_first[nCell];
+    const Entry* p = m_entries.data() + nFirst;
     const std::int32_t n = m_count[nCell];
-    for (std::int32_t i = 0; i < n; ++i)
+    for (std::int32_t i = 0; i < n; ++i) {
+        if constexpr (Search::kStayedOnly)
+            if (!m_stayed[static_cast<std::size_t>(nFirst + i)])
+                continue;
         search.Consider(p[i].x, p[i].y, p[i].k);
+    }
 }
 
 // With a distance already found, only entries within it can still win: they lie in
@@ -472,11 +492,12 @@ std::int32_t CNearestIndex::FlatNearest(float x, float y) const {
     return -1; // not reached: the least sum's entry rounds to best
 }
 
-// The least sum of squares of the error's distance; its root is the least distance.
-double CNearestIndex::FlatNearestDistance(float x, float y) const {
+// The least sum of squares of the error's distance, below bound; its root is the
+// least distance.
+double CNearestIndex::FlatLeastSquare(float x, float y, double bound) const {
     const std::size_t n = static_cast<std::size_t>(m_nEntries);
     const std::size_t nPadded = (n + kFlatGroup - 1) / kFlatGroup * kFlatGroup;
-    double least = 1e10; // a root of 100000 or more never counts
+    double least = bound;
 #if defined(__SSE2__)
     const __m128d px = _mm_set1_pd(x), py = _mm_set1_pd(y);
     __m128d leastLo = _mm_set1_pd(least), leastHi = leastLo;
@@ -501,7 +522,7 @@ double CNearestIndex::FlatNearestDistance(float x, float y) const {
         least = sq < least ? sq : least;
     }
 #endif
-    return std::min(std::sqrt(least), kDoubleSentinel);
+    return least;
 }
 
 std::int32_t CNearestIndex::FindNearest(float x, float y, std::int32_t nHint1, std::int32_t nHint2) const {
@@ -523,8 +544,8 @@ std::int32_t CNearestIndex::FindNearest(float x, float y, std::int32_t nHint1, s
 double CNearestIndex::NearestDistance(float x, float y, std::int32_t nHint) const {
     if (!std::isfinite(x) || !std::isfinite(y))
         return kDoubleSentinel;
-    if (m_bFlat)
-        return FlatNearestDistance(x, y);
+    if (m_bFlat) // a root of 100000 or more never counts
+        return std::min(std::sqrt(FlatLeastSquare(x, y, 1e10)), kDoubleSentinel);
     DoubleSearch search{x, y};
     if (nHint >= 0 && nHint < m_nEntries)
         search.Consider(m_pSource[nHint].x, m_pSource[nHint].y, nHint);
@@ -533,4 +554,49 @@ double CNearestIndex::NearestDistance(float x, float y, std::int32_t nHint) cons
         return 0.0;
     Visit(x, y, search);
     return search.Result();
+}
+
+void CNearestIndex::MarkStayed(const std::uint8_t* pGone) {
+    // Flat: one flag per entry. Grid: one per slot, set while any entry on it stayed.
+    const auto nFlags = static_cast<std::size_t>(m_bFlat ? m_nEntries : m_nSlots);
+    m_stayed.Resize(nFlags);
+    std::fill(m_stayed.data(), m_stayed.data() + nFlags, std::uint8_t{0});
+    constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    for (std::int32_t k = 0; k < m_nEntries; ++k) {
+        const std::uint32_t nSlot = m_bFlat ? static_cast<std::uint32_t>(k) : m_slotOf[static_cast<std::size_t>(k)];
+        if (nSlot != kNone && !pGone[k])
+            m_stayed[nSlot] = 1;
+    }
+}
+
+double CNearestIndex::NearestSquare(float x, float y, double boundSq) const {
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return boundSq;
+    if (m_bFlat)
+        return FlatLeastSquare(x, y, boundSq);
+    DoubleSearch search{x, y};
+    search.nearestSq = boundSq;
+    Visit(x, y, search);
+    return search.nearestSq;
+}
+
+double CNearestIndex::NearestSquareOfStayed(float x, float y, double boundSq) const {
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return boundSq;
+    if (m_bFlat) {
+        double least = boundSq;
+        for (std::int32_t k = 0; k < m_nEntries; ++k) {
+            if (!m_stayed[static_cast<std::size_t>(k)])
+                continue;
+            const double dx = static_cast<double>(x) - static_cast<double>(m_flatX[static_cast<std::size_t>(k)]);
+            const double dy = static_cast<double>(y) - static_cast<double>(m_flatY[static_cast<std::size_t>(k)]);
+            const double sq = dx * dx + dy * dy;
+            least = sq < least ? sq : least;
+        }
+        return least;
+    }
+    StayedDoubleSearch search{{x, y}};
+    search.nearestSq = boundSq;
+    Visit(x, y, search);
+    return search.nearestSq;
 }

@@ -52,6 +52,16 @@ public:
     std::int32_t FindNearest(float x, float y, std::int32_t nHint1 = -1, std::int32_t nHint2 = -1) const;
     double NearestDistance(float x, float y, std::int32_t nHint = -1) const;
 
+    // The error's search after the entries have moved, in squared distances (the
+    // least distance is the root of the least square): once the entries flagged in
+    // pGone (one flag per entry) have left their indexed positions, the positions
+    // that still hold an entry are searched alone, while the moved entries are
+    // searched in an index of their own. Both give the least square below boundSq,
+    // or boundSq.
+    void MarkStayed(const std::uint8_t* pGone);
+    double NearestSquareOfStayed(float x, float y, double boundSq) const;
+    double NearestSquare(float x, float y, double boundSq) const;
+
     std::int32_t GetEntryCount() const { return m_nEntries; }
     // Entries kept: coincident entries in crowded cells are kept once, with their
     // lowest index.
@@ -89,7 +99,7 @@ private:
     template <class Search> bool ScanAround(float x, float y, double radius, Search& search) const;
     template <class Search> void Visit(float x, float y, Search& search) const;
     std::int32_t FlatNearest(float x, float y) const;
-    double FlatNearestDistance(float x, float y) const;
+    double FlatLeastSquare(float x, float y, double bound) const;
 
     std::int32_t m_nEntries = 0;
     std::int32_t m_nDistinct = 0;
@@ -101,7 +111,11 @@ private:
     // Entries with a coordinate that is NaN or infinite are never picked by either
     // search (their distance never compares below a sentinel) and are left out.
     Scratch<Entry> m_entries;           // grouped by cell, in index order within a cell
-    Scratch<std::uint32_t> m_cellOf;    // scratch of Build
+    // Each entry's cell while building, then its slot: where its position is kept
+    // (its own, or that of the lowest entry on the same position).
+    Scratch<std::uint32_t> m_slotOf;
+    std::int32_t m_nSlots = 0;
+    Scratch<std::uint8_t> m_stayed;     // per slot, after MarkStayed
     std::vector<std::int32_t> m_first;  // per cell, into m_entries
     Scratch<std::int32_t> m_count;      // per cell: entries kept
     std::int32_t m_nCols = 0, m_nRows = 0;

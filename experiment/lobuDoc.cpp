@@ -46,7 +46,7 @@ char* g_pHugeUpTo = g_pHeapStart;
 
 // About what a step allocates for each entry of its new codebook and each point:
 // the three document arrays, the index, the sums of the update, the link grouping.
-constexpr std::size_t kStepBytesPerEntry = 56;
+constexpr std::size_t kStepBytesPerEntry = 64;
 constexpr std::size_t kStepBytesPerPoint = 32;
 
 // Memory touched for the first time is dear: on a virtual machine each page fault
@@ -290,6 +290,7 @@ void CLobuDoc::OnNextStep() {
             UpdateCentroids();
         }
         ComputeError();
+        ReleaseStepIndex();
         for (std::int32_t k = 0; k < m_nCentroids; ++k)
             m_pCentroidPix[k] = ToPixel(m_pCodebook[k], m_nHeight);
         BuildLinkOrder(links);
@@ -300,6 +301,7 @@ void CLobuDoc::OnNextStep() {
         if (m_dMeanError < m_dThreshold && m_dThreshold != -1.0)
             AfxMessageBox("Eroarea este sub pragul impus!", MB_OK, 0);
     } catch (...) {
+        ReleaseStepIndex();
         if (bLinks)
             m_pLinkOrder.swap(links);
         if (bSwapped) {
@@ -354,16 +356,23 @@ void CLobuDoc::AssignPoints() {
         }
         return;
     }
-    CNearestIndex index;
-    index.Build(m_pCodebook.data(), m_nCentroids);
+    m_stepIndex.Build(m_pCodebook.data(), m_nCentroids);
+    m_bStepIndexCurrent = true;
+    m_entryMoved.clear();
     // A point's entry of the last step and its displaced copy are most often the
     // nearest: measured first, they let the search prune from the start.
     const std::int32_t h = m_nCentroids / 2;
     for (FPoint& p : m_pPoints) {
-        const std::int32_t k = index.FindNearest(p.x, p.y, p.nCentroid, p.nCentroid + h);
+        const std::int32_t k = m_stepIndex.FindNearest(p.x, p.y, p.nCentroid, p.nCentroid + h);
         if (k >= 0)
             p.nCentroid = k;
     }
+}
+
+void CLobuDoc::ReleaseStepIndex() {
+    m_stepIndex.Release();
+    m_bStepIndexCurrent = false;
+    m_entryMoved = std::vector<std::uint8_t>();
 }
 
 void CLobuDoc::UpdateCentroid(int k) {
@@ -405,6 +414,14 @@ void CLobuDoc::UpdateCentroids() {
             m_pCodebook[k].y = s.y / static_cast<float>(s.count);
         }
     }
+    // What the error's search needs to know of the entries the step's index holds.
+    if (m_bStepIndexCurrent && m_stepIndex.GetEntryCount() == m_nCentroids) {
+        m_entryMoved.resize(sums.size());
+        for (std::size_t k = 0; k < sums.size(); ++k)
+            m_entryMoved[k] = sums[k].count != 0;
+    } else {
+        m_bStepIndexCurrent = false;
+    }
 }
 
 void CLobuDoc::ComputeError() {
@@ -413,7 +430,8 @@ void CLobuDoc::ComputeError() {
     if (IsExhaustiveSearch()) {
         for (const FPoint& p : m_pPoints)
             m_dTotalError += ExhaustiveNearestDistance(m_pCodebook.data(), m_nCentroids, p.x, p.y);
-    } else {
+    } else if (!ComputeErrorFromStepIndex()) {
+        ReleaseStepIndex();
         CNearestIndex index;
         index.Build(m_pCodebook.data(), m_nCentroids);
         // The entry a point was just assigned to is most often still its nearest.
@@ -421,6 +439,47 @@ void CLobuDoc::ComputeError() {
             m_dTotalError += index.NearestDistance(p.x, p.y, p.nCentroid);
     }
     m_dMeanError = m_dTotalError / m_nPoints;
+}
+
+// The error when most entries kept the positions the step's index holds: the least
+// squared distance over the positions that stayed and over the moved entries, whose
+// root is the least distance, as the search over the whole codebook finds it.
+bool CLobuDoc::ComputeErrorFromStepIndex() {
+    const auto nEntries = static_cast<std::size_t>(std::max(m_nCentroids, 0));
+    if (!m_bStepIndexCurrent || m_entryMoved.size() != nEntries || m_stepIndex.GetEntryCount() != m_nCentroids)
+        return false;
+    m_bStepIndexCurrent = false;
+    // Worth it only while the moved entries are few.
+    const auto nMoved = static_cast<std::size_t>(std::count(m_entryMoved.begin(), m_entryMoved.end(), 1));
+    if (4 * nMoved >= nEntries)
+        return false;
+    std::vector<FPoint> moved;
+    moved.reserve(nMoved);
+    for (std::size_t k = 0; k < nEntries; ++k)
+        if (m_entryMoved[k])
+            moved.push_back(m_pCodebook[k]);
+    CNearestIndex movedIndex;
+    movedIndex.Build(moved.data(), static_cast<std::int32_t>(moved.size()));
+    m_stepIndex.MarkStayed(m_entryMoved.data());
+    constexpr double kBeyond = 1e10; // a root of 100000 or more never counts
+    for (const FPoint& p : m_pPoints) {
+        // A point's own entry bounds the search; on it, nothing is nearer.
+        double bound = kBeyond;
+        if (p.nCentroid >= 0 && p.nCentroid < m_nCentroids) {
+            const FPoint& c = m_pCodebook[static_cast<std::size_t>(p.nCentroid)];
+            const double dx = static_cast<double>(p.x) - static_cast<double>(c.x);
+            const double dy = static_cast<double>(p.y) - static_cast<double>(c.y);
+            const double sq = dx * dx + dy * dy;
+            if (sq < bound)
+                bound = sq;
+        }
+        if (bound != 0.0) {
+            bound = movedIndex.NearestSquare(p.x, p.y, bound);
+            bound = m_stepIndex.NearestSquareOfStayed(p.x, p.y, bound);
+        }
+        m_dTotalError += std::min(std::sqrt(bound), kDoubleSentinel);
+    }
+    return true;
 }
 
 // ---- links

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "experiment/FPoint.h"
+#include "experiment/NearestIndex.h"
 #include "framework/Document.h"
 
 class CLobuDoc : public CDocument {
@@ -96,4 +97,14 @@ private:
     std::size_t PointsInUse() const;
     bool IsLinkOrderCurrent() const;
     void BuildLinkOrder(std::vector<std::int32_t>& order) const;
+
+    // Within a step: the assignment's index over the split codebook and, after the
+    // update, which entries received points and so moved. In a large codebook few
+    // do, and the error searches the positions that stayed in this same index and
+    // the moved entries in a small one, instead of indexing everything again.
+    CNearestIndex m_stepIndex;
+    bool m_bStepIndexCurrent = false;
+    std::vector<std::uint8_t> m_entryMoved;
+    void ReleaseStepIndex();
+    bool ComputeErrorFromStepIndex();
 };
