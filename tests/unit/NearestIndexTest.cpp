@@ -3,6 +3,7 @@
 // and adversarial codebooks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -179,6 +180,48 @@ TEST(NearestIndex, RandomAndAdversarialCodebooksMatchTheExhaustiveSearch) {
             SCOPED_TRACE(testing::Message() << "shape " << static_cast<int>(shape) << ", " << entries.size()
                                             << " entries");
             ExpectSameAnswers(entries, queries);
+        }
+    }
+}
+
+// The error's search after an update: the positions that stayed, searched in the
+// index built before the move, and the moved entries in an index of their own,
+// give the exhaustive search's distance over the codebook as it is now.
+TEST(NearestIndex, PositionsThatStayedAndEntriesThatMovedGiveTheWholeCodebooksDistance) {
+    std::mt19937 rng(7);
+    for (const Shape shape : {Shape::Lattice, Shape::Clustered, Shape::Tiny, Shape::Huge}) {
+        for (const int n : {10, 60, 3000}) {
+            std::vector<FPoint> before = MakeCloud(shape, n, rng);
+            // Coincident groups small and large: the lowest of a group may move while
+            // another stays, or all of a group may move.
+            for (int i = 0; i < n; ++i)
+                before.push_back(before[rng() % (before.size() < 8 ? before.size() : 8)]);
+            std::vector<std::uint8_t> gone(before.size());
+            std::vector<FPoint> after = before, moved;
+            for (std::size_t k = 0; k < before.size(); ++k) {
+                gone[k] = rng() % 3 == 0 || (k < 8 && k % 2 == 0);
+                if (gone[k]) {
+                    after[k] = MakeCloud(shape, 1, rng)[0];
+                    moved.push_back(after[k]);
+                }
+            }
+            CNearestIndex index, movedIndex;
+            index.Build(before.data(), static_cast<std::int32_t>(before.size()));
+            index.MarkStayed(gone.data());
+            movedIndex.Build(moved.data(), static_cast<std::int32_t>(moved.size()));
+            std::vector<FPoint> queries = MakeCloud(shape, 200, rng);
+            for (int i = 0; i < 50; ++i)
+                queries.push_back(before[rng() % before.size()]);
+            SCOPED_TRACE(testing::Message() << "shape " << static_cast<int>(shape) << ", " << before.size()
+                                            << " entries");
+            for (const FPoint& q : queries) {
+                const double sq = index.NearestSquareOfStayed(q.x, q.y, movedIndex.NearestSquare(q.x, q.y, 1e10));
+                const double got = std::min(std::sqrt(sq), 100000.0);
+                const double want =
+                    ExhaustiveNearestDistance(after.data(), static_cast<std::int32_t>(after.size()), q.x, q.y);
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(want))
+                    << "query " << q.x << ',' << q.y;
+            }
         }
     }
 }
