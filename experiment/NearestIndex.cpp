@@ -443,6 +443,20 @@ void CNearestIndex::Visit(float x, float y, Search& search) const {
             return;
     }
 }
+#if defined(__SSE2__)
+namespace {
+// The least of four lanes and least itself, NaN lanes left out.
+double LeastOfLanes(__m128d lo, __m128d hi, double least) {
+    double lanes[4];
+    _mm_storeu_pd(lanes, lo);
+    _mm_storeu_pd(lanes + 2, hi);
+    for (const double v : lanes)
+        least = v < least ? v : least;
+    return least;
+}
+} // namespace
+#endif
+
 // The least sum of squares of the assignment's distance over all entries, NaN
 // sums left out. The root rounded to single precision is monotone in the sum, so
 // the least distance is that of the least sum; the lowest index at it is found by
@@ -470,11 +484,7 @@ std::int32_t CNearestIndex::FlatNearest(float x, float y) const {
         leastLo = _mm_min_pd(sqLo, leastLo);
         leastHi = _mm_min_pd(sqHi, leastHi);
     }
-    double lanes[4];
-    _mm_storeu_pd(lanes, leastLo);
-    _mm_storeu_pd(lanes + 2, leastHi);
-    for (const double v : lanes)
-        least = v < least ? v : least;
+    least = LeastOfLanes(leastLo, leastHi, least);
 #else
     for (std::size_t k = 0; k < nPadded; ++k) {
         const float dx = x - m_flatX[k], dy = y - m_flatY[k];
@@ -509,11 +519,7 @@ double CNearestIndex::FlatLeastSquare(float x, float y, double bound) const {
         leastLo = _mm_min_pd(_mm_add_pd(_mm_mul_pd(dxLo, dxLo), _mm_mul_pd(dyLo, dyLo)), leastLo);
         leastHi = _mm_min_pd(_mm_add_pd(_mm_mul_pd(dxHi, dxHi), _mm_mul_pd(dyHi, dyHi)), leastHi);
     }
-    double lanes[4];
-    _mm_storeu_pd(lanes, leastLo);
-    _mm_storeu_pd(lanes + 2, leastHi);
-    for (const double v : lanes)
-        least = v < least ? v : least;
+    least = LeastOfLanes(leastLo, leastHi, least);
 #else
     for (std::size_t k = 0; k < nPadded; ++k) {
         const double dx = static_cast<double>(x) - static_cast<double>(m_flatX[k]);
