@@ -251,7 +251,10 @@ void CLobuDoc::OnNextStep() {
     const std::int32_t nNew = nOld == 0 ? 1 : 2 * nOld;
     if (CodebookBytes(static_cast<std::uint64_t>(nNew)) > GetCodebookBudget())
         throw CMemoryException();
-    PrepareStepMemory(static_cast<std::size_t>(nNew) * kStepBytesPerEntry + m_pPoints.size() * kStepBytesPerPoint);
+    // From some 3 million entries on, the step's arrays are mapped by themselves,
+    // outside the heap: preparing the heap would only cost.
+    if (static_cast<std::size_t>(nNew) * sizeof(FPoint) < kMmapThreshold)
+        PrepareStepMemory(static_cast<std::size_t>(nNew) * kStepBytesPerEntry + m_pPoints.size() * kStepBytesPerPoint);
     try {
         ++m_nStep;
         if (m_nStep == m_nMaxSteps) {
