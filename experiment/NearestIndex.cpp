@@ -183,24 +183,21 @@ void CNearestIndex::GridShape(std::int32_t nEntries, double w, double h, std::in
     nRows = std::clamp<std::int32_t>(nTarget / nCols, 1, kMaxSide);
 }
 
-// Monotone in x: a greater x never has a lesser column. Exactness rests on that alone.
-std::int32_t CNearestIndex::ColumnOf(double x) const {
-    const double t = (x - static_cast<double>(m_minX)) * m_scaleX;
+namespace {
+// Monotone in v: a greater v never has a lesser band. Exactness rests on that alone.
+std::int32_t BandOf(double v, float origin, double scale, std::int32_t nBands) {
+    const double t = (v - static_cast<double>(origin)) * scale;
     if (!(t >= 0.0))
         return 0;
-    if (t >= static_cast<double>(m_nCols))
-        return m_nCols - 1;
+    if (t >= static_cast<double>(nBands))
+        return nBands - 1;
     return static_cast<std::int32_t>(t);
 }
+} // namespace
 
-std::int32_t CNearestIndex::RowOf(double y) const {
-    const double t = (y - static_cast<double>(m_minY)) * m_scaleY;
-    if (!(t >= 0.0))
-        return 0;
-    if (t >= static_cast<double>(m_nRows))
-        return m_nRows - 1;
-    return static_cast<std::int32_t>(t);
-}
+std::int32_t CNearestIndex::ColumnOf(double x) const { return BandOf(x, m_minX, m_scaleX, m_nCols); }
+
+std::int32_t CNearestIndex::RowOf(double y) const { return BandOf(y, m_minY, m_scaleY, m_nRows); }
 
 void CNearestIndex::Release() {
     *this = CNearestIndex();
