@@ -4,13 +4,13 @@
 set -euo pipefail
 
 PACKAGES=(
-  cmake g++ ninja-build pkg-config python3 locales
-  qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libx11-dev
+  cmake g++ ninja-build pkg-config python3 locales ccache
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libx11-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool xclip imagemagick poppler-utils openbox wmctrl
   clang
   cups printer-driver-cups-pdf
-  openbox wmctrl x11-utils dpkg-dev file man-db desktop-file-utils appstream librsvg2-bin
+  openbox wmctrl x11-utils dpkg-dev file man-db desktop-file-utils appstream librsvg2-bin lintian
 )
 
 # The benchmarks' numpy/scipy peer (bench/compare.sh asks for it): not needed to build or test.
