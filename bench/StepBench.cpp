@@ -47,17 +47,16 @@ void BM_OneStep(benchmark::State& state) {
     CMessageHostScope scope(&messages);
     const int nLog = static_cast<int>(state.range(0));
     const bool bExhaustive = state.range(1) != 0;
-    CLobuDoc::SetExhaustiveSearch(false);
     CLobuDoc before;
     StartExperiment(before, 10000);
     for (int s = 0; s < nLog; ++s) // step s + 1 leaves 2^s entries
         before.OnNextStep();
     const std::uint32_t nRandom = GetRandomState();
-    CLobuDoc::SetExhaustiveSearch(bExhaustive);
     for (auto _ : state) {
         state.PauseTiming();
         auto pDoc = std::make_unique<CLobuDoc>();
         CLobuDoc& doc = *pDoc;
+        doc.SetExhaustiveSearch(bExhaustive);
         doc.m_bExperiment = true;
         doc.m_nPoints = before.m_nPoints;
         doc.m_nMaxSteps = before.m_nMaxSteps;
@@ -78,7 +77,6 @@ void BM_OneStep(benchmark::State& state) {
         pDoc.reset(); // released outside the timing
         state.ResumeTiming();
     }
-    CLobuDoc::SetExhaustiveSearch(false);
     state.counters["entries"] = static_cast<double>(std::int64_t(1) << nLog);
 }
 BENCHMARK(BM_OneStep)

@@ -134,13 +134,13 @@ struct SingleSearch {
 struct DoubleSearch {
     static constexpr bool kStayedOnly = false;
     float px, py;
-    double nearestSq = 1e10;
+    double nearestSq = kSquareSentinel;
 
     static double SumSq(double gx, double gy) { return gx * gx + gy * gy; }
     bool BoxMayWin(float minX, float maxX, float minY, float maxY) const {
         return SumSq(GapDouble(minX, maxX, px), GapDouble(minY, maxY, py)) < nearestSq;
     }
-    bool Found() const { return nearestSq < 1e10; }
+    bool Found() const { return nearestSq < kSquareSentinel; }
     double Radius() const { return std::sqrt(nearestSq); }
     bool SideMayWin(double gap) const { return SumSq(gap, 0.0) < nearestSq; }
     double GapX(float lo, float hi) const { return GapDouble(lo, hi, px); }
@@ -548,7 +548,7 @@ double CNearestIndex::NearestDistance(float x, float y, std::int32_t nHint) cons
     if (!std::isfinite(x) || !std::isfinite(y))
         return kDoubleSentinel;
     if (m_bFlat) // a root of 100000 or more never counts
-        return std::min(std::sqrt(FlatLeastSquare(x, y, 1e10)), kDoubleSentinel);
+        return std::min(std::sqrt(FlatLeastSquare(x, y, kSquareSentinel)), kDoubleSentinel);
     DoubleSearch search{x, y};
     if (nHint >= 0 && nHint < m_nEntries)
         search.Consider(m_pSource[nHint].x, m_pSource[nHint].y, nHint);

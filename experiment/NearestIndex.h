@@ -28,6 +28,8 @@ inline double DoubleDistance(float px, float py, float cx, float cy) {
 // Sentinels of the searches: nothing at this distance or beyond is ever picked.
 constexpr float kSingleSentinel = 100000.0f;
 constexpr double kDoubleSentinel = 100000.0;
+// The double sentinel squared (exact): searches in squared distances stop here.
+constexpr double kSquareSentinel = kDoubleSentinel * kDoubleSentinel;
 
 // The searches as written, for one query: the reference the index is proven against.
 // The entry the assignment picks: the lowest index among the entries at the least

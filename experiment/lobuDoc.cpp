@@ -12,19 +12,20 @@
 #include <unistd.h>
 
 #include "experiment/NearestIndex.h"
+#include "experiment/StepSearch.h"
 #include "experiment/Random.h"
 #include "framework/AfxIds.h"
 #include "framework/Clock.h"
 #include "framework/Exceptions.h"
 #include "framework/MessageBox.h"
 #include "framework/WaitCursor.h"
-#include "shell/GetParams.h"
+#include "experiment/GetParams.h"
 
 namespace {
 
 const AFX_MSGMAP_ENTRY kDocEntries[] = {
-    AfxOnCommand(ID_EDIT_CUT, &CLobuDoc::OnNewExperiment),
-    AfxOnCommand(ID_EDIT_COPY, &CLobuDoc::OnNextStep),
+    AfxOnCommand(ID_NEW_EXPERIMENT, &CLobuDoc::OnNewExperiment),
+    AfxOnCommand(ID_NEXT_STEP, &CLobuDoc::OnNextStep),
 };
 
 std::uint64_t g_nCodebookBudget = 0;
@@ -165,12 +166,9 @@ void CLobuDoc::OnNewExperiment() {
     if (dlg.DoModal() != IDOK)
         return;
 
-    // A new experiment that cannot get its memory leaves the old one as it was:
-    // the arrays are replaced only once both exist, the rest is put back here.
-    const double dOldThreshold = m_dThreshold, dOldMean = m_dMeanError, dOldTotal = m_dTotalError;
-    const std::int32_t nOldPoints = m_nPoints, nOldMaxSteps = m_nMaxSteps, nOldStep = m_nStep,
-                       nOldCentroids = m_nCentroids;
-    const std::uint32_t nOldRandom = GetRandomState();
+    // A new experiment that cannot get its memory leaves the old one as it was: the
+    // arrays are replaced only once both exist.
+    CSnapshot snapshot = TakeSnapshot();
     ResetExperiment();
     m_nMaxSteps = dlg.m_nSteps;
     m_dThreshold = dlg.m_dThreshold;
@@ -178,14 +176,7 @@ void CLobuDoc::OnNewExperiment() {
     try {
         GeneratePoints(m_nPoints);
     } catch (...) {
-        m_dThreshold = dOldThreshold;
-        m_dMeanError = dOldMean;
-        m_dTotalError = dOldTotal;
-        m_nPoints = nOldPoints;
-        m_nMaxSteps = nOldMaxSteps;
-        m_nStep = nOldStep;
-        m_nCentroids = nOldCentroids;
-        SeedRandom(nOldRandom);
+        Restore(snapshot);
         throw;
     }
     ComputePixels();
@@ -233,17 +224,7 @@ void CLobuDoc::OnNextStep() {
     // A step that fails part-way (no memory) is undone whole, its counter and its
     // draws from the random source included: the document stays as it was, with
     // step and codebook size agreeing, and the next step can run.
-    const std::int32_t nOldStep = m_nStep;
     const std::int32_t nOld = m_nCentroids;
-    const double dOldTotal = m_dTotalError;
-    const double dOldMean = m_dMeanError;
-    const std::uint32_t nOldRandom = GetRandomState();
-    std::vector<FPoint> prev, codebook;
-    std::vector<CPoint> pixels;
-    std::vector<std::int32_t> assigned, links;
-    bool bSwapped = false;
-    bool bLinks = false;
-    bool bShown = false;
     // A step the codebook bound refuses is no step: refused before it counts, so
     // it raises no step-limit message either.
     if (nOld >= kMaxCentroids)
@@ -255,6 +236,8 @@ void CLobuDoc::OnNextStep() {
     // outside the heap: preparing the heap would only cost.
     if (static_cast<std::size_t>(nNew) * sizeof(FPoint) < kMmapThreshold)
         PrepareStepMemory(static_cast<std::size_t>(nNew) * kStepBytesPerEntry + m_pPoints.size() * kStepBytesPerPoint);
+    CSnapshot snapshot = TakeSnapshot();
+    bool bShown = false;
     try {
         ++m_nStep;
         if (m_nStep == m_nMaxSteps) {
@@ -262,79 +245,102 @@ void CLobuDoc::OnNextStep() {
             AfxMessageBox("Am atins numarul maxim de pasi!", MB_OK, 0);
         }
 
-        prev.resize(static_cast<std::size_t>(nNew));
+        snapshot.prevCodebook.resize(static_cast<std::size_t>(nNew));
         for (std::int32_t i = 0; i < nOld && nNew > 1; ++i) {
-            prev[i].x = m_pCodebook[i].x;
-            prev[i].y = m_pCodebook[i].y;
+            snapshot.prevCodebook[i].x = m_pCodebook[i].x;
+            snapshot.prevCodebook[i].y = m_pCodebook[i].y;
         }
-        codebook.resize(static_cast<std::size_t>(nNew));
-        pixels.resize(static_cast<std::size_t>(nNew));
-        assigned.resize(m_pPoints.size());
-        for (std::size_t j = 0; j < m_pPoints.size(); ++j)
-            assigned[j] = m_pPoints[j].nCentroid;
-
+        snapshot.codebook.resize(static_cast<std::size_t>(nNew));
+        snapshot.centroidPix.resize(static_cast<std::size_t>(nNew));
+        snapshot.assigned.resize(m_pPoints.size());
         m_nCentroids = nNew;
-        m_pPrevCodebook.swap(prev);
-        m_pCodebook.swap(codebook);
-        m_pCentroidPix.swap(pixels);
-        bSwapped = true;
+        SwapInStepArrays(snapshot);
 
-        const bool bExhaustive = IsExhaustiveSearch();
-        // At the first step every point belongs to entry 0, so the one pass below
-        // computes what this call would.
-        if (m_nCentroids == 1 && bExhaustive)
-            UpdateCentroid(0);
-        if (m_nCentroids > 1)
-            SplitCodebook();
-        if (bExhaustive) {
-            for (std::int32_t k = 0; k < m_nCentroids; ++k)
-                UpdateCentroid(k);
-        } else {
-            UpdateCentroids();
+        {
+            // The searches' memory goes back before the views and messages.
+            CStepSearch search(m_bExhaustive);
+            // At the first step every point belongs to entry 0, so the one pass below
+            // computes what this call would.
+            if (m_nCentroids == 1 && search.IsExhaustive())
+                UpdateCentroid(0);
+            if (m_nCentroids > 1)
+                SplitCodebook(search);
+            if (search.IsExhaustive()) {
+                for (std::int32_t k = 0; k < m_nCentroids; ++k)
+                    UpdateCentroid(k);
+            } else {
+                UpdateCentroids(search);
+            }
+            ComputeError(search);
         }
-        ComputeError();
-        ReleaseStepIndex();
         for (std::int32_t k = 0; k < m_nCentroids; ++k)
             m_pCentroidPix[k] = ToPixel(m_pCodebook[k], m_nHeight);
+        std::vector<std::int32_t> links;
         BuildLinkOrder(links);
-        m_pLinkOrder.swap(links);
-        bLinks = true;
+        m_linkOrder.swap(links);
+        snapshot.linkOrder.swap(links);
+        snapshot.bLinkOrder = true;
         UpdateAllViews(nullptr, 0, nullptr);
 
         if (m_dMeanError < m_dThreshold && m_dThreshold != -1.0)
             AfxMessageBox("Eroarea este sub pragul impus!", MB_OK, 0);
     } catch (...) {
-        ReleaseStepIndex();
-        if (bLinks)
-            m_pLinkOrder.swap(links);
-        if (bSwapped) {
-            m_pPrevCodebook.swap(prev);
-            m_pCodebook.swap(codebook);
-            m_pCentroidPix.swap(pixels);
-            for (std::size_t j = 0; j < assigned.size(); ++j)
-                m_pPoints[j].nCentroid = assigned[j];
-        }
-        m_nCentroids = nOld;
-        m_nStep = nOldStep;
-        m_dTotalError = dOldTotal;
-        m_dMeanError = dOldMean;
-        SeedRandom(nOldRandom);
+        const bool bChanged = bShown || snapshot.bLinkOrder;
+        Restore(snapshot);
         // Views may have painted the step while a message was open.
-        if (bShown || bLinks)
+        if (bChanged)
             UpdateAllViews(nullptr, 0, nullptr);
         throw;
     }
 }
 
-namespace {
-bool g_bExhaustive = false;
+CLobuDoc::CSnapshot CLobuDoc::TakeSnapshot() const {
+    CSnapshot s;
+    s.dThreshold = m_dThreshold;
+    s.dMeanError = m_dMeanError;
+    s.dTotalError = m_dTotalError;
+    s.nPoints = m_nPoints;
+    s.nMaxSteps = m_nMaxSteps;
+    s.nStep = m_nStep;
+    s.nCentroids = m_nCentroids;
+    s.nRandomState = GetRandomState();
+    return s;
 }
 
-void CLobuDoc::SetExhaustiveSearch(bool bExhaustive) { g_bExhaustive = bExhaustive; }
+void CLobuDoc::SwapInStepArrays(CSnapshot& snapshot) {
+    for (std::size_t j = 0; j < snapshot.assigned.size(); ++j)
+        snapshot.assigned[j] = m_pPoints[j].nCentroid;
+    m_pPrevCodebook.swap(snapshot.prevCodebook);
+    m_pCodebook.swap(snapshot.codebook);
+    m_pCentroidPix.swap(snapshot.centroidPix);
+    snapshot.bStepArrays = true;
+}
 
-bool CLobuDoc::IsExhaustiveSearch() { return g_bExhaustive; }
+void CLobuDoc::Restore(CSnapshot& snapshot) {
+    if (snapshot.bStepArrays) {
+        m_pPrevCodebook.swap(snapshot.prevCodebook);
+        m_pCodebook.swap(snapshot.codebook);
+        m_pCentroidPix.swap(snapshot.centroidPix);
+        for (std::size_t j = 0; j < snapshot.assigned.size(); ++j)
+            m_pPoints[j].nCentroid = snapshot.assigned[j];
+        snapshot.bStepArrays = false;
+    }
+    // The links of the step before, where the step had replaced them.
+    if (snapshot.bLinkOrder) {
+        m_linkOrder.swap(snapshot.linkOrder);
+        snapshot.bLinkOrder = false;
+    }
+    m_dThreshold = snapshot.dThreshold;
+    m_dMeanError = snapshot.dMeanError;
+    m_dTotalError = snapshot.dTotalError;
+    m_nPoints = snapshot.nPoints;
+    m_nMaxSteps = snapshot.nMaxSteps;
+    m_nStep = snapshot.nStep;
+    m_nCentroids = snapshot.nCentroids;
+    SeedRandom(snapshot.nRandomState);
+}
 
-void CLobuDoc::SplitCodebook() {
+void CLobuDoc::SplitCodebook(CStepSearch& search) {
     const std::int32_t h = m_nCentroids / 2;
     for (std::int32_t i = 0; i < h; ++i) {
         const FPoint& prev = m_pPrevCodebook[i];
@@ -345,37 +351,13 @@ void CLobuDoc::SplitCodebook() {
         m_pCodebook[h + i].x = prev.x + sx;
         m_pCodebook[h + i].y = prev.y + sy;
     }
-    AssignPoints();
+    AssignPoints(search);
 }
 
 // Nearest entry in single precision; a tie keeps the lower index; a point that no
 // entry comes nearer to than the sentinel keeps its entry.
-void CLobuDoc::AssignPoints() {
-    if (IsExhaustiveSearch()) {
-        for (FPoint& p : m_pPoints) {
-            const std::int32_t k = ExhaustiveNearest(m_pCodebook.data(), m_nCentroids, p.x, p.y);
-            if (k >= 0)
-                p.nCentroid = k;
-        }
-        return;
-    }
-    m_stepIndex.Build(m_pCodebook.data(), m_nCentroids);
-    m_bStepIndexCurrent = true;
-    m_entryMoved.clear();
-    // A point's entry of the last step and its displaced copy are most often the
-    // nearest: measured first, they let the search prune from the start.
-    const std::int32_t h = m_nCentroids / 2;
-    for (FPoint& p : m_pPoints) {
-        const std::int32_t k = m_stepIndex.FindNearest(p.x, p.y, p.nCentroid, p.nCentroid + h);
-        if (k >= 0)
-            p.nCentroid = k;
-    }
-}
-
-void CLobuDoc::ReleaseStepIndex() {
-    m_stepIndex.Release();
-    m_bStepIndexCurrent = false;
-    m_entryMoved = std::vector<std::uint8_t>();
+void CLobuDoc::AssignPoints(CStepSearch& search) {
+    search.Assign(m_pPoints, m_pCodebook.data(), m_nCentroids, m_nCentroids / 2);
 }
 
 void CLobuDoc::UpdateCentroid(int k) {
@@ -395,7 +377,7 @@ void CLobuDoc::UpdateCentroid(int k) {
     }
 }
 
-void CLobuDoc::UpdateCentroids() {
+void CLobuDoc::UpdateCentroids(CStepSearch& search) {
     struct Sum {
         std::int32_t count = 0;
         float x = 0.0f;
@@ -417,72 +399,20 @@ void CLobuDoc::UpdateCentroids() {
             m_pCodebook[k].y = s.y / static_cast<float>(s.count);
         }
     }
-    // What the error's search needs to know of the entries the step's index holds.
-    if (m_bStepIndexCurrent && m_stepIndex.GetEntryCount() == m_nCentroids) {
-        m_entryMoved.resize(sums.size());
+    // What the error's search needs to know of the positions the assignment indexed.
+    if (!search.IsExhaustive()) {
+        std::vector<std::uint8_t> moved(sums.size());
         for (std::size_t k = 0; k < sums.size(); ++k)
-            m_entryMoved[k] = sums[k].count != 0;
-    } else {
-        m_bStepIndexCurrent = false;
+            moved[k] = sums[k].count != 0;
+        search.SetMoved(std::move(moved));
     }
 }
 
-void CLobuDoc::ComputeError() {
+void CLobuDoc::ComputeError(CStepSearch& search) {
     m_dMeanError = 0.0;
     m_dTotalError = 0.0;
-    if (IsExhaustiveSearch()) {
-        for (const FPoint& p : m_pPoints)
-            m_dTotalError += ExhaustiveNearestDistance(m_pCodebook.data(), m_nCentroids, p.x, p.y);
-    } else if (!ComputeErrorFromStepIndex()) {
-        ReleaseStepIndex();
-        CNearestIndex index;
-        index.Build(m_pCodebook.data(), m_nCentroids);
-        // The entry a point was just assigned to is most often still its nearest.
-        for (const FPoint& p : m_pPoints)
-            m_dTotalError += index.NearestDistance(p.x, p.y, p.nCentroid);
-    }
+    m_dTotalError = search.TotalError(m_pPoints, m_pCodebook.data(), m_nCentroids);
     m_dMeanError = m_dTotalError / m_nPoints;
-}
-
-// The error when most entries kept the positions the step's index holds: the least
-// squared distance over the positions that stayed and over the moved entries, whose
-// root is the least distance, as the search over the whole codebook finds it.
-bool CLobuDoc::ComputeErrorFromStepIndex() {
-    const auto nEntries = static_cast<std::size_t>(std::max(m_nCentroids, 0));
-    if (!m_bStepIndexCurrent || m_entryMoved.size() != nEntries || m_stepIndex.GetEntryCount() != m_nCentroids)
-        return false;
-    m_bStepIndexCurrent = false;
-    // Worth it only while the moved entries are few.
-    const auto nMoved = static_cast<std::size_t>(std::count(m_entryMoved.begin(), m_entryMoved.end(), 1));
-    if (4 * nMoved >= nEntries)
-        return false;
-    std::vector<FPoint> moved;
-    moved.reserve(nMoved);
-    for (std::size_t k = 0; k < nEntries; ++k)
-        if (m_entryMoved[k])
-            moved.push_back(m_pCodebook[k]);
-    CNearestIndex movedIndex;
-    movedIndex.Build(moved.data(), static_cast<std::int32_t>(moved.size()));
-    m_stepIndex.MarkStayed(m_entryMoved.data());
-    constexpr double kBeyond = 1e10; // a root of 100000 or more never counts
-    for (const FPoint& p : m_pPoints) {
-        // A point's own entry bounds the search; on it, nothing is nearer.
-        double bound = kBeyond;
-        if (p.nCentroid >= 0 && p.nCentroid < m_nCentroids) {
-            const FPoint& c = m_pCodebook[static_cast<std::size_t>(p.nCentroid)];
-            const double dx = static_cast<double>(p.x) - static_cast<double>(c.x);
-            const double dy = static_cast<double>(p.y) - static_cast<double>(c.y);
-            const double sq = dx * dx + dy * dy;
-            if (sq < bound)
-                bound = sq;
-        }
-        if (bound != 0.0) {
-            bound = movedIndex.NearestSquare(p.x, p.y, bound);
-            bound = m_stepIndex.NearestSquareOfStayed(p.x, p.y, bound);
-        }
-        m_dTotalError += std::min(std::sqrt(bound), kDoubleSentinel);
-    }
-    return true;
 }
 
 // ---- links
@@ -519,12 +449,12 @@ bool CLobuDoc::IsLinkOrderCurrent() const {
     if (m_nCentroids > 0)
         for (std::size_t j = 0; j < nPoints; ++j)
             nLinked += m_pPoints[j].nCentroid >= 0 && m_pPoints[j].nCentroid < m_nCentroids;
-    if (m_pLinkOrder.size() != nLinked)
+    if (m_linkOrder.size() != nLinked)
         return false;
     // Strictly ascending (entry, point) pairs, as many as there are linked points:
     // exactly the drawing order.
     std::int64_t nPrevKey = -1;
-    for (const std::int32_t j : m_pLinkOrder) {
+    for (const std::int32_t j : m_linkOrder) {
         if (j < 0 || static_cast<std::size_t>(j) >= nPoints)
             return false;
         const std::int32_t k = m_pPoints[static_cast<std::size_t>(j)].nCentroid;
@@ -540,15 +470,15 @@ bool CLobuDoc::IsLinkOrderCurrent() const {
 
 const std::vector<std::int32_t>* CLobuDoc::GetLinkOrder() const {
     if (IsLinkOrderCurrent())
-        return &m_pLinkOrder;
+        return &m_linkOrder;
     try {
         std::vector<std::int32_t> order;
         BuildLinkOrder(order);
-        m_pLinkOrder.swap(order);
+        m_linkOrder.swap(order);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    return &m_pLinkOrder;
+    return &m_linkOrder;
 }
 
 // ---- points of one's own

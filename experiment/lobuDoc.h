@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "experiment/FPoint.h"
-#include "experiment/NearestIndex.h"
 #include "framework/Document.h"
+
+class CStepSearch;
 
 class CLobuDoc : public CDocument {
 public:
@@ -28,17 +29,18 @@ public:
     void ResetExperiment();
     void GeneratePoints(int n);
     void ComputePixels();
-    void SplitCodebook();
+    void SplitCodebook(CStepSearch& search);
     void UpdateCentroid(int k);
-    void ComputeError();
+    void ComputeError(CStepSearch& search);
     // Every entry's mean from its own points, in one pass over the points: the same
-    // sums in the same order as UpdateCentroid for each entry in turn.
-    void UpdateCentroids();
+    // sums in the same order as UpdateCentroid for each entry in turn. Tells the
+    // search which entries moved.
+    void UpdateCentroids(CStepSearch& search);
 
-    // The searches of the step: through the nearest-entry index (the window's), or
-    // exhaustive as first written (the reference; same results, slower).
-    static void SetExhaustiveSearch(bool bExhaustive);
-    static bool IsExhaustiveSearch();
+    // The searches of this document's steps: through the nearest-entry index (the
+    // window's), or exhaustive as first written (the reference; same results, slower).
+    void SetExhaustiveSearch(bool bExhaustive) { m_bExhaustive = bExhaustive; }
+    bool IsExhaustiveSearch() const { return m_bExhaustive; }
 
     // The points that have a link, grouped by entry in the order the links are drawn
     // (entry by entry, within an entry in point order). Made once per step; rebuilt
@@ -79,7 +81,7 @@ public:
     double m_dTotalError;
 
     // Built by each step; see GetLinkOrder.
-    mutable std::vector<std::int32_t> m_pLinkOrder;
+    mutable std::vector<std::int32_t> m_linkOrder;
 
     // Where the placeholder pixels of a document without points lie: outside any window.
     static constexpr std::int32_t kHiddenPixel = -100000;
@@ -92,19 +94,29 @@ public:
     DECLARE_MESSAGE_MAP()
 
 private:
-    void AssignPoints();
+    // What a command that fails part-way (no memory) puts back, so that it leaves no
+    // trace: the counts, the errors and the random source's state; and, once a step
+    // has swapped its new arrays in, the old ones and the assignments it rewrote.
+    struct CSnapshot {
+        double dThreshold, dMeanError, dTotalError;
+        std::int32_t nPoints, nMaxSteps, nStep, nCentroids;
+        std::uint32_t nRandomState;
+        bool bStepArrays = false, bLinkOrder = false;
+        std::vector<FPoint> prevCodebook, codebook;
+        std::vector<CPoint> centroidPix;
+        std::vector<std::int32_t> assigned, linkOrder;
+    };
+    CSnapshot TakeSnapshot() const;
+    // Swaps the step's new arrays (sized for the new codebook) with the document's;
+    // the snapshot keeps the old ones.
+    void SwapInStepArrays(CSnapshot& snapshot);
+    void Restore(CSnapshot& snapshot);
+
+    void AssignPoints(CStepSearch& search);
     // The points the links may cover: the count, bounded by the array.
     std::size_t PointsInUse() const;
     bool IsLinkOrderCurrent() const;
     void BuildLinkOrder(std::vector<std::int32_t>& order) const;
 
-    // Within a step: the assignment's index over the split codebook and, after the
-    // update, which entries received points and so moved. In a large codebook few
-    // do, and the error searches the positions that stayed in this same index and
-    // the moved entries in a small one, instead of indexing everything again.
-    CNearestIndex m_stepIndex;
-    bool m_bStepIndexCurrent = false;
-    std::vector<std::uint8_t> m_entryMoved;
-    void ReleaseStepIndex();
-    bool ComputeErrorFromStepIndex();
+    bool m_bExhaustive = false;
 };

@@ -12,7 +12,7 @@
 #include "framework/qt/SvgDC.h"
 #include "framework/qt/ViewWnd.h"
 #include "tools/OffscreenApp.h"
-#include "tools/CellsPicture.h"
+#include "view/CellsPicture.h"
 #include "tools/PictureWriter.h"
 #include "view/lobuView.h"
 

@@ -294,8 +294,8 @@ int main(int argc, char** argv) {
     if (o.bSeed)
         AfxSetClock([seed = o.nSeed] { return seed; });
 
-    CLobuDoc::SetExhaustiveSearch(o.bExhaustive);
     CLobuDoc doc;
+    doc.SetExhaustiveSearch(o.bExhaustive);
     doc.SetTitle("Lobu1");
     CLobuView view;
     CBatchWindow window(doc, o.nWidth, o.nHeight, o.bDump);

@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libx11-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool xclip imagemagick poppler-utils openbox wmctrl
-  clang
+  clang clang-format
   cups printer-driver-cups-pdf
   openbox wmctrl x11-utils dpkg-dev file man-db desktop-file-utils appstream librsvg2-bin lintian
 )

@@ -28,12 +28,10 @@ LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j2 --timeout 900 -LE e2e
 
-if [ -d tests/fuzz ] && [ -f tests/fuzz/CMakeLists.txt ]; then
-  echo "== fuzz"
-  bash tools/build.sh build-fuzz -DLOBU_FUZZ=ON -DLOBU_WITH_QT=OFF -DLOBU_BENCH=OFF \
-    -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  ctest --test-dir build-fuzz --output-on-failure -L fuzz --timeout 600
-  # What each run did: its executions and their rate.
-  grep -E '^[0-9]+/[0-9]+ Test: fuzz\.|stat::(number_of_executed_units|average_exec_per_sec)' \
-    build-fuzz/Testing/Temporary/LastTest.log || true
-fi
+echo "== fuzz"
+bash tools/build.sh build-fuzz -DLOBU_FUZZ=ON -DLOBU_WITH_QT=OFF -DLOBU_BENCH=OFF \
+  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ctest --test-dir build-fuzz --output-on-failure -L fuzz --timeout 600
+# What each run did: its executions and their rate.
+grep -E '^[0-9]+/[0-9]+ Test: fuzz\.|stat::(number_of_executed_units|average_exec_per_sec)' \
+  build-fuzz/Testing/Temporary/LastTest.log || true

@@ -50,8 +50,8 @@ const AFX_MSGMAP_ENTRY kFrameEntries[] = {
     AfxOnUpdateCommandUI(ID_VIEW_STATUS_BAR, &CMDIFrameWnd::OnUpdateControlBarMenu),
 };
 
-// Menu and window-list entries carry their command here.
-const char* const kCommandProperty = "afxCommand";
+// The window menu's own commands (size, move, close...) are numbered from here.
+constexpr UINT kFirstSystemCommand = 0xF000;
 // Entries of the list of open document windows, added to the window pop-up.
 const char* const kWindowListProperty = "afxWindowList";
 
@@ -269,8 +269,8 @@ void CMDIFrameWnd::UpdateCommandActions(const QList<QAction*>& pActions) {
         if (!v.isValid())
             continue;
         const UINT nID = v.toUInt();
-        // The window menu's own commands (0xF000 and up) keep their state.
-        if (nID >= 0xF000)
+        // The window menu's own commands (size, move, close...) keep their state.
+        if (nID >= kFirstSystemCommand)
             continue;
         const CCmdUI ui = QueryCommand(nID);
         pAction->setEnabled(ui.m_bEnabled);
@@ -303,7 +303,7 @@ void CMDIFrameWnd::UpdateLockIndicators() {
     if (!pBar)
         return;
     for (QLabel* pLabel : pBar->findChildren<QLabel*>()) {
-        const QVariant v = pLabel->property("afxPaneID");
+        const QVariant v = pLabel->property(kPaneIdProperty);
         if (!v.isValid())
             continue;
         const UINT nID = v.toUInt();
@@ -368,12 +368,16 @@ void CMDIFrameWnd::RecalcFrameState() {
         m_pLastActive = pChild;
         UpdateCommandButtonsAndKeys();
     }
+    ApplyWantedTitle();
+}
+
+void CMDIFrameWnd::ApplyWantedTitle() {
     const QString title = WantedTitle();
-    if (windowTitle() != title) {
-        m_bSettingTitle = true;
-        setWindowTitle(title);
-        m_bSettingTitle = false;
-    }
+    if (windowTitle() == title)
+        return;
+    m_bSettingTitle = true;
+    setWindowTitle(title);
+    m_bSettingTitle = false;
 }
 
 CCmdRoute CMDIFrameWnd::GetCommandRoute() const {
@@ -418,10 +422,12 @@ bool CMDIFrameWnd::OnCommand(UINT nID) {
 }
 
 QWidget* CMDIFrameWnd::GetControlBar(UINT nID) const {
-    for (QWidget* pWidget : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (pWidget->property("afxBarID").toUInt() == nID)
-            return pWidget;
-    return nullptr;
+    const auto it = m_controlBars.find(nID);
+    return it != m_controlBars.end() ? it->second.data() : nullptr;
+}
+
+void CMDIFrameWnd::RegisterControlBar(UINT nID, QWidget* pBar) {
+    m_controlBars[nID] = pBar;
 }
 
 void CMDIFrameWnd::EnableDocking(UINT dwDockStyle) {
@@ -461,11 +467,8 @@ bool CMDIFrameWnd::event(QEvent* pEvent) {
     case QEvent::WindowTitleChange:
         // A maximized document window would merge its title into ours; the frame
         // keeps its own.
-        if (!m_bSettingTitle && m_pMdiArea && windowTitle() != WantedTitle()) {
-            m_bSettingTitle = true;
-            setWindowTitle(WantedTitle());
-            m_bSettingTitle = false;
-        }
+        if (!m_bSettingTitle && m_pMdiArea)
+            ApplyWantedTitle();
         break;
     default:
         break;

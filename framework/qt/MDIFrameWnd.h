@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <map>
 #include <vector>
 
 #include "framework/CmdRouting.h"
@@ -58,6 +59,8 @@ public:
 
     // The bar whose window id is nID (59392 toolbar, 59393 status bar), or null.
     QWidget* GetControlBar(UINT nID) const;
+    // Bars register as they are made; a destroyed bar drops out by itself.
+    void RegisterControlBar(UINT nID, QWidget* pBar);
     void EnableDocking(UINT dwDockStyle);
     void DockControlBar(CToolBar* pBar);
     // Shows the idle prompt, or prompt while a menu item or a button asks for it.
@@ -93,6 +96,8 @@ private:
     void UpdateLockIndicators();
     void UpdateCommandButtonsAndKeys();
     QString WantedTitle() const;
+    // Sets the title we want; the change it echoes back is ours, not a child's.
+    void ApplyWantedTitle();
 
     UINT m_nIDResource = 0;
     UINT m_nCurrentMenu = 0;
@@ -104,4 +109,10 @@ private:
     QString m_strTitle;
     bool m_bSettingTitle = false;
     QPointer<CMDIChildWnd> m_pLastActive;
+    std::map<UINT, QPointer<QWidget>> m_controlBars;
 };
+
+// The command a menu entry, key or button stands for, stored on its QAction.
+inline constexpr char kCommandProperty[] = "afxCommand";
+// The indicator id (Caps, Num, Scroll) a status bar pane shows.
+inline constexpr char kPaneIdProperty[] = "afxPaneID";

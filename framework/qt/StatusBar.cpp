@@ -12,7 +12,7 @@ BOOL CStatusBar::Create(CMDIFrameWnd* pParent, UINT dwStyle, UINT nID) {
         return FALSE;
     m_pBar = new QStatusBar(pParent);
     m_pBar->setObjectName(QStringLiteral("statusbar%1").arg(nID));
-    m_pBar->setProperty("afxBarID", nID);
+    pParent->RegisterControlBar(nID, m_pBar);
     m_pBar->setSizeGripEnabled(true);
     pParent->setStatusBar(m_pBar);
     m_pBar->setVisible((dwStyle & WS_VISIBLE) != 0);
@@ -37,7 +37,7 @@ BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount) {
         pLabel->setTextFormat(Qt::PlainText);
         pLabel->setAlignment(Qt::AlignCenter);
         pLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        pLabel->setProperty("afxPaneID", nID);
+        pLabel->setProperty(kPaneIdProperty, nID);
         const QString text = QString::fromStdString(AfxLoadString(nID));
         pLabel->setMinimumWidth(pLabel->fontMetrics().horizontalAdvance(text) + 8);
         m_pBar->addPermanentWidget(pLabel);

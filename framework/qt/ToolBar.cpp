@@ -14,7 +14,7 @@ BOOL CToolBar::Create(CMDIFrameWnd* pParent, UINT dwStyle, UINT nID) {
     m_pFrame = pParent;
     m_pBar = new QToolBar(pParent);
     m_pBar->setObjectName(QStringLiteral("toolbar%1").arg(nID));
-    m_pBar->setProperty("afxBarID", nID);
+    pParent->RegisterControlBar(nID, m_pBar);
     m_pBar->setIconSize(QSize(16, 15));
     // Docking is granted by EnableDocking.
     m_pBar->setMovable(false);

@@ -14,12 +14,12 @@ e2e_scratch_home
 # filters run as another user, so its folder is not inside the private scratch.
 export LOBU_CUPS_DIR=$(mktemp -d /tmp/lobu-cups-e2e.XXXXXX)
 chmod 755 "$LOBU_CUPS_DIR"
-eval "$(bash "$HERE/../../tools/cups.sh" start)"
-OUTDIR=$(bash "$HERE/../../tools/cups.sh" outdir)
+eval "$(bash "$HERE/lib/cups.sh" start)"
+OUTDIR=$(bash "$HERE/lib/cups.sh" outdir)
 mkdir -p "$OUTDIR"
 BEFORE=$(ls "$OUTDIR")
 e2e_extra_cleanup() {
-    bash "$HERE/../../tools/cups.sh" stop || true
+    bash "$HERE/lib/cups.sh" stop || true
     rm -rf "$LOBU_CUPS_DIR"
     # Only the pages this run printed.
     local f

@@ -15,11 +15,11 @@ LOBU_CUPS_DIR=$(mktemp -d /tmp/lobu-cups.XXXXXX)
 chmod 755 "$LOBU_CUPS_DIR"
 export LOBU_CUPS_DIR
 e2e_extra_cleanup() {
-    bash "$here/../../tools/cups.sh" stop
+    bash "$here/lib/cups.sh" stop
     rm -rf "$LOBU_CUPS_DIR"
 }
-eval "$(bash "$here/../../tools/cups.sh" start 2>/dev/null)"
-outdir=$(bash "$here/../../tools/cups.sh" outdir)
+eval "$(bash "$here/lib/cups.sh" start 2>/dev/null)"
+outdir=$(bash "$here/lib/cups.sh" outdir)
 mkdir -p "$outdir"
 
 # The PDFs the queue has written so far.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "experiment/Random.h"
 #include "experiment/lobuDoc.h"
 
 namespace shelltest {
@@ -28,7 +29,7 @@ struct DocSnapshot {
           pointPix(d.m_pPointPix), centroidPix(d.m_pCentroidPix), nHeight(d.m_nHeight), nWidth(d.m_nWidth),
           nStep(d.m_nStep), codebook(d.m_pCodebook), points(d.m_pPoints), prevCodebook(d.m_pPrevCodebook),
           nCentroids(d.m_nCentroids), dMeanError(d.m_dMeanError), dTotalError(d.m_dTotalError),
-          title(d.GetTitle()), path(d.GetPathName()), bModified(d.IsModified()) {}
+          title(d.GetTitle()), path(d.GetPathName()), bModified(d.IsModified()), nRandomState(GetRandomState()) {}
 
     // The first field that differs, or empty. With bLiveOnly the codebook arrays
     // count only up to the codebook size.
@@ -54,6 +55,8 @@ struct DocSnapshot {
         if (title != o.title) return "title";
         if (path != o.path) return "path";
         if (bModified != o.bModified) return "modified";
+        // The one random source: a command undone must give back its draws too.
+        if (nRandomState != o.nRandomState) return "random state";
         return {};
     }
 
@@ -67,6 +70,7 @@ struct DocSnapshot {
     double dMeanError, dTotalError;
     std::string title, path;
     bool bModified;
+    std::uint32_t nRandomState;
 };
 
 // Each array the size its count says, and the step and the codebook size agreeing:

@@ -233,7 +233,7 @@ QString RandomSessionTest::Check(CRunningApp& app) {
         emit pEdit->aboutToHide();
         int nChecked = 0;
         for (QAction* a : pEdit->actions()) {
-            const UINT nID = a->property("afxCommand").toUInt();
+            const UINT nID = a->property(kCommandProperty).toUInt();
             if (nID == ID_EDIT_COPY || nID == ID_EDIT_PASTE) {
                 ++nChecked;
                 if (a->isEnabled() != (nID == ID_EDIT_COPY))

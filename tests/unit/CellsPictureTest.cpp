@@ -8,7 +8,7 @@
 #include "experiment/NearestIndex.h"
 #include "experiment/lobuDoc.h"
 #include "framework/DC.h"
-#include "tools/CellsPicture.h"
+#include "view/CellsPicture.h"
 
 namespace {
 

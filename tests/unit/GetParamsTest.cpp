@@ -10,7 +10,7 @@
 #include "framework/Dialog.h"
 #include "framework/MessageBox.h"
 #include "resources/resource.h"
-#include "shell/GetParams.h"
+#include "experiment/GetParams.h"
 
 namespace {
 

@@ -13,17 +13,6 @@
 
 namespace {
 
-class CSearchMode {
-public:
-    explicit CSearchMode(bool bExhaustive) : m_bOld(CLobuDoc::IsExhaustiveSearch()) {
-        CLobuDoc::SetExhaustiveSearch(bExhaustive);
-    }
-    ~CSearchMode() { CLobuDoc::SetExhaustiveSearch(m_bOld); }
-
-private:
-    bool m_bOld;
-};
-
 std::unique_ptr<CLobuDoc> MakeDoc(const std::vector<FPoint>& points, std::int32_t nWidth, std::int32_t nHeight) {
     auto doc = std::make_unique<CLobuDoc>();
     doc->m_nWidth = nWidth;
@@ -58,16 +47,11 @@ void ExpectSameDocument(const CLobuDoc& a, const CLobuDoc& b) {
 void StepBoth(CLobuDoc& reference, CLobuDoc& indexed, int nSteps) {
     for (int s = 0; s < nSteps; ++s) {
         const std::uint32_t state = GetRandomState();
-        {
-            CSearchMode mode(true);
-            reference.OnNextStep();
-        }
+        reference.SetExhaustiveSearch(true);
+        reference.OnNextStep();
         const std::uint32_t after = GetRandomState();
         SeedRandom(state);
-        {
-            CSearchMode mode(false);
-            indexed.OnNextStep();
-        }
+        indexed.OnNextStep();
         ASSERT_EQ(GetRandomState(), after);
         SCOPED_TRACE(testing::Message() << "step " << s + 1);
         ExpectSameDocument(reference, indexed);

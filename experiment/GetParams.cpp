@@ -1,4 +1,4 @@
-#include "shell/GetParams.h"
+#include "experiment/GetParams.h"
 
 void CGetParams::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);

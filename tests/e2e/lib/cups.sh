@@ -4,9 +4,9 @@
 # local socket. It never listens on the network, browses or shares, and leaves
 # the system's own CUPS configuration and any running cupsd alone.
 #
-#   eval "$(bash tools/cups.sh start)"   # starts it (if needed), prints CUPS_SERVER=...
-#   bash tools/cups.sh stop              # stops the cupsd that start launched
-#   bash tools/cups.sh outdir            # the folder where cups-pdf writes the pages
+#   eval "$(bash tests/e2e/lib/cups.sh start)"   # starts it (if needed), prints CUPS_SERVER=...
+#   bash tests/e2e/lib/cups.sh stop              # stops the cupsd that start launched
+#   bash tests/e2e/lib/cups.sh outdir            # the folder where cups-pdf writes the pages
 #
 # State lives in $LOBU_CUPS_DIR (default /tmp/lobu-cups-$UID). The filters run as the
 # user "lp": every folder on the way there must be open to it (not under a 0700 one).

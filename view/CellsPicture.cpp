@@ -1,4 +1,4 @@
-#include "tools/CellsPicture.h"
+#include "view/CellsPicture.h"
 
 #include <algorithm>
 #include <numeric>
