@@ -2,6 +2,7 @@
 // and benchmarks. It drives the same document and view code as the window.
 #include <algorithm>
 #include <charconv>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -256,6 +257,9 @@ int main(int argc, char** argv) {
     Options o = ParseArguments(argc, argv);
     // Every output is claimed before anything runs: a run can take long.
     COutputFiles outputs;
+    // A file size limit is a failed write like a full disk: said, naming the file,
+    // and the file left as it was, not a kill that leaves the temporary file behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     const bool bCurvePicture = !o.curvePath.empty() && CurveFormatOf(o.curvePath) != CurveFormat::Csv;
 #ifndef LOBU_RUN_DRAWS
     // Before anything is read: the twin reads the points itself, standard input too.

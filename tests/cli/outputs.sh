@@ -72,6 +72,25 @@ else
   echo "skipped: full-disk rows (mounting a tmpfs is not permitted here)"
 fi
 
+# A file size limit stops the write in its first block: said like a full disk,
+# not a kill that leaves a truncated file.
+mkdir "$tmp/limit"
+for opt in "${outputs[@]}"; do
+  set -- $opt
+  f=$tmp/limit/keep$2
+  echo "a good picture" >"$f"
+  # Standard error through a pipe: the limit holds for files only.
+  (
+    ulimit -f 0
+    exec "$run" "${small[@]}" "$1" "$f" 2>&1 >/dev/null
+  ) | cat >"$tmp/err"
+  rc=${PIPESTATUS[0]}
+  [ $rc -eq 1 ] && grep -qF "cannot write $f: File too large" "$tmp/err" && [ "$(cat "$f")" = "a good picture" ]
+  check $? "$1 beyond the file size limit: exit 1, the old file intact (rc=$rc): $(cat "$tmp/err")"
+done
+only "$tmp/limit" keep.svg keep.png keep.csv
+check $? "nothing left beside the files under a size limit: $(ls -A "$tmp/limit")"
+
 # Devices, pipes and links to them are no outputs: refused before any step,
 # exit 2, left as they were. A pipe's reader that reads once must not hang the run.
 mkdir "$tmp/dev"
