@@ -16,7 +16,7 @@ bool COutputFiles::Fail(const std::string& path, const char* why) {
 }
 
 bool COutputFiles::Claim(const std::string& path) {
-    Claimed c{path, {}, false, 0, 0, 0, false};
+    Claimed c{path, {}, false, 0, 0, 0, 0, 0, false};
     struct stat st {};
     std::error_code ec;
     if (::lstat(path.c_str(), &st) == 0) {
@@ -48,6 +48,8 @@ bool COutputFiles::Claim(const std::string& path) {
         c.nDevice = st.st_dev;
         c.nInode = st.st_ino;
         c.nMode = st.st_mode & 07777;
+        c.nOwner = st.st_uid;
+        c.nGroup = st.st_gid;
     } else if (errno == ENOENT) {
         // A new name: its folder's canonical path and the name spell it one way only.
         const auto slash = path.find_last_of('/');
@@ -97,8 +99,15 @@ bool COutputFiles::Write(const std::string& path, std::string_view contents) {
             else if (errno != EINTR)
                 nError = errno;
         }
-        // The mode of the file replaced, or of any new file. Errors that a file
-        // system reports late (space, quota, a network folder) come with fsync or close.
+        // Written in place the file would have kept its owner, and so it does where
+        // that is ours to give (as root). The owner first: a change of owner clears
+        // set-id bits that the mode then restores.
+        if (!nError && c.bExists && (c.nOwner != ::geteuid() || c.nGroup != ::getegid()) &&
+            ::fchown(fd, c.nOwner, c.nGroup) != 0) {
+            // Not ours to give: the file is ours, as any file we make.
+        }
+        // Errors that a file system reports late (space, quota, a network folder)
+        // come with fsync or close.
         if (!nError && (::fchmod(fd, c.nMode) != 0 || ::fsync(fd) != 0))
             nError = errno;
         if (::close(fd) != 0 && !nError)

@@ -32,6 +32,8 @@ private:
         dev_t nDevice;
         ino_t nInode;
         mode_t nMode;
+        uid_t nOwner;
+        gid_t nGroup;
         bool bWritten;
     };
     static bool Fail(const std::string& path, const char* why);

@@ -27,19 +27,22 @@ only() { # dir, names...
   [ "$(ls -A "$dir" | sort)" = "$([ $# -eq 0 ] || printf '%s\n' "$@" | sort)" ]
 }
 
-# A whole file replaces a whole file; the mode of a file replaced stays, a new
-# file gets the usual one.
+# A whole file replaces a whole file; the mode (and as root the owner) of a
+# file replaced stays, a new file gets the usual ones.
 mkdir "$tmp/ok"
+owner=$(id -un)
+[ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1 && owner=nobody
 for opt in "${outputs[@]}"; do
   set -- $opt
   f=$tmp/ok/old$2
   echo old >"$f"
   chmod 640 "$f"
+  chown "$owner" "$f"
   (umask 022 && "$run" "${small[@]}" "$1" "$f" && "$run" "${small[@]}" "$1" "$tmp/ok/new$2") >/dev/null 2>"$tmp/err"
   check $? "$1 replacing a file exits 0: $(cat "$tmp/err")"
-  [ "$(stat -c %a "$f")" = 640 ] && [ "$(stat -c %a "$tmp/ok/new$2")" = 644 ] &&
+  [ "$(stat -c '%a %U' "$f")" = "640 $owner" ] && [ "$(stat -c '%a %U' "$tmp/ok/new$2")" = "644 $(id -un)" ] &&
     [ "$(head -c 3 "$f")" != old ] && cmp -s "$f" "$tmp/ok/new$2"
-  check $? "$1: the old file replaced whole, its mode kept; the new one 644"
+  check $? "$1: the old file replaced whole, its mode and owner kept; the new one 644 and ours"
   rm -f "$tmp/ok/new$2"
 done 2>/dev/null
 only "$tmp/ok" old.svg old.png old.csv
