@@ -44,7 +44,7 @@ for opt in "${outputs[@]}"; do
     [ "$(head -c 3 "$f")" != old ] && cmp -s "$f" "$tmp/ok/new$2"
   check $? "$1: the old file replaced whole, its mode and owner kept; the new one 644 and ours"
   rm -f "$tmp/ok/new$2"
-done 2>/dev/null
+done
 only "$tmp/ok" old.svg old.png old.csv
 check $? "no temporary file left after success"
 
@@ -94,35 +94,50 @@ done
 only "$tmp/limit" keep.svg keep.png keep.csv
 check $? "nothing left beside the files under a size limit: $(ls -A "$tmp/limit")"
 
-# Devices, pipes and links to them are no outputs: refused before any step,
-# exit 2, left as they were. A pipe's reader that reads once must not hang the run.
+# Devices, pipes, links to them and links to nothing are no outputs: refused
+# before any step, exit 2, left as they were. A pipe's reader that reads once
+# must not hang the run.
 mkdir "$tmp/dev"
-if mknod "$tmp/dev/full" c 1 7 2>/dev/null; then
-  ln -s full "$tmp/dev/link"
-  mkfifo "$tmp/dev/fifo"
-  ln -s fifo "$tmp/dev/fifolink"
-  ln -s missing "$tmp/dev/dangling"
-  for node in full link fifo fifolink dangling; do
-    for opt in "${outputs[@]}"; do
-      set -- $opt
-      ln -sfn "$node" "$tmp/dev/out$2"
-      [ "$node" = fifo ] && { cat "$tmp/dev/out$2" >/dev/null & reader=$!; }
-      timeout 60 "$run" "${small[@]}" "$1" "$tmp/dev/out$2" >"$tmp/out" 2>"$tmp/err"
-      rc=$?
-      [ $rc -eq 2 ] && [ ! -s "$tmp/out" ] && grep -qF "cannot write $tmp/dev/out$2" "$tmp/err"
-      check $? "$1 onto $node refused before any step (rc=$rc): $(cat "$tmp/err")"
-      [ -n "${reader:-}" ] && { kill "$reader" 2>/dev/null; wait "$reader" 2>/dev/null; reader=; }
-      rm -f "$tmp/dev/out$2"
-    done
-  done
-  [ "$(stat -c '%F %t,%T' "$tmp/dev/full")" = "character special file 1,7" ] && [ -p "$tmp/dev/fifo" ] &&
-    [ -L "$tmp/dev/link" ] && [ -L "$tmp/dev/fifolink" ] && [ -L "$tmp/dev/dangling" ] && [ ! -e "$tmp/dev/missing" ]
-  check $? "the device, the pipe and the links are untouched"
-  only "$tmp/dev" full link fifo fifolink dangling
-  check $? "nothing created beside them: $(ls -A "$tmp/dev")"
+kinds=(fifo fifolink dangling)
+if mknod "$tmp/dev/probe" c 1 7 2>/dev/null; then
+  rm "$tmp/dev/probe"
+  kinds+=(device devlink)
 else
   echo "skipped: device rows (mknod is not permitted here)"
 fi
+for ext in .svg .png .csv; do
+  mkfifo "$tmp/dev/fifo$ext"
+  ln -s "fifo$ext" "$tmp/dev/fifolink$ext"
+  ln -s "missing$ext" "$tmp/dev/dangling$ext"
+  if [ ${#kinds[@]} -gt 3 ]; then
+    mknod "$tmp/dev/device$ext" c 1 7
+    ln -s "device$ext" "$tmp/dev/devlink$ext"
+  fi
+done
+for kind in "${kinds[@]}"; do
+  for opt in "${outputs[@]}"; do
+    set -- $opt
+    f=$tmp/dev/$kind$2
+    case $kind in fifo*) { cat "$f" >/dev/null & reader=$!; } ;; esac
+    timeout 60 "$run" "${small[@]}" "$1" "$f" >"$tmp/out" 2>"$tmp/err"
+    rc=$?
+    [ $rc -eq 2 ] && [ ! -s "$tmp/out" ] && grep -qF "cannot write $f: " "$tmp/err"
+    check $? "$1 onto a $kind refused before any step (rc=$rc): $(cat "$tmp/err")"
+    [ -n "${reader:-}" ] && { kill "$reader" 2>/dev/null; wait "$reader" 2>/dev/null; reader=; }
+  done
+done
+untouched=0
+for ext in .svg .png .csv; do
+  [ -p "$tmp/dev/fifo$ext" ] && [ -L "$tmp/dev/fifolink$ext" ] && [ -L "$tmp/dev/dangling$ext" ] &&
+    [ ! -e "$tmp/dev/missing$ext" ] || untouched=1
+  if [ ${#kinds[@]} -gt 3 ]; then
+    [ "$(stat -c '%F %t,%T' "$tmp/dev/device$ext")" = "character special file 1,7" ] &&
+      [ -L "$tmp/dev/devlink$ext" ] || untouched=1
+  fi
+done
+check $untouched "the devices, the pipes and the links are untouched"
+[ "$(ls -A "$tmp/dev" | wc -l)" -eq $((3 * ${#kinds[@]})) ]
+check $? "nothing created beside them: $(ls -A "$tmp/dev")"
 
 # One file under two spellings: refused, exit 2, whether it exists or not.
 mkdir -p "$tmp/two/sub"
