@@ -42,29 +42,24 @@ bool OptimumApplies(std::int32_t nPoints, std::int64_t nEntries) {
 
 namespace {
 
-bool WriteCsv(const CurveData& data, const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "w");
-    if (!f) {
-        std::fprintf(stderr, "lobu-run: cannot write %s: the file could not be opened\n", path.c_str());
-        return false;
-    }
+std::string Csv(const CurveData& data) {
     // %.17g gives back the very doubles the status line formats.
-    std::fputs("step,entries,total_error,mean_error,optimum\n", f);
-    for (const CurveStep& s : data.steps)
-        std::fprintf(f, "%d,%d,%.17g,%.17g,%.17g\n", s.nStep, s.nEntries, s.dTotalError, s.dMeanError,
-                     HexagonOptimum(data.Area(), s.nEntries));
-    const bool bFailed = std::ferror(f) != 0;
-    if (std::fclose(f) != 0 || bFailed) {
-        std::fprintf(stderr, "lobu-run: cannot write %s: the file could not be written\n", path.c_str());
-        return false;
+    std::string csv = "step,entries,total_error,mean_error,optimum\n";
+    for (const CurveStep& s : data.steps) {
+        char line[160];
+        const int n = std::snprintf(line, sizeof line, "%d,%d,%.17g,%.17g,%.17g\n", s.nStep, s.nEntries,
+                                    s.dTotalError, s.dMeanError, HexagonOptimum(data.Area(), s.nEntries));
+        csv.append(line, static_cast<std::size_t>(n));
     }
-    return true;
+    return csv;
 }
 
 } // namespace
 
-bool WriteCurve(const CurveData& data, CurveFormat format, const std::string& path) {
-    if (format == CurveFormat::Csv)
-        return WriteCsv(data, path);
-    return WriteCurvePicture(data, format, path);
+bool DrawCurve(const CurveData& data, CurveFormat format, const std::string& path, std::string& contents) {
+    if (format == CurveFormat::Csv) {
+        contents = Csv(data);
+        return true;
+    }
+    return DrawCurvePicture(data, format, path, contents);
 }

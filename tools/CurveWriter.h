@@ -44,11 +44,12 @@ constexpr double kHexagonMeanDistance = 0.3772;
 bool OptimumApplies(std::int32_t nPoints, std::int64_t nEntries);
 constexpr int kPointsPerEntryForOptimum = 10;
 
-// Writes the curve; failures are reported on standard error.
-bool WriteCurve(const CurveData& data, CurveFormat format, const std::string& path);
+// The curve's file contents in the format; failures, naming path, are reported on standard error.
+bool DrawCurve(const CurveData& data, CurveFormat format, const std::string& path, std::string& contents);
 
 // Whether this build draws pictures at all (the window's and the curve's).
 bool CanWritePictures();
 
 // The picture formats, defined by the Qt or the no-Qt variant.
-bool WriteCurvePicture(const CurveData& data, CurveFormat format, const std::string& path);
+bool DrawCurvePicture(const CurveData& data, CurveFormat format, const std::string& path,
+                      std::string& contents);

@@ -7,7 +7,7 @@ bool CanWritePictures() {
     return false;
 }
 
-bool WriteCurvePicture(const CurveData&, CurveFormat, const std::string& path) {
+bool DrawCurvePicture(const CurveData&, CurveFormat, const std::string& path, std::string&) {
     std::fprintf(stderr, "lobu-run: cannot write %s: this build has no picture output\n", path.c_str());
     return false;
 }

@@ -1,6 +1,7 @@
 // The curve as a picture, drawn by Qt Charts: PNG through an image, SVG
 // through Qt SVG's generator (text stays text).
 #include <QApplication>
+#include <QBuffer>
 #include <QByteArray>
 #include <QChart>
 #include <QChartView>
@@ -10,14 +11,13 @@
 #include <QLineSeries>
 #include <QLogValueAxis>
 #include <QPainter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 
-#include "tools/OffscreenApp.h"
 #include "tools/CurveWriter.h"
+#include "tools/OffscreenApp.h"
 
 namespace {
 
@@ -158,7 +158,8 @@ bool CanWritePictures() {
     return true;
 }
 
-bool WriteCurvePicture(const CurveData& data, CurveFormat format, const std::string& path) {
+bool DrawCurvePicture(const CurveData& data, CurveFormat format, const std::string& path,
+                      std::string& contents) {
     CChartApp app;
     if (!app.Usable())
         return Fail(path, "charts need a widget application");
@@ -170,9 +171,10 @@ bool WriteCurvePicture(const CurveData& data, CurveFormat format, const std::str
     PlaceLegend(*view->chart());
     QCoreApplication::processEvents();
 
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly))
-        return Fail(path, "the file could not be opened");
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly))
+        return Fail(path, "the picture could not be made");
     if (format == CurveFormat::Png) {
         QImage image(kWidth, kHeight, QImage::Format_RGB32);
         {
@@ -180,11 +182,11 @@ bool WriteCurvePicture(const CurveData& data, CurveFormat format, const std::str
             painter.fillRect(image.rect(), Qt::white);
             view->render(&painter);
         }
-        if (!image.save(&file, "PNG"))
-            return Fail(path, "the picture could not be encoded");
+        if (!image.save(&buffer, "PNG"))
+            return Fail(path, "the picture could not be encoded as PNG");
     } else {
         QSvgGenerator svg;
-        svg.setOutputDevice(&file);
+        svg.setOutputDevice(&buffer);
         svg.setSize(QSize(kWidth, kHeight));
         svg.setViewBox(QRect(0, 0, kWidth, kHeight));
         svg.setTitle(kTitle);
@@ -195,7 +197,6 @@ bool WriteCurvePicture(const CurveData& data, CurveFormat format, const std::str
             view->render(&painter);
         }
     }
-    if (!file.commit())
-        return Fail(path, "the file could not be written");
+    contents.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     return true;
 }

@@ -2,42 +2,126 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
-COutputFiles::~COutputFiles() {
-    for (const Claimed& c : m_claimed)
-        if (c.bCreated && !c.bWritten)
-            ::unlink(c.path.c_str());
+bool COutputFiles::Fail(const std::string& path, const char* why) {
+    std::fprintf(stderr, "lobu-run: cannot write %s: %s\n", path.c_str(), why);
+    return false;
 }
 
 bool COutputFiles::Claim(const std::string& path) {
-    // Two outputs into one file: the later would silently replace the earlier.
-    for (const Claimed& c : m_claimed)
-        if (c.path == path) {
-            std::fprintf(stderr, "lobu-run: cannot write %s: it is named for two outputs\n", path.c_str());
-            return false;
-        }
-    // Exclusive creation tells a file we made (and may remove again) from one
-    // that was there. O_NONBLOCK: a FIFO without a reader must not hang the run.
-    bool bCreated = true;
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST) {
-        bCreated = false;
-        fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    Claimed c{path, {}, false, 0, 0, 0, 0, 0, false};
+    struct stat st {};
+    std::error_code ec;
+    if (::lstat(path.c_str(), &st) == 0) {
+        // A link names the file it leads to: that file is replaced, the link stays.
+        if (::stat(path.c_str(), &st) != 0)
+            return Fail(path, errno == ENOENT ? "it is a link to nothing" : std::strerror(errno));
+        // Devices and pipes are never opened, replaced or removed: only files are outputs.
+        if (S_ISDIR(st.st_mode))
+            return Fail(path, std::strerror(EISDIR));
+        if (!S_ISREG(st.st_mode))
+            return Fail(path, S_ISFIFO(st.st_mode)   ? "it is a pipe, not a file"
+                              : S_ISSOCK(st.st_mode) ? "it is a socket, not a file"
+                                                     : "it is a device, not a file");
+        // A file we may not write is not replaced either. O_NONBLOCK: should it
+        // have become a pipe since, the open must not wait for a reader.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            return Fail(path, std::strerror(errno));
+        struct stat opened {};
+        const bool bSame = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+                           opened.st_dev == st.st_dev && opened.st_ino == st.st_ino;
+        ::close(fd);
+        if (!bSame)
+            return Fail(path, "it changed while it was looked at");
+        c.target = std::filesystem::canonical(path, ec).string();
+        if (ec)
+            return Fail(path, ec.message().c_str());
+        c.bExists = true;
+        c.nDevice = st.st_dev;
+        c.nInode = st.st_ino;
+        c.nMode = st.st_mode & 07777;
+        c.nOwner = st.st_uid;
+        c.nGroup = st.st_gid;
+    } else if (errno == ENOENT) {
+        // A new name: its folder's canonical path and the name spell it one way only.
+        const auto slash = path.find_last_of('/');
+        const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        if (name.empty() || name == "." || name == "..")
+            return Fail(path, std::strerror(EISDIR));
+        const std::filesystem::path folder =
+            std::filesystem::canonical(slash == std::string::npos ? "." : path.substr(0, slash + 1), ec);
+        if (ec)
+            return Fail(path, ec.message().c_str());
+        c.target = (folder / name).string();
+        const mode_t nMask = ::umask(0);
+        ::umask(nMask);
+        c.nMode = 0666 & ~nMask;
+    } else {
+        return Fail(path, std::strerror(errno));
     }
-    if (fd < 0) {
-        std::fprintf(stderr, "lobu-run: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-        return false;
-    }
-    ::close(fd);
-    m_claimed.push_back({path, bCreated, false});
+
+    for (const Claimed& o : m_claimed)
+        if (o.bExists && c.bExists ? o.nDevice == c.nDevice && o.nInode == c.nInode : o.target == c.target)
+            return Fail(path, "it is named for two outputs");
+
+    // Its folder takes the temporary file that replaces it whole.
+    const std::string folder = c.target.substr(0, c.target.find_last_of('/') + 1);
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return Fail(path, std::strerror(errno));
+    m_claimed.push_back(std::move(c));
     return true;
 }
 
-void COutputFiles::Written(const std::string& path) {
-    for (Claimed& c : m_claimed)
-        if (c.path == path)
-            c.bWritten = true;
+bool COutputFiles::Write(const std::string& path, std::string_view contents) {
+    for (Claimed& c : m_claimed) {
+        if (c.path != path || c.bWritten)
+            continue;
+        c.bWritten = true;
+        // The temporary file beside its target, so that the rename stays within one
+        // file system. Made only now: a run stopped early leaves nothing behind.
+        std::string temp = c.target.substr(0, c.target.find_last_of('/') + 1) + ".lobu-run-XXXXXX";
+        const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        if (fd < 0)
+            return Fail(path, std::strerror(errno));
+        int nError = 0;
+        for (std::size_t nDone = 0; nDone < contents.size() && !nError;) {
+            const ssize_t n = ::write(fd, contents.data() + nDone, contents.size() - nDone);
+            if (n >= 0)
+                nDone += static_cast<std::size_t>(n);
+            else if (errno != EINTR)
+                nError = errno;
+        }
+        // Written in place the file would have kept its owner, and so it does where
+        // that is ours to give (as root). The owner first: a change of owner clears
+        // set-id bits that the mode then restores.
+        if (!nError && c.bExists && (c.nOwner != ::geteuid() || c.nGroup != ::getegid()) &&
+            ::fchown(fd, c.nOwner, c.nGroup) != 0) {
+            // Not ours to give: the file is ours, as any file we make.
+        }
+        // Errors that a file system reports late (space, quota, a network folder)
+        // come with fsync or close.
+        if (!nError && (::fchmod(fd, c.nMode) != 0 || ::fsync(fd) != 0))
+            nError = errno;
+        if (::close(fd) != 0 && !nError)
+            nError = errno;
+        // Only a file or nothing is replaced, even if the name was changed during the run.
+        struct stat st {};
+        const bool bStillFile = ::lstat(c.target.c_str(), &st) != 0 || S_ISREG(st.st_mode);
+        if (!nError && bStillFile && ::rename(temp.c_str(), c.target.c_str()) != 0)
+            nError = errno;
+        if (nError || !bStillFile) {
+            ::unlink(temp.c_str());
+            return Fail(path, nError ? std::strerror(nError) : "it is no longer a regular file");
+        }
+        return true;
+    }
+    return Fail(path, "it was not claimed before the run");
 }

@@ -1,8 +1,12 @@
 // Output files of a run, claimed before the first step so that a path that
-// cannot be written is refused at once instead of after a long run.
+// cannot be written is refused at once instead of after a long run. Each is
+// written whole or not at all: into a temporary file beside it, renamed over
+// it when complete, so a full disk or a kill never leaves a fragment.
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 class COutputFiles {
@@ -10,21 +14,28 @@ public:
     COutputFiles() = default;
     COutputFiles(const COutputFiles&) = delete;
     COutputFiles& operator=(const COutputFiles&) = delete;
-    // Removes every file that Claim created and that was not marked written.
-    ~COutputFiles();
 
-    // Opens the path for writing without truncating it: an existing file keeps
-    // its contents until the run replaces it. On failure prints
+    // Takes a regular file that may be written, or a new name, in a folder that
+    // may be written. Refuses anything else (devices, pipes, links to them) and
+    // a file named twice under any spelling; on failure prints
     // "lobu-run: cannot write PATH: reason" on standard error.
     bool Claim(const std::string& path);
-    // The run wrote this file: it stays, whatever happens later.
-    void Written(const std::string& path);
+    // Writes the whole contents of a claimed path and puts it in place. On
+    // failure the file named is left as it was and the cause is printed.
+    bool Write(const std::string& path, std::string_view contents);
 
 private:
     struct Claimed {
-        std::string path;
-        bool bCreated;
+        std::string path;   // as named
+        std::string target; // the file replaced, links followed
+        bool bExists;
+        dev_t nDevice;
+        ino_t nInode;
+        mode_t nMode;
+        uid_t nOwner;
+        gid_t nGroup;
         bool bWritten;
     };
+    static bool Fail(const std::string& path, const char* why);
     std::vector<Claimed> m_claimed;
 };

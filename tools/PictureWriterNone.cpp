@@ -3,7 +3,7 @@
 
 #include "tools/PictureWriter.h"
 
-bool WritePicture(CLobuView&, PictureFormat, const std::string& path, bool) {
+bool DrawPicture(CLobuView&, PictureFormat, const std::string& path, bool, std::string&) {
     std::fprintf(stderr, "lobu-run: cannot write %s: this build has no picture output\n", path.c_str());
     return false;
 }

@@ -1,6 +1,7 @@
 // Pictures through the window's own painting: a PNG is exactly what the window
 // shows for the same client area; an SVG has the same pixels and text.
-#include <QFile>
+#include <QBuffer>
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -12,8 +13,8 @@
 #include "framework/qt/SvgDC.h"
 #include "framework/qt/ViewWnd.h"
 #include "tools/OffscreenApp.h"
-#include "view/CellsPicture.h"
 #include "tools/PictureWriter.h"
+#include "view/CellsPicture.h"
 #include "view/lobuView.h"
 
 namespace {
@@ -25,34 +26,22 @@ bool Fail(const std::string& path, const char* why) {
     return false;
 }
 
-} // namespace
-
-bool WritePicture(CLobuView& view, PictureFormat format, const std::string& path, bool bCells) {
-    CPictureApp app;
-    CRect rc;
-    view.GetClientRect(&rc);
-    if (rc.Width() <= 0 || rc.Height() <= 0)
-        return Fail(path, "the picture would be empty");
-
+bool Draw(CLobuView& view, PictureFormat format, const CRect& rc, bool bCells, const std::string& path,
+          std::string& contents) {
     // The cells once the picture itself is known to fit.
     CCellsPicture cells;
     auto computeCells = [&] {
         const CLobuDoc* pDoc = view.GetDocument();
-        try {
-            cells.Compute(pDoc->m_pCodebook.data(), pDoc->m_nCentroids, rc.Width(),
-                          rc.Height() - CLobuView::kStatusHeight);
-        } catch (const std::bad_alloc&) {
-            return Fail(path, "the picture is too large");
-        }
-        return true;
+        cells.Compute(pDoc->m_pCodebook.data(), pDoc->m_nCentroids, rc.Width(),
+                      rc.Height() - CLobuView::kStatusHeight);
     };
 
     if (format == PictureFormat::Png) {
         QImage image(rc.Width(), rc.Height(), QImage::Format_RGB32);
         if (image.isNull())
             return Fail(path, "the picture is too large");
-        if (bCells && !computeCells())
-            return false;
+        if (bCells)
+            computeCells();
         {
             QPainter painter(&image);
             if (bCells) {
@@ -65,21 +54,38 @@ bool WritePicture(CLobuView& view, PictureFormat format, const std::string& path
                 CViewWnd::PaintClient(view, painter, image.rect());
             }
         }
-        if (!image.save(QString::fromStdString(path), "PNG"))
-            return Fail(path, "the file could not be written");
+        QByteArray png;
+        QBuffer buffer(&png);
+        if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+            return Fail(path, "the picture could not be encoded as PNG");
+        contents.assign(png.constData(), static_cast<std::size_t>(png.size()));
         return true;
     }
 
-    if (bCells && !computeCells())
-        return false;
+    if (bCells)
+        computeCells();
     CSvgDC dc(rc.Width(), rc.Height());
     if (bCells)
         cells.Draw(&dc);
     view.OnDraw(&dc);
-    const std::string svg = dc.GetSvg();
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(svg.data(), static_cast<qint64>(svg.size())) != static_cast<qint64>(svg.size()))
-        return Fail(path, "the file could not be written");
+    contents = dc.GetSvg();
     return true;
+}
+
+} // namespace
+
+bool DrawPicture(CLobuView& view, PictureFormat format, const std::string& path, bool bCells,
+                 std::string& contents) {
+    CPictureApp app;
+    CRect rc;
+    view.GetClientRect(&rc);
+    if (rc.Width() <= 0 || rc.Height() <= 0)
+        return Fail(path, "the picture would be empty");
+    // Within the sides allowed memory can still run short (long links in an SVG, the
+    // cells of a large area): a message and a failed output, never an abort.
+    try {
+        return Draw(view, format, rc, bCells, path, contents);
+    } catch (const std::bad_alloc&) {
+        return Fail(path, "the picture is too large");
+    }
 }

@@ -2,6 +2,7 @@
 // and benchmarks. It drives the same document and view code as the window.
 #include <algorithm>
 #include <charconv>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -56,8 +57,8 @@ constexpr const char* kOptionHelp =
     "  --help, -h        show this help and exit\n"
     "  --version         show the version and exit\n"
     "\n"
-    "Exit status: 0 done, 1 output could not be written, 2 bad command line or refused value,\n"
-    "3 out of memory.\n";
+    "Exit status: 0 done, 1 an output could not be written after the run, 2 bad command line, refused\n"
+    "value or an output refused before the run, 3 out of memory.\n";
 
 struct Options {
     std::uint32_t nSeed = 0;
@@ -256,6 +257,9 @@ int main(int argc, char** argv) {
     Options o = ParseArguments(argc, argv);
     // Every output is claimed before anything runs: a run can take long.
     COutputFiles outputs;
+    // A file size limit is a failed write like a full disk: said, naming the file,
+    // and the file left as it was, not a kill that leaves the temporary file behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     const bool bCurvePicture = !o.curvePath.empty() && CurveFormatOf(o.curvePath) != CurveFormat::Csv;
 #ifndef LOBU_RUN_DRAWS
     // Before anything is read: the twin reads the points itself, standard input too.
@@ -290,6 +294,24 @@ int main(int argc, char** argv) {
             o.nWidth = nWidth;
         if (!o.bHeight)
             o.nHeight = nHeight;
+    }
+    // A picture that cannot be made is refused before the run, not found out after it.
+    const std::int64_t nClientHeight = static_cast<std::int64_t>(o.nHeight) + CLobuView::kStatusHeight;
+    for (const std::string& path : {o.svgPath, o.pngPath}) {
+        if (path.empty())
+            continue;
+        if (o.nWidth < 1 || nClientHeight < 1) {
+            std::fprintf(stderr, "lobu-run: cannot write %s: the picture would be empty (%d x %lld pixels)\n",
+                         path.c_str(), o.nWidth, static_cast<long long>(nClientHeight));
+            return 2;
+        }
+        if (o.nWidth > kMaxPictureSide || nClientHeight > kMaxPictureSide) {
+            std::fprintf(
+                stderr, "lobu-run: cannot write %s: a picture is at most %lld pixels a side, not %d x %lld\n",
+                path.c_str(), static_cast<long long>(kMaxPictureSide), o.nWidth,
+                static_cast<long long>(nClientHeight));
+            return 2;
+        }
     }
     if (o.bSeed)
         AfxSetClock([seed = o.nSeed] { return seed; });
@@ -344,14 +366,16 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     window.SetInStep(false);
-    if (!o.svgPath.empty() && !WritePicture(view, PictureFormat::Svg, o.svgPath, o.bCells))
+    // Each output whole: drawn into memory, then put in place.
+    std::string contents;
+    if (!o.svgPath.empty() && !(DrawPicture(view, PictureFormat::Svg, o.svgPath, o.bCells, contents) &&
+                                outputs.Write(o.svgPath, contents)))
         return 1;
-    outputs.Written(o.svgPath);
-    if (!o.pngPath.empty() && !WritePicture(view, PictureFormat::Png, o.pngPath, o.bCells))
+    if (!o.pngPath.empty() && !(DrawPicture(view, PictureFormat::Png, o.pngPath, o.bCells, contents) &&
+                                outputs.Write(o.pngPath, contents)))
         return 1;
-    outputs.Written(o.pngPath);
-    if (!o.curvePath.empty() && !WriteCurve(curve, *CurveFormatOf(o.curvePath), o.curvePath))
+    if (!o.curvePath.empty() && !(DrawCurve(curve, *CurveFormatOf(o.curvePath), o.curvePath, contents) &&
+                                  outputs.Write(o.curvePath, contents)))
         return 1;
-    outputs.Written(o.curvePath);
     return std::ferror(stdout) ? 1 : 0;
 }

@@ -62,7 +62,8 @@ check "zero steps: the header alone" $?
 "$run" --seed 7 --width 640 --height 400 --points 2000 --steps 9 \
   --curve "$tmp/c.svg" >/dev/null 2>"$tmp/err" && "$run" --seed 7 --width 640 --height 400 \
   --points 2000 --steps 9 --curve "$tmp/C.PNG" >/dev/null 2>>"$tmp/err"
-check "curve pictures exit 0: $(cat "$tmp/err")" $?
+ok=$? # before the message's expansion resets $?
+check "curve pictures exit 0: $(cat "$tmp/err")" $ok
 [ ! -s "$tmp/err" ]
 check "nothing on standard error" $?
 [ "$(identify -format '%m %w %h' "$tmp/C.PNG" 2>/dev/null)" = "PNG 800 500" ]
@@ -93,7 +94,8 @@ for path in "${bad[@]}"; do
     "$run" --seed 1 --steps 2 "$1" "$file" >"$tmp/out" 2>"$tmp/err"
     rc=$?
     [ $rc -eq 2 ] && grep -qF "cannot write $file" "$tmp/err" && [ ! -s "$tmp/out" ]
-    check "$1 $file refused before any step (rc=$rc): $(cat "$tmp/err")" $?
+    ok=$?
+    check "$1 $file refused before any step (rc=$rc): $(cat "$tmp/err")" $ok
   done
 done
 "$run" --seed 1 --steps 2 --png "$tmp/same.png" --curve "$tmp/same.png" >"$tmp/out" 2>"$tmp/err"
