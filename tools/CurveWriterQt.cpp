@@ -18,138 +18,18 @@
 
 #include "tools/CurveWriter.h"
 #include "tools/OffscreenApp.h"
+#include "view/qt/CurveChart.h"
 
 namespace {
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 500;
-constexpr const char* kTitle = "Mean error against codebook size";
+constexpr int kWidth = kCurveChartWidth;
+constexpr int kHeight = kCurveChartHeight;
 
 using CChartApp = COffscreenApp<QApplication>; // charts are widgets
 
 bool Fail(const std::string& path, const char* why) {
     std::fprintf(stderr, "lobu-run: cannot write %s: %s\n", path.c_str(), why);
     return false;
-}
-
-QFont Font(int nPixels, bool bBold = false) {
-    QFont font;
-    font.setPixelSize(nPixels);
-    font.setBold(bBold);
-    return font;
-}
-
-// A logarithmic axis whose labelled ticks are powers of two: every doubling,
-// which is what a splitting run steps through, or every second, fourth, ...
-// one where a long run would crowd the labels.
-double AxisBase(double dMin, double dMax) {
-    const double dDoublings = std::log2(dMax / dMin);
-    return std::exp2(std::max(1.0, std::ceil(dDoublings / 12)));
-}
-
-QLogValueAxis* MakeAxis(const QString& title, double dMin, double dMax, const char* format) {
-    auto* axis = new QLogValueAxis;
-    axis->setBase(AxisBase(dMin, dMax));
-    axis->setLabelFormat(format);
-    axis->setTitleText(title);
-    axis->setTitleFont(Font(14));
-    axis->setLabelsFont(Font(12));
-    axis->setMinorTickCount(-1);
-    axis->setRange(dMin, dMax);
-    return axis;
-}
-
-std::unique_ptr<QChartView> MakeChart(const CurveData& data) {
-    auto* chart = new QChart;
-    chart->setTitle(kTitle);
-    chart->setTitleFont(Font(18, true));
-    chart->setBackgroundRoundness(0);
-    chart->setDropShadowEnabled(false);
-    chart->setAnimationOptions(QChart::NoAnimation);
-
-    const double dArea = data.Area();
-    auto* measured = new QLineSeries;
-    QString name = QString("lobu, %1 points on %2 × %3").arg(data.nPoints).arg(data.nWidth).arg(data.nHeight);
-    if (data.seed)
-        name += QString(" (seed %1)").arg(*data.seed);
-    measured->setName(name);
-    measured->setPen(QPen(QColor(0, 0, 200), 2.5));
-    measured->setPointsVisible(true);
-    measured->setMarkerSize(7);
-    auto* optimum = new QLineSeries;
-    optimum->setName(QString("best possible for uniform points, 0.3772 √(A/K), where K ≤ N/%1")
-                         .arg(kPointsPerEntryForOptimum));
-    optimum->setPen(QPen(QColor(220, 0, 0), 2.0, Qt::DashLine));
-
-    // Log axes: values of zero (every point its own entry) have no place.
-    double dMinY = INFINITY, dMaxY = 0, dMaxK = 1;
-    auto extend = [&](double v) {
-        dMinY = std::min(dMinY, v);
-        dMaxY = std::max(dMaxY, v);
-    };
-    for (const CurveStep& s : data.steps) {
-        dMaxK = std::max(dMaxK, static_cast<double>(s.nEntries));
-        if (s.dMeanError > 0) {
-            measured->append(s.nEntries, s.dMeanError);
-            extend(s.dMeanError);
-        }
-        const double dBest = HexagonOptimum(dArea, s.nEntries);
-        if (OptimumApplies(data.nPoints, s.nEntries) && dBest > 0) {
-            optimum->append(s.nEntries, dBest);
-            extend(dBest);
-        }
-    }
-    if (!(dMaxY > 0))
-        dMinY = dMaxY = 1;
-    // Whole powers of the axis's base at both ends of the error axis: labelled ticks there.
-    const double dBaseY = std::log2(AxisBase(dMinY * 0.9, dMaxY * 1.1));
-    const double dLowY = std::exp2(dBaseY * std::floor(std::log2(dMinY * 0.9) / dBaseY));
-    const double dHighY = std::exp2(dBaseY * std::ceil(std::log2(dMaxY * 1.1) / dBaseY));
-
-    QLogValueAxis* axisX = MakeAxis("codebook size K (entries, log scale)", 0.75, dMaxK * 1.33, "%.0f");
-    QLogValueAxis* axisY = MakeAxis("mean error (pixels, log scale)", dLowY, dHighY, "%g");
-    chart->addAxis(axisX, Qt::AlignBottom);
-    chart->addAxis(axisY, Qt::AlignLeft);
-    // An optimum of one point is a marker; of none, no legend entry.
-    optimum->setPointsVisible(optimum->count() == 1);
-    for (QLineSeries* series : {measured, optimum}) {
-        if (series->count() == 0 && series == optimum) {
-            delete series;
-            continue;
-        }
-        chart->addSeries(series);
-        series->attachAxis(axisX);
-        series->attachAxis(axisY);
-    }
-
-    // The legend, one entry a line, goes into the plot's empty upper right
-    // corner once the chart is laid out (PlaceLegend).
-    QLegend* legend = chart->legend();
-    legend->setAlignment(Qt::AlignTop);
-    legend->setFont(Font(13));
-    legend->setShowToolTips(false);
-    legend->detachFromChart();
-    legend->setBackgroundVisible(true);
-    legend->setBrush(Qt::white);
-    legend->setPen(QPen(QColor(160, 160, 160)));
-
-    auto view = std::make_unique<QChartView>(chart);
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setFrameShape(QFrame::NoFrame);
-    view->resize(kWidth, kHeight);
-    return view;
-}
-
-void PlaceLegend(QChart& chart) {
-    QLegend* legend = chart.legend();
-    // A detached legend sizes its lines only once it has room for them.
-    legend->setGeometry(QRectF(0, 0, kWidth, kHeight));
-    QCoreApplication::processEvents();
-    const QSizeF size = legend->effectiveSizeHint(Qt::PreferredSize);
-    const QRectF plot = chart.plotArea();
-    legend->setGeometry(QRectF(plot.right() - size.width() - 8, plot.top() + 8, size.width(),
-                               size.height() + 20)); // the hint leaves the lines no room below
-    legend->update();
 }
 
 } // namespace
@@ -163,12 +43,12 @@ bool DrawCurvePicture(const CurveData& data, CurveFormat format, const std::stri
     CChartApp app;
     if (!app.Usable())
         return Fail(path, "charts need a widget application");
-    std::unique_ptr<QChartView> view = MakeChart(data);
+    std::unique_ptr<QChartView> view = MakeCurveChart(data);
     // Lay the chart out as a shown window would be.
     view->setAttribute(Qt::WA_DontShowOnScreen);
     view->show();
     QCoreApplication::processEvents();
-    PlaceLegend(*view->chart());
+    PlaceCurveLegend(*view->chart());
     QCoreApplication::processEvents();
 
     QByteArray bytes;
@@ -189,7 +69,7 @@ bool DrawCurvePicture(const CurveData& data, CurveFormat format, const std::stri
         svg.setOutputDevice(&buffer);
         svg.setSize(QSize(kWidth, kHeight));
         svg.setViewBox(QRect(0, 0, kWidth, kHeight));
-        svg.setTitle(kTitle);
+        svg.setTitle(kCurveChartTitle);
         svg.setDescription("lobu-run --curve");
         {
             QPainter painter(&svg);

@@ -1,0 +1,35 @@
+#include "experiment/DistortionCurve.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "experiment/lobuDoc.h"
+
+void CurveData::AddStep(const CLobuDoc& doc) {
+    steps.push_back({doc.m_nStep, doc.m_nCentroids, doc.m_dTotalError, doc.m_dMeanError});
+}
+
+double CurveData::Area() const {
+    // A negative height spreads the points below the axis: the area is the same.
+    return std::fabs(static_cast<double>(nWidth) * static_cast<double>(nHeight));
+}
+
+double HexagonOptimum(double dArea, std::int64_t nEntries) {
+    return kHexagonMeanDistance * std::sqrt(dArea / static_cast<double>(nEntries));
+}
+
+bool OptimumApplies(std::int32_t nPoints, std::int64_t nEntries) {
+    return nEntries >= 1 && nEntries * kPointsPerEntryForOptimum <= nPoints;
+}
+
+std::string CurveCsv(const CurveData& data) {
+    // %.17g gives back the very doubles the status line formats.
+    std::string csv = "step,entries,total_error,mean_error,optimum\n";
+    for (const CurveStep& s : data.steps) {
+        char line[160];
+        const int n = std::snprintf(line, sizeof line, "%d,%d,%.17g,%.17g,%.17g\n", s.nStep, s.nEntries,
+                                    s.dTotalError, s.dMeanError, HexagonOptimum(data.Area(), s.nEntries));
+        csv.append(line, static_cast<std::size_t>(n));
+    }
+    return csv;
+}

@@ -1,0 +1,45 @@
+// The distortion curve of an experiment: the errors after every step against the
+// codebook size, beside the best any quantizer can do for uniform points. Shared by
+// lobu-run's --curve and the window.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CLobuDoc;
+
+struct CurveStep {
+    std::int32_t nStep;
+    std::int32_t nEntries;
+    double dTotalError;
+    double dMeanError;
+};
+
+struct CurveData {
+    std::optional<std::uint32_t> seed; // none: the clock's
+    std::int32_t nPoints = 0;
+    std::int32_t nWidth = 0;
+    std::int32_t nHeight = 0;
+    std::vector<CurveStep> steps;
+
+    void AddStep(const CLobuDoc& doc);
+    // The area the points were spread over.
+    double Area() const;
+};
+
+// No quantizer of K entries on an area A does better than about this mean
+// distance for points spread uniformly: every cell at best a regular hexagon,
+// whose mean distance from its centre is 0.3772 times the root of its area.
+double HexagonOptimum(double dArea, std::int64_t nEntries);
+constexpr double kHexagonMeanDistance = 0.3772;
+
+// The bound describes a continuum; for a sample it holds only while every cell
+// still holds many points.
+bool OptimumApplies(std::int32_t nPoints, std::int64_t nEntries);
+constexpr int kPointsPerEntryForOptimum = 10;
+
+// The curve as CSV: a header line, then step,entries,total_error,mean_error,optimum
+// for every step at full precision.
+std::string CurveCsv(const CurveData& data);
