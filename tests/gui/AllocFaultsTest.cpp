@@ -20,6 +20,7 @@
 #include "framework/qt/QtDC.h"
 #include "framework/qt/ViewWnd.h"
 #include "resources/resource.h"
+#include "NoWindowsLeft.h"
 
 // The test's own global allocator: counts the calls made on this thread while
 // armed and fails the chosen one with std::bad_alloc (nullptr for nothrow).
@@ -223,6 +224,7 @@ void AllocFaultsTest::init() {
 
 void AllocFaultsTest::cleanup() {
     AfxSetClock({});
+    VerifyNoWindowsLeft();
 }
 
 void AllocFaultsTest::commandFaults_data() {

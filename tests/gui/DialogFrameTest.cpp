@@ -16,6 +16,7 @@
 #include "framework/qt/QtHosts.h"
 #include "resources/resource.h"
 #include "shell/lobu.h"
+#include "NoWindowsLeft.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ class DialogFrameTest : public QObject {
     }
 
 private slots:
+    void cleanup() { VerifyNoWindowsLeft(m_pFrame); }
     void initTestCase() {
         QVERIFY(m_home.isValid());
         qputenv("HOME", m_home.path().toLocal8Bit());

@@ -22,6 +22,7 @@
 #include "framework/qt/QtHosts.h"
 #include "resources/resource.h"
 #include "shell/lobu.h"
+#include "NoWindowsLeft.h"
 
 namespace {
 
@@ -122,6 +123,7 @@ private slots:
         QVERIFY(QApplication::activeModalWidget() == nullptr);
         for (QWidget* p : QApplication::topLevelWidgets())
             QVERIFY2(!(qobject_cast<QDialog*>(p) && p->isVisible()), qPrintable(p->objectName()));
+        VerifyNoWindowsLeft(m_pFrame);
     }
 
     void cleanupTestCase() {

@@ -18,6 +18,7 @@
 #include "framework/AfxIds.h"
 #include "framework/FileException.h"
 #include "framework/FileFaults.h"
+#include "NoWindowsLeft.h"
 
 using namespace shelltest;
 
@@ -112,6 +113,7 @@ class FileFaultsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup() { VerifyNoWindowsLeft(); }
     void initTestCase();
     void faults_data();
     void faults();

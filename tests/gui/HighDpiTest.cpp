@@ -14,6 +14,7 @@
 #include "framework/qt/ViewWnd.h"
 #include "resources/resource.h"
 #include "view/lobuView.h"
+#include "NoWindowsLeft.h"
 
 using namespace shelltest;
 
@@ -43,6 +44,7 @@ class HighDpiTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup() { VerifyNoWindowsLeft(); }
     void toolbarImagesScaleByWholePixels() {
         CRunningApp app;
         QVERIFY(app.Started());

@@ -6,6 +6,7 @@
 #include "ShellFixture.h"
 #include "framework/AfxIds.h"
 #include "framework/qt/PrintingDlg.h"
+#include "NoWindowsLeft.h"
 
 using namespace shelltest;
 
@@ -13,6 +14,7 @@ class OutsideInputTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup() { VerifyNoWindowsLeft(); }
     void printingBoxShowsNamesAsText_data();
     void printingBoxShowsNamesAsText();
 };

@@ -13,11 +13,13 @@
 #include "framework/qt/QtProfile.h"
 #include "framework/qt/ViewWnd.h"
 #include "view/lobuView.h"
+#include "NoWindowsLeft.h"
 
 class PreviewPagesTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup() { VerifyNoWindowsLeft(); }
     void initTestCase() {
         QVERIFY(m_home.isValid());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_home.path());

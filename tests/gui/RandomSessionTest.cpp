@@ -25,6 +25,7 @@
 #include "framework/qt/QtDC.h"
 #include "framework/qt/ViewWnd.h"
 #include "resources/resource.h"
+#include "NoWindowsLeft.h"
 
 using namespace shelltest;
 
@@ -152,6 +153,7 @@ class RandomSessionTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup() { VerifyNoWindowsLeft(); }
     void session();
 
 private:

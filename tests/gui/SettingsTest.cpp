@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "framework/qt/QtProfile.h"
+#include "NoWindowsLeft.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ class SettingsTest : public QObject {
     }
 
 private slots:
+    void cleanup() { VerifyNoWindowsLeft(); }
     void init() {
         // Every case gets a configuration folder of its own, never the user's.
         m_pHome = std::make_unique<QTemporaryDir>();

@@ -7,6 +7,7 @@
 #include "ShellFixture.h"
 #include "framework/AfxIds.h"
 #include "framework/qt/KeyboardLocks.h"
+#include "NoWindowsLeft.h"
 
 using namespace shelltest;
 
@@ -28,6 +29,7 @@ class ShellBarsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup() { VerifyNoWindowsLeft(); }
     void viewTogglesCheckMarks_data();
     void viewTogglesCheckMarks();
     void buttonTooltipsAndPrompts_data();

@@ -16,6 +16,7 @@
 #include "framework/AfxIds.h"
 #include "framework/qt/QtFileDialogHost.h"
 #include "framework/qt/QtProfile.h"
+#include "NoWindowsLeft.h"
 
 using namespace shelltest;
 
@@ -50,6 +51,7 @@ class ShellFilesTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup() { VerifyNoWindowsLeft(); }
     void saveNewDocumentWritesZeroBytes();
     void saveNeverEmptiesAFileUnasked_data();
     void saveNeverEmptiesAFileUnasked();

@@ -3,6 +3,7 @@
 #include "ShellFixture.h"
 #include "experiment/lobuDoc.h"
 #include "framework/AfxIds.h"
+#include "NoWindowsLeft.h"
 
 using namespace shelltest;
 
@@ -10,6 +11,7 @@ class ShellStartupTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup() { VerifyNoWindowsLeft(); }
     void startsWithLobu1();
     void newNumbersNeverReused();
     void withoutDocumentWindows_data();

@@ -2,6 +2,7 @@
 // windows and the main title, Cascade, Tile and Arrange Icons, refused drops.
 #include "ShellFixture.h"
 #include "framework/AfxIds.h"
+#include "NoWindowsLeft.h"
 
 using namespace shelltest;
 
@@ -9,6 +10,7 @@ class ShellWindowsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup() { VerifyNoWindowsLeft(); }
     void newWindowTitles_data();
     void newWindowTitles();
     void windowListInWindowMenu();
