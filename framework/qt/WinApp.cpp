@@ -18,6 +18,13 @@ namespace {
 
 CWinApp* g_pApp = nullptr;
 
+// What went wrong with the settings file reaches the user once, in a message box.
+void ReportProfileProblem(CQtProfile& profile) {
+    const std::string strProblem = profile.TakeProblem();
+    if (!strProblem.empty())
+        AfxMessageBox(strProblem, MB_ICONEXCLAMATION);
+}
+
 const AFX_MSGMAP_ENTRY kWinAppEntries[] = {
     AfxOnCommand(ID_APP_EXIT, &CWinApp::OnAppExit),
 };
@@ -65,14 +72,17 @@ void CWinApp::SetRegistryKey(const char* pszRegistryKey) {
 void CWinApp::LoadStdProfileSettings(UINT nMaxMRU) {
     m_pProfile = std::make_unique<CQtProfile>(m_strRegistryKey, m_strAppName);
     m_pProfile->LoadStdProfileSettings(static_cast<int>(nMaxMRU));
+    ReportProfileProblem(*m_pProfile);
     // Print preview takes its page count from here and leaves its choice here.
     if (auto* pPrintHost = dynamic_cast<CQtPrintHost*>(AfxGetPrintHost()))
         pPrintHost->SetProfile(m_pProfile.get());
 }
 
 void CWinApp::SaveStdProfileSettings() {
-    if (m_pProfile)
+    if (m_pProfile) {
         m_pProfile->SaveStdProfileSettings();
+        ReportProfileProblem(*m_pProfile);
+    }
 }
 
 void CWinApp::AddToRecentFileList(const std::string& strPathName) {
