@@ -102,6 +102,16 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
 }
 
 BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
+    // Unknown switches are ignored, but never silently: "/x" may have been meant as a file.
+    if (!rCmdInfo.m_unknownSwitches.empty()) {
+        std::string strNames;
+        for (const std::string& strSwitch : rCmdInfo.m_unknownSwitches)
+            strNames += (strNames.empty() ? "" : ", ") + strSwitch;
+        const bool bOne = rCmdInfo.m_unknownSwitches.size() == 1;
+        AfxMessageBox(m_strAppName + (bOne ? " does not know the switch " : " does not know the switches ") +
+                          strNames + (bOne ? " and ignores it." : " and ignores them."),
+                      MB_ICONEXCLAMATION);
+    }
     switch (rCmdInfo.m_nShellCommand) {
     case CCommandLineInfo::FileNew:
         OnFileNew();
@@ -113,6 +123,11 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
 
     case CCommandLineInfo::FilePrint:
     case CCommandLineInfo::FilePrintTo: {
+        if (rCmdInfo.m_strFileName.empty()) {
+            AfxMessageBox("The switch " + rCmdInfo.m_strPrintSwitch + " needs the name of the file to print.",
+                          MB_ICONEXCLAMATION);
+            return FALSE;
+        }
         m_nCmdShow = SW_HIDE;
         // Hidden, yet laid out at its real size: the page shows the view as large
         // as its window would be.
