@@ -84,8 +84,8 @@ private slots:
         const QByteArray nodeName = QFile::encodeName(node);
         if (kind == "pipe")
             QVERIFY(::mkfifo(nodeName.constData(), 0600) == 0);
-        else
-            QVERIFY(::mknod(nodeName.constData(), S_IFCHR | 0600, makedev(1, 3)) == 0);
+        else if (::mknod(nodeName.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+            QSKIP("making a device node needs the superuser");
         const QString regular = dir.filePath("regular.pdf");
 
         CQtPrintHost host;

@@ -357,10 +357,10 @@ private slots:
         const QByteArray path = QFile::encodeName(IniFile());
         if (kind == "pipe")
             QVERIFY(::mkfifo(path.constData(), 0600) == 0);
-        else if (kind == "device") // reads as empty, takes every write: /dev/null's numbers
-            QVERIFY(::mknod(path.constData(), S_IFCHR | 0600, makedev(1, 3)) == 0);
-        else
+        else if (kind == "folder")
             QVERIFY(QDir().mkdir(IniFile()));
+        else if (::mknod(path.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0) // /dev/null's numbers
+            QSKIP("making a device node needs the superuser");
         const std::string strDoc = MakeFile("a");
 
         CRecordingMessageHost messages;
