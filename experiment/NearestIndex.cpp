@@ -44,6 +44,8 @@ constexpr std::int32_t kSmallCell = 32;
 // Codebooks up to this size are searched whole.
 constexpr std::int32_t kFlatMax = 64;
 constexpr std::size_t kFlatGroup = 4;
+// The slot of an entry left out of the grid: it has no position to keep.
+constexpr std::uint32_t kNoSlot = 0xFFFFFFFFu;
 
 // The least |p - c| over c in [lo, hi], rounded as the distances round the difference:
 // rounding is monotone, so no c in the range gives a smaller rounded difference.
@@ -162,7 +164,8 @@ struct StayedDoubleSearch : DoubleSearch {
 
 } // namespace
 
-void CNearestIndex::GridShape(std::int32_t nEntries, double w, double h, std::int32_t& nCols, std::int32_t& nRows) {
+void CNearestIndex::GridShape(std::int32_t nEntries, double w, double h, std::int32_t& nCols,
+                              std::int32_t& nRows) {
     const std::int32_t nTarget = std::max<std::int32_t>(1, nEntries / kEntriesPerCell);
     if (!(w > 0.0) && !(h > 0.0)) {
         nCols = nRows = 1;
@@ -195,9 +198,13 @@ std::int32_t BandOf(double v, float origin, double scale, std::int32_t nBands) {
 }
 } // namespace
 
-std::int32_t CNearestIndex::ColumnOf(double x) const { return BandOf(x, m_minX, m_scaleX, m_nCols); }
+std::int32_t CNearestIndex::ColumnOf(double x) const {
+    return BandOf(x, m_minX, m_scaleX, m_nCols);
+}
 
-std::int32_t CNearestIndex::RowOf(double y) const { return BandOf(y, m_minY, m_scaleY, m_nRows); }
+std::int32_t CNearestIndex::RowOf(double y) const {
+    return BandOf(y, m_minY, m_scaleY, m_nRows);
+}
 
 void CNearestIndex::Release() {
     *this = CNearestIndex();
@@ -237,8 +244,13 @@ void CNearestIndex::Build(const FPoint* pEntries, std::int32_t nEntries) {
         minY = std::min(minY, y);
         maxY = std::max(maxY, y);
     }
-    if (nFinite == 0)
+    if (nFinite == 0) {
+        // No grid, so no search finds anything, as none would; MarkStayed still reads
+        // every entry's slot.
+        m_slotOf.Resize(static_cast<std::size_t>(m_nEntries));
+        std::fill(m_slotOf.data(), m_slotOf.data() + m_nEntries, kNoSlot);
         return;
+    }
 
     const double w = static_cast<double>(maxX) - static_cast<double>(minX);
     const double h = static_cast<double>(maxY) - static_cast<double>(minY);
@@ -257,13 +269,12 @@ void CNearestIndex::Build(const FPoint* pEntries, std::int32_t nEntries) {
     m_colMax.assign(nCols, -kInf);
     m_rowMin.assign(nRows, kInf);
     m_rowMax.assign(nRows, -kInf);
-    constexpr std::uint32_t kNone = 0xFFFFFFFFu;
     const double originX = m_minX, originY = m_minY;
     const std::int32_t lastCol = m_nCols - 1, lastRow = m_nRows - 1;
     for (std::int32_t k = 0; k < m_nEntries; ++k) {
         const float x = pEntries[k].x, y = pEntries[k].y;
         if (!std::isfinite(x) || !std::isfinite(y)) {
-            m_slotOf[static_cast<std::size_t>(k)] = kNone;
+            m_slotOf[static_cast<std::size_t>(k)] = kNoSlot;
             continue;
         }
         // ColumnOf and RowOf for coordinates inside the box: never below 0 there.
@@ -287,7 +298,7 @@ void CNearestIndex::Build(const FPoint* pEntries, std::int32_t nEntries) {
     m_nSlots = nFinite;
     for (std::int32_t k = m_nEntries - 1; k >= 0; --k) {
         const std::uint32_t cell = m_slotOf[static_cast<std::size_t>(k)];
-        if (cell == kNone)
+        if (cell == kNoSlot)
             continue;
         const std::int32_t pos = --m_first[cell + 1];
         m_entries[static_cast<std::size_t>(pos)] = Entry{pEntries[k].x, pEntries[k].y, k};
@@ -342,7 +353,8 @@ void CNearestIndex::Build(const FPoint* pEntries, std::int32_t nEntries) {
             for (std::int32_t i = 0; i < n; ++i) {
                 if (nKept == 0 || !(p[nKept - 1].x == p[i].x && p[nKept - 1].y == p[i].y))
                     p[nKept++] = p[i];
-                m_slotOf[static_cast<std::size_t>(p[i].k)] = static_cast<std::uint32_t>(m_first[c] + nKept - 1);
+                m_slotOf[static_cast<std::size_t>(p[i].k)] =
+                    static_cast<std::uint32_t>(m_first[c] + nKept - 1);
             }
         }
         m_count[c] = nKept;
@@ -363,8 +375,7 @@ void CNearestIndex::Build(const FPoint* pEntries, std::int32_t nEntries) {
         m_rowMaxUpTo[i] = std::max(m_rowMaxUpTo[i], m_rowMaxUpTo[i - 1]);
 }
 
-template <class Search>
-void CNearestIndex::ScanCell(std::size_t nCell, Search& search) const {
+template <class Search> void CNearestIndex::ScanCell(std::size_t nCell, Search& search) const {
     const std::int32_t nFirst = m_first[nCell];
     const Entry* p = m_entries.data() + nFirst;
     const std::int32_t n = m_count[nCell];
@@ -383,7 +394,8 @@ void CNearestIndex::ScanCell(std::size_t nCell, Search& search) const {
 template <class Search>
 bool CNearestIndex::ScanAround(float x, float y, double radius, Search& search) const {
     constexpr std::int64_t kMaxCells = 64;
-    const double r = radius * (1.0 + 1e-6) + (std::fabs(static_cast<double>(x)) + std::fabs(static_cast<double>(y))) * 1e-6;
+    const double r = radius * (1.0 + 1e-6) +
+                     (std::fabs(static_cast<double>(x)) + std::fabs(static_cast<double>(y))) * 1e-6;
     const std::int32_t c0 = ColumnOf(x - r), c1 = ColumnOf(x + r);
     const std::int32_t r0 = RowOf(y - r), r1 = RowOf(y + r);
     if (static_cast<std::int64_t>(c1 - c0 + 1) * (r1 - r0 + 1) > kMaxCells)
@@ -396,8 +408,7 @@ bool CNearestIndex::ScanAround(float x, float y, double radius, Search& search) 
 
 // Rings of cells around the query's cell, nearest first, until nothing outside the
 // rings visited can win any more.
-template <class Search>
-void CNearestIndex::Visit(float x, float y, Search& search) const {
+template <class Search> void CNearestIndex::Visit(float x, float y, Search& search) const {
     if (m_nCols == 0)
         return;
     if (search.Found() && ScanAround(x, y, search.Radius(), search))
@@ -405,7 +416,8 @@ void CNearestIndex::Visit(float x, float y, Search& search) const {
     const std::int32_t cx = ColumnOf(x), cy = RowOf(y);
     auto visitCell = [&](std::int32_t col, std::int32_t row) {
         const std::size_t cell = static_cast<std::size_t>(row) * m_nCols + col;
-        if (m_count[cell] != 0 && search.BoxMayWin(m_colMin[col], m_colMax[col], m_rowMin[row], m_rowMax[row]))
+        if (m_count[cell] != 0 &&
+            search.BoxMayWin(m_colMin[col], m_colMax[col], m_rowMin[row], m_rowMax[row]))
             ScanCell(cell, search);
     };
     for (std::int32_t r = 0;; ++r) {
@@ -485,7 +497,8 @@ std::int32_t CNearestIndex::FlatNearest(float x, float y) const {
 #else
     for (std::size_t k = 0; k < nPadded; ++k) {
         const float dx = x - m_flatX[k], dy = y - m_flatY[k];
-        sums[k] = static_cast<double>(dx) * static_cast<double>(dx) + static_cast<double>(dy) * static_cast<double>(dy);
+        sums[k] = static_cast<double>(dx) * static_cast<double>(dx) +
+                  static_cast<double>(dy) * static_cast<double>(dy);
         least = sums[k] < least ? sums[k] : least;
     }
 #endif
@@ -564,10 +577,10 @@ void CNearestIndex::MarkStayed(const std::uint8_t* pGone) {
     const auto nFlags = static_cast<std::size_t>(m_bFlat ? m_nEntries : m_nSlots);
     m_stayed.Resize(nFlags);
     std::fill(m_stayed.data(), m_stayed.data() + nFlags, std::uint8_t{0});
-    constexpr std::uint32_t kNone = 0xFFFFFFFFu;
     for (std::int32_t k = 0; k < m_nEntries; ++k) {
-        const std::uint32_t nSlot = m_bFlat ? static_cast<std::uint32_t>(k) : m_slotOf[static_cast<std::size_t>(k)];
-        if (nSlot != kNone && !pGone[k])
+        const std::uint32_t nSlot =
+            m_bFlat ? static_cast<std::uint32_t>(k) : m_slotOf[static_cast<std::size_t>(k)];
+        if (nSlot != kNoSlot && !pGone[k])
             m_stayed[nSlot] = 1;
     }
 }
@@ -591,8 +604,10 @@ double CNearestIndex::NearestSquareOfStayed(float x, float y, double boundSq) co
         for (std::int32_t k = 0; k < m_nEntries; ++k) {
             if (!m_stayed[static_cast<std::size_t>(k)])
                 continue;
-            const double dx = static_cast<double>(x) - static_cast<double>(m_flatX[static_cast<std::size_t>(k)]);
-            const double dy = static_cast<double>(y) - static_cast<double>(m_flatY[static_cast<std::size_t>(k)]);
+            const double dx =
+                static_cast<double>(x) - static_cast<double>(m_flatX[static_cast<std::size_t>(k)]);
+            const double dy =
+                static_cast<double>(y) - static_cast<double>(m_flatY[static_cast<std::size_t>(k)]);
             const double sq = dx * dx + dy * dy;
             least = sq < least ? sq : least;
         }

@@ -16,14 +16,16 @@ bool EqualsNoCase(const std::string& a, const char* b) {
 } // namespace
 
 void CCommandLineInfo::ParseParam(const std::string& strParam, bool bFlag, bool bLast) {
-    if (bFlag)
-        ParseParamFlag(strParam);
-    else
+    if (bFlag) {
+        if (!ParseParamFlag(strParam))
+            m_unknownSwitches.push_back(strParam);
+    } else {
         ParseParamNotFlag(strParam);
+    }
     ParseLast(bLast);
 }
 
-void CCommandLineInfo::ParseParamFlag(const std::string& strFlag) {
+bool CCommandLineInfo::ParseParamFlag(const std::string& strFlag) {
     if (strFlag == "pt") {
         m_nShellCommand = FilePrintTo;
     } else if (strFlag == "p") {
@@ -38,8 +40,10 @@ void CCommandLineInfo::ParseParamFlag(const std::string& strFlag) {
     } else if (EqualsNoCase(strFlag, "Automation")) {
         m_bRunAutomated = true;
         m_bShowSplash = false;
+    } else {
+        return false; // ignored
     }
-    // Any other switch is ignored.
+    return true;
 }
 
 void CCommandLineInfo::ParseParamNotFlag(const std::string& strParam) {
@@ -74,6 +78,12 @@ void ParseCommandLine(const std::vector<std::string>& args, CCommandLineInfo& rC
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool bFlag = IsCommandLineSwitch(arg);
+        const std::size_t nUnknown = rCmdInfo.m_unknownSwitches.size();
         rCmdInfo.ParseParam(bFlag ? arg.substr(1) : arg, bFlag, i + 1 == args.size());
+        // Named to the user as typed, with its "-" or "/".
+        if (rCmdInfo.m_unknownSwitches.size() > nUnknown)
+            rCmdInfo.m_unknownSwitches.back() = arg;
+        if (bFlag && (arg.substr(1) == "p" || arg.substr(1) == "pt"))
+            rCmdInfo.m_strPrintSwitch = arg;
     }
 }

@@ -29,9 +29,15 @@ public:
     std::string m_strPrinterName;
     std::string m_strDriverName;
     std::string m_strPortName;
+    // Switches the program does not know, as they were written: ignored, and named
+    // to the user so that a mistyped switch or a file name taken for one is noticed.
+    std::vector<std::string> m_unknownSwitches;
+    // The switch that asked for printing, as it was written.
+    std::string m_strPrintSwitch;
 
 private:
-    void ParseParamFlag(const std::string& strFlag);
+    // False for a switch the program does not know.
+    bool ParseParamFlag(const std::string& strFlag);
     void ParseParamNotFlag(const std::string& strParam);
     void ParseLast(bool bLast);
 

@@ -110,6 +110,11 @@ BOOL CDocument::OnOpenDocument(const std::string& strPathName) {
     const std::string strFull = FullPath(strPathName);
     // Without O_NONBLOCK a named pipe would hold us in open() until a writer came.
     int nErr = AfxFileFault(EFileStep::open, strFull);
+    // A socket refuses open() with an error of its own (ENXIO) that would read as a
+    // hardware fault: what is no regular file is refused as such before opening.
+    struct stat st {};
+    if (nErr == 0 && ::stat(strFull.c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
+        nErr = EACCES;
     const int fd = nErr != 0 ? -1 : ::open(strFull.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0 && nErr == 0)
         nErr = errno;

@@ -230,7 +230,8 @@ void CMDIFrameWnd::UpdateWindowList(QMenu* pMenu) {
     CMDIChildWnd* pActive = MDIGetActive();
     int n = 1;
     for (CMDIChildWnd* pFrame : frames) {
-        const QString title = pFrame->windowTitle();
+        // An "&" in a file's name is a character, not a mnemonic.
+        const QString title = QString(pFrame->windowTitle()).replace('&', QStringLiteral("&&"));
         auto* pAction = new QAction(n < 10 ? QStringLiteral("&%1 %2").arg(n).arg(title)
                                            : QStringLiteral("%1 %2").arg(n).arg(title),
                                     pMenu);

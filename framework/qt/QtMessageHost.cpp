@@ -43,6 +43,38 @@ protected:
     }
 };
 
+// A long path has no space to wrap at, and the box would clip it: every word longer
+// than a line may break after each "/", and every kLine characters failing that.
+// The breaks are zero-width spaces, seen by the line breaker only.
+QString Wrappable(const QString& text) {
+    constexpr qsizetype kLine = 48;
+    const QChar zwsp(0x200B);
+    QString out;
+    qsizetype nWordStart = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !text[i].isSpace())
+            continue;
+        const QString word = text.mid(nWordStart, i - nWordStart);
+        if (word.size() <= kLine) {
+            out += word;
+        } else {
+            qsizetype nRun = 0;
+            for (const QChar c : word) {
+                out += c;
+                ++nRun;
+                if (c == '/' || nRun >= kLine) {
+                    out += zwsp;
+                    nRun = 0;
+                }
+            }
+        }
+        if (i < text.size())
+            out += text[i];
+        nWordStart = i + 1;
+    }
+    return out;
+}
+
 } // namespace
 
 QWidget* CQtMessageHost::FindOwner() {
@@ -61,9 +93,9 @@ QWidget* CQtMessageHost::FindOwner() {
 
 int CQtMessageHost::ShowMessage(std::string_view text, UINT nType) {
     const QPointer<QWidget> pOwner = FindOwner();
+    const QString strText = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     CCentredMessageBox box(IconFor(nType), QString::fromStdString(AfxLoadString(AFX_IDS_APP_TITLE)),
-                           QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
-                           QMessageBox::Ok, pOwner, kAfxDialogFlags);
+                           Wrappable(strText), QMessageBox::Ok, pOwner, kAfxDialogFlags);
     box.setObjectName(QStringLiteral("lobuMessageBox"));
     // Our texts are plain: a '<' must never turn them into markup.
     box.setTextFormat(Qt::PlainText);
@@ -73,10 +105,10 @@ int CQtMessageHost::ShowMessage(std::string_view text, UINT nType) {
     // Ctrl+C copies the caption, the text and the button, as the system's message
     // boxes do, so a user (or a script) can take the message along.
     auto* pCopy = new QShortcut(QKeySequence::Copy, &box);
-    QObject::connect(pCopy, &QShortcut::activated, &box, [&box] {
+    QObject::connect(pCopy, &QShortcut::activated, &box, [&box, &strText] {
         const QString rule = QStringLiteral("---------------------------\n");
-        QGuiApplication::clipboard()->setText(rule + box.windowTitle() + '\n' + rule + box.text() + '\n' +
-                                              rule + QStringLiteral("OK\n") + rule);
+        QGuiApplication::clipboard()->setText(rule + box.windowTitle() + '\n' + rule + strText + '\n' + rule +
+                                              QStringLiteral("OK\n") + rule);
     });
     box.exec();
     // The window under the box takes the keyboard back, also where no window

@@ -1,8 +1,10 @@
 #include "framework/qt/QtPrintHost.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QPrintDialog>
@@ -10,6 +12,9 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
+#include <functional>
+#include <memory>
 
 #include "framework/AfxIds.h"
 #include "framework/Document.h"
@@ -50,6 +55,45 @@ QWidget* ViewOwner(const CView& view) {
     return QApplication::activeWindow();
 }
 
+// Qt's dialog opens the output file it is given to see that it can be written: a
+// named pipe without a reader would hold it there for good, and a device is no
+// file to print to. While such a name stands in the dialog, OK is refused.
+void RefuseOutputsThatAreNoFiles(QPrintDialog& dlg) {
+    auto* pEdit = dlg.findChild<QLineEdit*>(QStringLiteral("filename"));
+    auto* pButtons = dlg.findChild<QDialogButtonBox*>();
+    QPushButton* pOk = pButtons ? pButtons->button(QDialogButtonBox::Ok) : nullptr;
+    if (!pEdit || !pOk)
+        return;
+    const auto pRefusing = std::make_shared<bool>(false);
+    auto check = [pEdit, pOk, pRefusing] {
+        const QFileInfo info(pEdit->text());
+        const bool bRefuse = pEdit->isEnabled() && info.exists() && !info.isFile() && !info.isDir();
+        if (bRefuse == *pRefusing)
+            return;
+        *pRefusing = bRefuse;
+        pOk->setEnabled(!bRefuse);
+        pEdit->setToolTip(bRefuse ? QStringLiteral("%1 is not a regular file.").arg(info.absoluteFilePath())
+                                  : QString());
+    };
+    QObject::connect(pEdit, &QLineEdit::textChanged, pOk, check);
+    // The name counts only while printing to a file is chosen.
+    class CEnabledWatch : public QObject {
+    public:
+        CEnabledWatch(QObject* pParent, std::function<void()> fn) : QObject(pParent), m_fn(std::move(fn)) {}
+        ~CEnabledWatch() override = default;
+        bool eventFilter(QObject*, QEvent* pEvent) override {
+            if (pEvent->type() == QEvent::EnabledChange)
+                m_fn();
+            return false;
+        }
+
+    private:
+        std::function<void()> m_fn;
+    };
+    pEdit->installEventFilter(new CEnabledWatch(pEdit, check));
+    check();
+}
+
 QString DocumentName(const CView& view) {
     const CDocument* pDoc = view.GetDocument();
     return pDoc ? QString::fromStdString(pDoc->GetTitle()) : QString();
@@ -76,6 +120,7 @@ bool CQtPrintHost::RunPrintDialog(QPrinter& printer) {
     // One page is all there is: no ranges, no selection.
     dlg.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
     dlg.setMinMax(1, 1);
+    RefuseOutputsThatAreNoFiles(dlg);
     return dlg.exec() == QDialog::Accepted;
 }
 

@@ -6,6 +6,12 @@
 #include <QSettings>
 #include <QStringList>
 #include <QtGlobal>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <stdlib.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -57,6 +63,36 @@ void AddMissingSections(const QString& strFile) {
     }
 }
 
+// Opening a pipe blocks until someone writes to it, and a device or a folder holds
+// no settings: only a regular file (or nothing yet) is read and written.
+bool IsRegularOrAbsent(const QString& strFile) {
+    const QFileInfo info(strFile);
+    return !info.exists() || info.isFile();
+}
+
+// Why the settings file cannot be written, found by doing in its folder what the
+// save does: make the folder, make a file, write to it and flush it to the disk.
+QString WriteFailure(const QString& strFile) {
+    const std::string folder = QFile::encodeName(QFileInfo(strFile).absolutePath()).toStdString();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec)
+        return QString::fromLocal8Bit(ec.message());
+    std::string probe = folder + "/.lobu-XXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    const std::vector<char> block(4096, '\n');
+    int nError = 0;
+    if (::write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size()) || ::fsync(fd) != 0)
+        nError = errno != 0 ? errno : EIO;
+    if (::close(fd) != 0 && nError == 0)
+        nError = errno;
+    ::unlink(probe.c_str());
+    return nError != 0 ? QString::fromLocal8Bit(std::strerror(nError))
+                       : QStringLiteral("the file could not be written");
+}
+
 } // namespace
 
 CQtProfile::CQtProfile(const std::string& strRegistryKey, const std::string& strAppName)
@@ -64,7 +100,12 @@ CQtProfile::CQtProfile(const std::string& strRegistryKey, const std::string& str
       m_strAppName(QString::fromStdString(strAppName)) {}
 
 QString CQtProfile::FileName() const {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, m_strRegistryKey, m_strAppName).fileName();
+    // Named without opening it: QSettings reads the file it is made for, which would
+    // block on a named pipe. The organisation's own file lies in the folder above.
+    const QString strOrgFile =
+        QSettings(QSettings::IniFormat, QSettings::UserScope, m_strRegistryKey, QString()).fileName();
+    return QFileInfo(strOrgFile).absolutePath() + '/' + m_strRegistryKey + '/' + m_strAppName +
+           QStringLiteral(".ini");
 }
 
 QString CQtProfile::FolderName() const {
@@ -74,6 +115,16 @@ QString CQtProfile::FolderName() const {
 void CQtProfile::LoadStdProfileSettings(int nMaxMRU) {
     m_bLoaded = true;
     m_pRecentFileList = std::make_unique<CRecentFileList>(nMaxMRU);
+    const QString strFile = FileName();
+    if (!IsRegularOrAbsent(strFile)) {
+        m_bNotAFile = true;
+        qWarning("lobu: cannot read the settings in %s: not a regular file; starting without them",
+                 qUtf8Printable(strFile));
+        m_strProblem = QStringLiteral("The settings file %1 is not a regular file, so lobu starts with its "
+                                      "default settings and will not write them there.")
+                           .arg(strFile);
+        return;
+    }
     {
         QSettings settings(QSettings::IniFormat, QSettings::UserScope, m_strRegistryKey, m_strAppName);
         if (settings.status() == QSettings::AccessError)
@@ -95,12 +146,33 @@ void CQtProfile::LoadStdProfileSettings(int nMaxMRU) {
         m_nPreviewPages = bOk && (nPages == 1 || nPages == 2) ? nPages : 0;
     }
 
-    AddMissingSections(FileName());
+    AddMissingSections(strFile);
+}
+
+std::string CQtProfile::TakeProblem() {
+    const std::string strProblem = m_strProblem.toStdString();
+    m_strProblem.clear();
+    return strProblem;
 }
 
 bool CQtProfile::SaveStdProfileSettings() {
     if (!m_bLoaded || m_bUnregistered)
         return true;
+    if (m_bNotAFile)
+        return false; // said at start-up
+    const QString strFile = FileName();
+    auto fail = [&](const QString& strWhy) {
+        qWarning(
+            "lobu: cannot write the settings to %s (%s); the recent-file list and preview setting are lost",
+            qUtf8Printable(strFile), qUtf8Printable(strWhy));
+        m_strProblem =
+            QStringLiteral("The settings could not be saved in %1: %2.\nThe recent-file list and the "
+                           "print preview setting of this session are lost.")
+                .arg(strFile, strWhy);
+        return false;
+    };
+    if (!IsRegularOrAbsent(strFile))
+        return fail(QStringLiteral("it is not a regular file"));
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, m_strRegistryKey, m_strAppName);
     settings.remove(QString::fromLatin1(kRecentSection));
     settings.beginGroup(QString::fromLatin1(kRecentSection));
@@ -118,12 +190,9 @@ bool CQtProfile::SaveStdProfileSettings() {
         settings.remove(strPagesKey);
     settings.sync();
     // A FormatError only says the file read was malformed; it was rewritten cleanly.
-    if (settings.status() == QSettings::AccessError) {
-        qWarning("lobu: cannot write the settings to %s; the recent-file list and preview setting are lost",
-                 qUtf8Printable(settings.fileName()));
-        return false;
-    }
-    AddMissingSections(settings.fileName());
+    if (settings.status() == QSettings::AccessError)
+        return fail(WriteFailure(strFile));
+    AddMissingSections(strFile);
     return true;
 }
 

@@ -23,13 +23,20 @@ public:
 
     // Makes the recent-file list with nMaxMRU entries and reads it, then the preview
     // page count (0 when absent). Whatever cannot be read is left out, never fatal.
-    // Makes sure both sections exist while the program runs.
+    // Makes sure both sections exist while the program runs. Something other than a
+    // regular file under the settings' name (a pipe, a folder, a device) is neither
+    // opened nor written: the program runs with the defaults, and TakeProblem says so.
     void LoadStdProfileSettings(int nMaxMRU = 4);
 
     // Writes the list back (the section is replaced; empty entries are left out) and the
     // preview page count when it is not 0. Does nothing before Load and after Unregister.
-    // A file that cannot be written is reported on standard error; returns false then.
+    // Returns false when the file was not written: TakeProblem then says which and why,
+    // unless Load said already that it would not be written.
     bool SaveStdProfileSettings();
+
+    // What the user should be told about the settings file, once: empty when all is
+    // well or when it has been taken already.
+    std::string TakeProblem();
 
     // Removes the application's settings file, then the organisation's folder when
     // nothing else is left in it; afterwards nothing is written again.
@@ -54,4 +61,7 @@ private:
     int m_nPreviewPages = 0;
     bool m_bLoaded = false;
     bool m_bUnregistered = false;
+    // The name is taken by something that is not a regular file: left alone.
+    bool m_bNotAFile = false;
+    QString m_strProblem;
 };

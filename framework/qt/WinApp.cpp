@@ -18,6 +18,13 @@ namespace {
 
 CWinApp* g_pApp = nullptr;
 
+// What went wrong with the settings file reaches the user once, in a message box.
+void ReportProfileProblem(CQtProfile& profile) {
+    const std::string strProblem = profile.TakeProblem();
+    if (!strProblem.empty())
+        AfxMessageBox(strProblem, MB_ICONEXCLAMATION);
+}
+
 const AFX_MSGMAP_ENTRY kWinAppEntries[] = {
     AfxOnCommand(ID_APP_EXIT, &CWinApp::OnAppExit),
 };
@@ -65,14 +72,17 @@ void CWinApp::SetRegistryKey(const char* pszRegistryKey) {
 void CWinApp::LoadStdProfileSettings(UINT nMaxMRU) {
     m_pProfile = std::make_unique<CQtProfile>(m_strRegistryKey, m_strAppName);
     m_pProfile->LoadStdProfileSettings(static_cast<int>(nMaxMRU));
+    ReportProfileProblem(*m_pProfile);
     // Print preview takes its page count from here and leaves its choice here.
     if (auto* pPrintHost = dynamic_cast<CQtPrintHost*>(AfxGetPrintHost()))
         pPrintHost->SetProfile(m_pProfile.get());
 }
 
 void CWinApp::SaveStdProfileSettings() {
-    if (m_pProfile)
+    if (m_pProfile) {
         m_pProfile->SaveStdProfileSettings();
+        ReportProfileProblem(*m_pProfile);
+    }
 }
 
 void CWinApp::AddToRecentFileList(const std::string& strPathName) {
@@ -92,6 +102,16 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
 }
 
 BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
+    // Unknown switches are ignored, but never silently: "/x" may have been meant as a file.
+    if (!rCmdInfo.m_unknownSwitches.empty()) {
+        std::string strNames;
+        for (const std::string& strSwitch : rCmdInfo.m_unknownSwitches)
+            strNames += (strNames.empty() ? "" : ", ") + strSwitch;
+        const bool bOne = rCmdInfo.m_unknownSwitches.size() == 1;
+        AfxMessageBox(m_strAppName + (bOne ? " does not know the switch " : " does not know the switches ") +
+                          strNames + (bOne ? " and ignores it." : " and ignores them."),
+                      MB_ICONEXCLAMATION);
+    }
     switch (rCmdInfo.m_nShellCommand) {
     case CCommandLineInfo::FileNew:
         OnFileNew();
@@ -103,6 +123,11 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
 
     case CCommandLineInfo::FilePrint:
     case CCommandLineInfo::FilePrintTo: {
+        if (rCmdInfo.m_strFileName.empty()) {
+            AfxMessageBox("The switch " + rCmdInfo.m_strPrintSwitch + " needs the name of the file to print.",
+                          MB_ICONEXCLAMATION);
+            return FALSE;
+        }
         m_nCmdShow = SW_HIDE;
         // Hidden, yet laid out at its real size: the page shows the view as large
         // as its window would be.

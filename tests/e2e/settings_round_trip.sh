@@ -71,11 +71,18 @@ e2e_window '^lobu - second$' >/dev/null
 e2e_exit_program
 expect_list "$second"
 
-# A configuration folder that cannot be written: the program runs and says so on exit.
+# A configuration folder that cannot be written: the program runs and says so on
+# exit, in a message box naming the file and the cause, and on standard error.
 rm -rf "$XDG_CONFIG_HOME/Local AppWizard-Generated Applications"
 : >"$XDG_CONFIG_HOME/Local AppWizard-Generated Applications"
 e2e_start first
-e2e_window '^lobu - first$' >/dev/null
-e2e_exit_program
+wid=$(e2e_window '^lobu - first$')
+e2e_keys "$wid" alt+f x 2>/dev/null || true
+box=$(e2e_window '^lobu$')
+text=$(e2e_box_text "$box")
+grep -qF "The settings could not be saved in $E2E_INI: Not a directory." <<<"$text" ||
+    fail "the message does not name the file and the cause: $text"
+e2e_dismiss "$box"
+e2e_wait_exit 20
 grep -q 'cannot write the settings' "$E2E_TMP/err.txt" || fail "no warning on standard error: $(cat "$E2E_TMP/err.txt")"
 echo PASS

@@ -1,6 +1,8 @@
 // The points-file reader against the C library: every line it takes as a point
-// holds two fields that strtof reads, in the classic locale, to the same singles;
-// every file it accepts holds finite points only, and every refusal names a line.
+// holds two fields that strtof reads, in the classic locale, to the same singles,
+// and every line whose two fields strtof reads whole to finite singles is taken as
+// that point; every file it accepts holds finite points only, and every refusal
+// names a line.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -57,6 +59,24 @@ bool SameFloat(float a, float b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+// Two fields, each a decimal number (no hexadecimal, no "inf" or "nan") that strtof
+// reads whole in the classic locale to a finite single.
+bool ModelPoint(const std::vector<std::string>& fields, float (&values)[2]) {
+    if (fields.size() != 2)
+        return false;
+    for (int f = 0; f < 2; ++f) {
+        const std::string& s = fields[f];
+        if (s.empty() || s.find_first_of("xXnN") != std::string::npos)
+            return false;
+        char* endp = nullptr;
+        values[f] = strtof_l(s.c_str(), &endp, Classic());
+        // Read whole: up to the field's end, not to a NUL inside it.
+        if (endp == s.c_str() || endp != s.c_str() + s.size() || !std::isfinite(values[f]))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -87,18 +107,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if ((kind == PointsFile::LineKind::Malformed || kind == PointsFile::LineKind::NotFinite) &&
             why.empty())
             std::abort();
-        if (kind != PointsFile::LineKind::Point)
-            continue;
         const std::vector<std::string> fields = Fields(line);
-        if (fields.size() != 2)
-            std::abort();
-        const float want[2] = {p.x, p.y};
-        for (int f = 0; f < 2; ++f) {
-            char* endp = nullptr;
-            const float v = strtof_l(fields[f].c_str(), &endp, Classic());
-            if (*endp != '\0' || !SameFloat(v, want[f]) || !std::isfinite(want[f]))
+        if (kind == PointsFile::LineKind::Point) {
+            if (fields.size() != 2)
                 std::abort();
+            const float want[2] = {p.x, p.y};
+            for (int f = 0; f < 2; ++f) {
+                char* endp = nullptr;
+                const float v = strtof_l(fields[f].c_str(), &endp, Classic());
+                if (*endp != '\0' || !SameFloat(v, want[f]) || !std::isfinite(want[f]))
+                    std::abort();
+            }
         }
+        // The converse: a line that the rules call a point is read as that point,
+        // so a reader that refuses too much is caught as well as one that takes too much.
+        float model[2];
+        if (ModelPoint(fields, model) &&
+            (kind != PointsFile::LineKind::Point || !SameFloat(p.x, model[0]) || !SameFloat(p.y, model[1])))
+            std::abort();
     }
     return 0;
 }

@@ -6,8 +6,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -358,6 +360,64 @@ private slots:
                                         "Am atins numarul maxim de pasi!  <b>\n---------------------------\n"
                                         "OK\n---------------------------\n"));
         QCOMPARE(buttons, QStringLiteral("OK|"));
+    }
+
+    // A path longer than the box may be wide is wrapped at its folders, not clipped;
+    // Ctrl+C still copies it whole.
+    void longPathIsWrappedNotClipped() {
+        QString path;
+        for (int i = 0; path.size() < 400; ++i)
+            path += QStringLiteral("/folder%1").arg(i);
+        path += '/' + QString(250, QChar('x')); // the longest name a file system takes
+        const QString text = QStringLiteral("Access to %1 was denied.").arg(path);
+        bool bSeen = false;
+        int nBoxWidth = 0, nScreenWidth = 0, nNeeded = 0, nLabelWidth = 0, nNeededHeight = 0,
+            nLabelHeight = 0;
+        QString copied;
+        WhenModal([&](QWidget* p) {
+            auto* pBox = qobject_cast<QMessageBox*>(p);
+            if (!pBox) {
+                if (p)
+                    p->close();
+                return;
+            }
+            auto* pLabel = pBox->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            if (pLabel) {
+                bSeen = true;
+                nBoxWidth = pBox->frameGeometry().width();
+                nScreenWidth = pBox->screen()->availableGeometry().width();
+                // Laid out as the label lays it out: the widest line must fit.
+                nLabelWidth = pLabel->contentsRect().width();
+                nLabelHeight = pLabel->contentsRect().height();
+                QTextLayout layout(pLabel->text(), pLabel->font());
+                QTextOption option;
+                option.setWrapMode(QTextOption::WordWrap);
+                layout.setTextOption(option);
+                layout.beginLayout();
+                qreal widest = 0, height = 0;
+                for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                    line.setLineWidth(nLabelWidth);
+                    widest = std::max(widest, line.naturalTextWidth());
+                    height += line.height();
+                }
+                layout.endLayout();
+                nNeeded = qCeil(widest);
+                nNeededHeight = qFloor(height);
+            }
+            QGuiApplication::clipboard()->clear();
+            QTest::keyClick(pBox, Qt::Key_C, Qt::ControlModifier);
+            copied = QGuiApplication::clipboard()->text();
+            QTest::keyClick(pBox, Qt::Key_Escape);
+        });
+        AfxMessageBox(text.toStdString(), MB_ICONEXCLAMATION);
+        QVERIFY(bSeen);
+        QVERIFY2(nBoxWidth <= nScreenWidth,
+                 qPrintable(QString("box %1, screen %2").arg(nBoxWidth).arg(nScreenWidth)));
+        QVERIFY2(nNeeded <= nLabelWidth,
+                 qPrintable(QString("text needs %1, has %2").arg(nNeeded).arg(nLabelWidth)));
+        QVERIFY2(nNeededHeight <= nLabelHeight,
+                 qPrintable(QString("text needs %1 high, has %2").arg(nNeededHeight).arg(nLabelHeight)));
+        QVERIFY2(copied.contains('\n' + text + '\n'), qPrintable(copied));
     }
 
 private:

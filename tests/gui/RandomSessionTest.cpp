@@ -4,10 +4,13 @@
 // and where it cannot. After every action every document is consistent, every
 // view paints, and the enabled state, the menu and the titles follow their rules.
 //
-// The seed is printed; LOBU_SESSION_SEED=<seed> replays a run, and
-// LOBU_SESSION_ACTIONS=<n> sets its length.
+// The seed is fixed, so every run (CI's among them) plays the same session; it is
+// printed. LOBU_SESSION_SEED=<seed> replays a run, LOBU_SESSION_SEED=0 draws a new
+// one (by hand only: with CI=true the fixed seed stays), and LOBU_SESSION_ACTIONS=<n>
+// sets its length.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -69,7 +72,8 @@ private:
 };
 
 std::string LongText(Rng& rng) {
-    return std::string(static_cast<std::size_t>(Pick(rng, 40, 400)), static_cast<char>('0' + Pick(rng, 1, 9)));
+    return std::string(static_cast<std::size_t>(Pick(rng, 40, 400)),
+                       static_cast<char>('0' + Pick(rng, 1, 9)));
 }
 
 // One way of answering the parameter dialog.
@@ -83,9 +87,10 @@ CScriptedDialogHost::Run DialogAnswer(Rng& rng, std::string& kind) {
                                       H::TypeText(IDC_THRESHOLD, threshold)};
     };
     const std::vector<std::pair<int, std::string>> invalid = {
-        {IDC_POINTS, "1"},      {IDC_POINTS, "10001"}, {IDC_POINTS, "-5"},  {IDC_POINTS, "abc"},
-        {IDC_POINTS, ""},       {IDC_POINTS, "12x"},   {IDC_STEPS, "0"},    {IDC_STEPS, "101"},
-        {IDC_STEPS, "1.5"},     {IDC_STEPS, ""},       {IDC_THRESHOLD, "x"}, {IDC_THRESHOLD, ""},
+        {IDC_POINTS, "1"},        {IDC_POINTS, "10001"},  {IDC_POINTS, "-5"},
+        {IDC_POINTS, "abc"},      {IDC_POINTS, ""},       {IDC_POINTS, "12x"},
+        {IDC_STEPS, "0"},         {IDC_STEPS, "101"},     {IDC_STEPS, "1.5"},
+        {IDC_STEPS, ""},          {IDC_THRESHOLD, "x"},   {IDC_THRESHOLD, ""},
         {IDC_THRESHOLD, "1e999"}, {IDC_THRESHOLD, "--1"}, {IDC_POINTS, "99999999999999999999"},
     };
     H::Run run;
@@ -108,7 +113,8 @@ CScriptedDialogHost::Run DialogAnswer(Rng& rng, std::string& kind) {
         kind = "dialog invalid value";
         std::vector<H::Action> bad = valid();
         if (Chance(rng, 0.2)) {
-            bad.push_back(H::TypeText(OneOf(rng, std::vector<int>{IDC_POINTS, IDC_STEPS, IDC_THRESHOLD}), LongText(rng)));
+            bad.push_back(H::TypeText(OneOf(rng, std::vector<int>{IDC_POINTS, IDC_STEPS, IDC_THRESHOLD}),
+                                      LongText(rng)));
         } else {
             const auto& b = OneOf(rng, invalid);
             bad.push_back(H::TypeText(b.first, b.second));
@@ -136,14 +142,14 @@ struct Key {
 };
 
 const std::vector<Key> kKeys = {
-    {"Ctrl+N", Qt::Key_N, Qt::ControlModifier},           {"Ctrl+O", Qt::Key_O, Qt::ControlModifier},
-    {"Ctrl+S", Qt::Key_S, Qt::ControlModifier},           {"Ctrl+P", Qt::Key_P, Qt::ControlModifier},
-    {"Ctrl+X", Qt::Key_X, Qt::ControlModifier},           {"Shift+Delete", Qt::Key_Delete, Qt::ShiftModifier},
-    {"Ctrl+C", Qt::Key_C, Qt::ControlModifier},           {"Ctrl+Insert", Qt::Key_Insert, Qt::ControlModifier},
-    {"Ctrl+C", Qt::Key_C, Qt::ControlModifier},           {"Ctrl+C", Qt::Key_C, Qt::ControlModifier},
-    {"Ctrl+V", Qt::Key_V, Qt::ControlModifier},           {"Shift+Insert", Qt::Key_Insert, Qt::ShiftModifier},
-    {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier},           {"Alt+Backspace", Qt::Key_Backspace, Qt::AltModifier},
-    {"F6", Qt::Key_F6, Qt::NoModifier},                   {"Shift+F6", Qt::Key_F6, Qt::ShiftModifier},
+    {"Ctrl+N", Qt::Key_N, Qt::ControlModifier},   {"Ctrl+O", Qt::Key_O, Qt::ControlModifier},
+    {"Ctrl+S", Qt::Key_S, Qt::ControlModifier},   {"Ctrl+P", Qt::Key_P, Qt::ControlModifier},
+    {"Ctrl+X", Qt::Key_X, Qt::ControlModifier},   {"Shift+Delete", Qt::Key_Delete, Qt::ShiftModifier},
+    {"Ctrl+C", Qt::Key_C, Qt::ControlModifier},   {"Ctrl+Insert", Qt::Key_Insert, Qt::ControlModifier},
+    {"Ctrl+C", Qt::Key_C, Qt::ControlModifier},   {"Ctrl+C", Qt::Key_C, Qt::ControlModifier},
+    {"Ctrl+V", Qt::Key_V, Qt::ControlModifier},   {"Shift+Insert", Qt::Key_Insert, Qt::ShiftModifier},
+    {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier},   {"Alt+Backspace", Qt::Key_Backspace, Qt::AltModifier},
+    {"F6", Qt::Key_F6, Qt::NoModifier},           {"Shift+F6", Qt::Key_F6, Qt::ShiftModifier},
     {"Ctrl+F4", Qt::Key_F4, Qt::ControlModifier},
 };
 
@@ -171,7 +177,8 @@ QString RandomSessionTest::Check(CRunningApp& app) {
     for (CDocument* pDoc : app.Template()->GetDocuments()) {
         const std::string bad = Inconsistency(*static_cast<CLobuDoc*>(pDoc));
         if (!bad.empty())
-            return QString("document %1: %2").arg(QString::fromStdString(pDoc->GetTitle()), QString::fromStdString(bad));
+            return QString("document %1: %2")
+                .arg(QString::fromStdString(pDoc->GetTitle()), QString::fromStdString(bad));
         windowsOf[pDoc] = 0;
     }
     for (CMDIChildWnd* pChild : app.Children()) {
@@ -193,6 +200,19 @@ QString RandomSessionTest::Check(CRunningApp& app) {
     for (const auto& [pDoc, n] : windowsOf)
         if (n == 0)
             return QString("document %1 has no window").arg(QString::fromStdString(pDoc->GetTitle()));
+    // Only regular files become documents (not the folder, the pipe, a missing
+    // name), and the dialog's range bounds every experiment.
+    for (const auto& [pDoc, n] : windowsOf) {
+        const QString path = QString::fromStdString(pDoc->GetPathName());
+        if (!path.isEmpty() && !QFileInfo(path).isFile())
+            return QString("document %1 is %2, not a regular file")
+                .arg(QString::fromStdString(pDoc->GetTitle()), path);
+        const auto* pLobuDoc = static_cast<const CLobuDoc*>(pDoc);
+        if (pLobuDoc->m_bExperiment && (pLobuDoc->m_nPoints < 2 || pLobuDoc->m_nPoints > 10000))
+            return QString("document %1 holds %2 points")
+                .arg(QString::fromStdString(pDoc->GetTitle()))
+                .arg(pLobuDoc->m_nPoints);
+    }
     // Window titles: the document's title, numbered while it has more windows.
     std::map<CDocument*, int> numbered;
     for (CMDIChildWnd* pChild : app.Children()) {
@@ -217,9 +237,14 @@ QString RandomSessionTest::Check(CRunningApp& app) {
 
     // Enabled state of the toolbar: the document's commands need an active window.
     const std::vector<std::pair<UINT, bool>> buttons = {
-        {ID_FILE_NEW, true},           {ID_FILE_OPEN, true},       {ID_FILE_SAVE, pActive != nullptr},
-        {ID_EDIT_CUT, pActive != nullptr}, {ID_EDIT_COPY, pActive != nullptr}, {ID_EDIT_PASTE, false},
-        {ID_FILE_PRINT, pActive != nullptr}, {ID_APP_ABOUT, true},
+        {ID_FILE_NEW, true},
+        {ID_FILE_OPEN, true},
+        {ID_FILE_SAVE, pActive != nullptr},
+        {ID_EDIT_CUT, pActive != nullptr},
+        {ID_EDIT_COPY, pActive != nullptr},
+        {ID_EDIT_PASTE, false},
+        {ID_FILE_PRINT, pActive != nullptr},
+        {ID_APP_ABOUT, true},
     };
     for (const auto& [nID, bEnabled] : buttons) {
         QAction* pButton = app.Button(nID);
@@ -250,7 +275,9 @@ QString RandomSessionTest::Check(CRunningApp& app) {
 
 void RandomSessionTest::Act(CRunningApp& app, Rng& rng, QString& what) {
     const auto children = app.Children();
-    CMDIChildWnd* pAny = children.empty() ? nullptr : children[static_cast<std::size_t>(Pick(rng, 0, int(children.size()) - 1))];
+    CMDIChildWnd* pAny = children.empty()
+                             ? nullptr
+                             : children[static_cast<std::size_t>(Pick(rng, 0, int(children.size()) - 1))];
     const int nKind = Pick(rng, 0, 109);
     if (nKind >= 100) {
         // An impatient run of steps, to the codebook bound and past the step limit.
@@ -267,7 +294,8 @@ void RandomSessionTest::Act(CRunningApp& app, Rng& rng, QString& what) {
     } else if (nKind < 45) {
         // A menu item, chosen among what the open menu bar offers.
         const auto bar = app.Frame()->menuBar()->actions();
-        QMenu* pMenu = bar.isEmpty() ? nullptr : OneOf(rng, std::vector<QAction*>(bar.begin(), bar.end()))->menu();
+        QMenu* pMenu =
+            bar.isEmpty() ? nullptr : OneOf(rng, std::vector<QAction*>(bar.begin(), bar.end()))->menu();
         if (!pMenu)
             return;
         emit pMenu->aboutToShow();
@@ -333,8 +361,11 @@ void RandomSessionTest::Act(CRunningApp& app, Rng& rng, QString& what) {
 }
 
 void RandomSessionTest::session() {
-    const QByteArray seedEnv = qgetenv("LOBU_SESSION_SEED");
-    const quint64 seed = seedEnv.isEmpty() ? std::random_device{}() : seedEnv.toULongLong();
+    constexpr quint64 kFixedSeed = 20261216;
+    const quint64 nSeedAsked = qgetenv("LOBU_SESSION_SEED").toULongLong();
+    const bool bNewSeed =
+        qEnvironmentVariableIsSet("LOBU_SESSION_SEED") && nSeedAsked == 0 && qgetenv("CI") != "true";
+    const quint64 seed = nSeedAsked != 0 ? nSeedAsked : bNewSeed ? std::random_device{}() : kFixedSeed;
     const QByteArray actionsEnv = qgetenv("LOBU_SESSION_ACTIONS");
     const int nActions = actionsEnv.isEmpty() ? 3000 : actionsEnv.toInt();
     qInfo("random session: seed %llu, %d actions (replay with LOBU_SESSION_SEED=%llu)", seed, nActions, seed);
@@ -359,8 +390,8 @@ void RandomSessionTest::session() {
     QVERIFY(QFile::setPermissions(dir.filePath("readonly"), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
     QDir(dir.path()).mkdir("folder");
     QVERIFY(::mkfifo(dir.filePath("pipe").toLocal8Bit().constData(), 0600) == 0);
-    const std::vector<QString> names = {"empty", "text", "readonly", "folder", "pipe", "new1", "new2", "new3",
-                                        "nofolder/x", "folder/inside"};
+    const std::vector<QString> names = {"empty", "text", "readonly", "folder",     "pipe",
+                                        "new1",  "new2", "new3",     "nofolder/x", "folder/inside"};
 
     CRunningApp app;
     QVERIFY(app.Started());
@@ -376,7 +407,8 @@ void RandomSessionTest::session() {
         // Whatever dialog the action opens finds its answer waiting.
         std::string dialogKind;
         app.dialogs.runs = {DialogAnswer(rng, dialogKind)};
-        app.files.answers = {Chance(rng, 0.15) ? std::string() : dir.filePath(OneOf(rng, names)).toStdString()};
+        app.files.answers = {Chance(rng, 0.15) ? std::string()
+                                               : dir.filePath(OneOf(rng, names)).toStdString()};
         const std::size_t nDialogs = app.dialogs.seen.size();
         const std::size_t nMessages = app.messages.messages.size();
 

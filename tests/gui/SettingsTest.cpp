@@ -7,7 +7,17 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <thread>
+#include <unistd.h>
+
+#include "framework/MessageBox.h"
 #include "framework/qt/QtProfile.h"
+#include "framework/qt/WinApp.h"
 #include "NoWindowsLeft.h"
 
 namespace {
@@ -22,6 +32,41 @@ std::vector<std::string> Entries(CQtProfile& profile) {
         v.push_back((*pList)[i]);
     return v;
 }
+
+// Lets go of a program stuck opening a named pipe: after ten seconds it opens the
+// pipe both ways itself, so the program's open returns and its read sees the end.
+class CPipeWatchdog {
+public:
+    explicit CPipeWatchdog(const QString& path)
+        : m_thread([this, strPath = path.toStdString()] {
+              std::unique_lock<std::mutex> lock(m_mutex);
+              if (m_done.wait_for(lock, std::chrono::seconds(10), [this] { return m_bDone; }))
+                  return;
+              m_bBlocked = true;
+              const int fd = ::open(strPath.c_str(), O_RDWR | O_NONBLOCK);
+              if (fd >= 0)
+                  ::close(fd);
+          }) {}
+    ~CPipeWatchdog() { Finish(); }
+    // True when the program had to be let go.
+    bool Finish() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_bDone = true;
+        }
+        m_done.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_bBlocked;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_bDone = false;
+    bool m_bBlocked = false;
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -181,6 +226,39 @@ private slots:
         QCOMPARE(ReadIni(), text);
     }
 
+    // QSettings drops an empty section when it rewrites the file: the save must put
+    // the headers back, and a second save of the same settings must change nothing.
+    void sectionsExistAfterSave_data() {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("no file") << QByteArray() << 0;
+        QTest::newRow("stale entries dropped") << QByteArray("[Recent%20File%20List]\nFile1=/x/a\n") << 0;
+        QTest::newRow("pages kept") << QByteArray("[Settings]\nPreviewPages=2\n") << 2;
+    }
+    void sectionsExistAfterSave() {
+        QFETCH(QByteArray, ini);
+        QFETCH(int, pages);
+        if (!ini.isEmpty())
+            WriteIni(ini);
+        QByteArray first;
+        for (int nSave = 0; nSave < 2; ++nSave) {
+            CQtProfile profile(kOrg, kApp);
+            profile.LoadStdProfileSettings(4);
+            profile.GetRecentFileList()->SetEntries({"", "", "", ""});
+            QVERIFY(profile.SaveStdProfileSettings());
+            const QByteArray text = ReadIni();
+            const QList<QByteArray> lines = text.split('\n');
+            QVERIFY2(lines.contains("[Recent%20File%20List]"), text.constData());
+            QVERIFY2(lines.contains("[Settings]"), text.constData());
+            QVERIFY2(!text.contains("File1"), text.constData());
+            QCOMPARE(text.contains("PreviewPages=2"), pages == 2);
+            if (nSave == 0)
+                first = text;
+            else
+                QCOMPARE(text, first);
+        }
+    }
+
     void malformedFileStartsWithWhatCanBeRead_data() {
         QTest::addColumn<QByteArray>("ini");
         QTest::addColumn<QString>("file1");
@@ -219,9 +297,12 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot read the settings"));
         profile.LoadStdProfileSettings(4);
         QCOMPARE(Entries(profile), (std::vector<std::string>{"", "", "", ""}));
+        QVERIFY(QString::fromStdString(profile.TakeProblem()).contains(IniFile()));
         profile.AddToRecentFileList(MakeFile("a"));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot write the settings.*lost"));
+        // Not written, and not said again: the start said it would not be.
         QVERIFY(!profile.SaveStdProfileSettings());
+        QVERIFY(profile.TakeProblem().empty());
+        QVERIFY(QFileInfo(IniFile()).isDir());
     }
 
     void unwritableFolderLosesTheSettingsWithAWarning() {
@@ -262,6 +343,78 @@ private slots:
         QVERIFY(profile.SaveStdProfileSettings());
         QVERIFY(!QFileInfo::exists(IniFile()));
         QCOMPARE(QFileInfo::exists(OrgFolder()), otherAppPresent);
+    }
+
+    // Something other than a regular file under the settings' name: never opened
+    // (a pipe would block the start and the exit), defaults used, the user told once.
+    void notARegularFileIsLeftAlone_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("named pipe") << "pipe";
+        QTest::newRow("character device") << "device";
+        QTest::newRow("folder") << "folder";
+    }
+    void notARegularFileIsLeftAlone() {
+        QFETCH(QString, kind);
+        QVERIFY(QDir().mkpath(OrgFolder()));
+        const QByteArray path = QFile::encodeName(IniFile());
+        if (kind == "pipe")
+            QVERIFY(::mkfifo(path.constData(), 0600) == 0);
+        else if (kind == "folder")
+            QVERIFY(QDir().mkdir(IniFile()));
+        else if (::mknod(path.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0) // /dev/null's numbers
+            QSKIP("making a device node needs the superuser");
+        const std::string strDoc = MakeFile("a");
+
+        CRecordingMessageHost messages;
+        CMessageHostScope scope(&messages);
+        {
+            CWinApp app("lobu");
+            app.SetRegistryKey(kOrg);
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression("cannot read the settings.*not a regular file"));
+            CPipeWatchdog loading(IniFile());
+            app.LoadStdProfileSettings(4);
+            QVERIFY2(!loading.Finish(), "start-up waited on the settings file");
+            QCOMPARE(Entries(*app.GetProfile()), (std::vector<std::string>{"", "", "", ""}));
+            QCOMPARE(messages.Texts().size(), 1u);
+            QCOMPARE(QString::fromStdString(messages.Texts()[0]),
+                     QString("The settings file %1 is not a regular file, so lobu starts with its default "
+                             "settings and will not write them there.")
+                         .arg(IniFile()));
+            app.AddToRecentFileList(strDoc);
+            CPipeWatchdog saving(IniFile());
+            app.SaveStdProfileSettings();
+            QVERIFY2(!saving.Finish(), "the exit waited on the settings file");
+        }
+        QCOMPARE(messages.Texts().size(), 1u);
+        const QFileInfo after(IniFile());
+        QCOMPARE(after.isDir(), kind == "folder");
+        QVERIFY(!after.isFile());
+    }
+
+    // A save that fails is shown to the user, naming the file and the cause.
+    void unsavedSettingsAreReported() {
+        QVERIFY(QDir().mkpath(m_strConfig));
+        QFile blocker(OrgFolder()); // a plain file where the folder belongs
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        CRecordingMessageHost messages;
+        CMessageHostScope scope(&messages);
+        {
+            CWinApp app("lobu");
+            app.SetRegistryKey(kOrg);
+            app.LoadStdProfileSettings(4);
+            QVERIFY(messages.Texts().empty());
+            app.AddToRecentFileList(MakeFile("a"));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot write the settings.*lost"));
+            app.SaveStdProfileSettings();
+        }
+        QCOMPARE(messages.Texts().size(), 1u);
+        QCOMPARE(QString::fromStdString(messages.Texts()[0]),
+                 QString("The settings could not be saved in %1: %2.\nThe recent-file list and the print "
+                         "preview setting of this session are lost.")
+                     .arg(IniFile(), QString::fromLocal8Bit(std::strerror(ENOTDIR))));
+        QCOMPARE(messages.messages[0].nType & MB_ICONMASK, MB_ICONEXCLAMATION);
     }
 
     void notLoadedWritesNothing() {

@@ -4,13 +4,13 @@
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
-#include <QEventLoop>
-#include <QTimer>
 #include <QApplication>
+#include <QEventLoop>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QtTest>
 
@@ -26,7 +26,7 @@
 
 namespace shelltest {
 
-// Runs theApp's start-up as the program does without arguments, with hosts that
+// Runs theApp's start-up as the program does (by default without arguments), with hosts that
 // record messages and answer dialogs from a script; Stop closes it all.
 class CRunningApp {
 public:
@@ -34,9 +34,10 @@ public:
     CScriptedDialogHost dialogs;
     CScriptedFileDialogHost files;
 
-    CRunningApp() : m_msgScope(&messages), m_dlgScope(&dialogs), m_fileScope(&files) {
+    explicit CRunningApp(std::vector<std::string> arguments = {})
+        : m_msgScope(&messages), m_dlgScope(&dialogs), m_fileScope(&files) {
         QApplication::setQuitOnLastWindowClosed(false);
-        theApp.m_arguments.clear();
+        theApp.m_arguments = std::move(arguments);
         m_bStarted = theApp.InitInstance() != FALSE;
         if (CMainFrame* pFrame = Frame()) {
             pFrame->activateWindow();

@@ -22,6 +22,8 @@ private slots:
     void keysReachTheDocument();
     void closeNeverAsks();
     void exitClosesEverything();
+    void switchesTheProgramDoesNotTake_data();
+    void switchesTheProgramDoesNotTake();
 };
 
 void ShellStartupTest::startsWithLobu1() {
@@ -220,6 +222,38 @@ void ShellStartupTest::exitClosesEverything() {
     QVERIFY(AfxGetMainWnd() == nullptr);
     QCOMPARE(app.DocumentCount(), 0u);
     QVERIFY(app.messages.messages.empty());
+}
+
+void ShellStartupTest::switchesTheProgramDoesNotTake_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("started");
+    QTest::newRow("slash and a name")
+        << QStringList{"/x"} << "lobu does not know the switch /x and ignores it." << true;
+    QTest::newRow("dashes") << QStringList{"-x", "--print"}
+                            << "lobu does not know the switches -x, --print and ignores them." << true;
+    QTest::newRow("print without a file")
+        << QStringList{"-p"} << "The switch -p needs the name of the file to print." << false;
+    QTest::newRow("print to without a file")
+        << QStringList{"/pt"} << "The switch /pt needs the name of the file to print." << false;
+}
+
+// Ignored as the switch rules say, but named to the user; a print switch without
+// its file says which, and the program ends as for any failed shell command.
+void ShellStartupTest::switchesTheProgramDoesNotTake() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    QFETCH(bool, started);
+    std::vector<std::string> arguments;
+    for (const QString& a : args)
+        arguments.push_back(a.toStdString());
+    CRunningApp app(arguments);
+    QCOMPARE(app.Started(), started);
+    QCOMPARE(app.messages.Texts(), std::vector<std::string>{message.toStdString()});
+    QCOMPARE(app.messages.messages[0].nType & MB_ICONMASK, MB_ICONEXCLAMATION);
+    QCOMPARE(app.DocumentCount(), started ? 1u : 0u);
+    if (started)
+        QCOMPARE(app.ChildTitles(), QStringList{"Lobu1"});
 }
 
 QTEST_MAIN(ShellStartupTest)

@@ -1,5 +1,7 @@
 // Document windows: New Window and its titles, the window list, maximized
 // windows and the main title, Cascade, Tile and Arrange Icons, refused drops.
+#include <QTemporaryDir>
+
 #include "ShellFixture.h"
 #include "framework/AfxIds.h"
 #include "NoWindowsLeft.h"
@@ -14,6 +16,7 @@ private slots:
     void newWindowTitles_data();
     void newWindowTitles();
     void windowListInWindowMenu();
+    void ampersandInAFileNameIsNoMnemonic();
     void maximizedWindowLeavesPlainTitle();
     void onlyActiveWindowChecked();
     void windowCommandsNeedAWindow();
@@ -105,6 +108,30 @@ void ShellWindowsTest::onlyActiveWindowChecked() {
         want[nActive] = QStringLiteral("%1cx").arg(nActive + 1);
         QCOMPARE(marks, want);
     }
+}
+
+// "&" marks a menu item's mnemonic; in a file's name it is a character like any other.
+void ShellWindowsTest::ampersandInAFileNameIsNoMnemonic() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("Tom & Jerry&");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    CRunningApp app;
+    QVERIFY(app.Started());
+    QVERIFY(theApp.OpenDocumentFile(path.toStdString()));
+    app.Settle();
+    QCOMPARE(app.ChildTitles(), (QStringList{"Lobu1", "Tom & Jerry&"}));
+    QMenu* pMenu = app.Popup("&Window");
+    QVERIFY(pMenu);
+    emit pMenu->aboutToShow();
+    QStringList texts;
+    for (QAction* a : pMenu->actions())
+        if (!a->isSeparator())
+            texts << a->text();
+    emit pMenu->aboutToHide();
+    QCOMPARE(texts.mid(4), (QStringList{"&1 Lobu1", "&2 Tom && Jerry&&"}));
 }
 
 void ShellWindowsTest::maximizedWindowLeavesPlainTitle() {

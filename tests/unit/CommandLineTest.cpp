@@ -73,6 +73,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, testing::ValuesIn(kCases),
                              return std::string(i.param.name);
                          });
 
+// Unknown switches stay ignored, yet are kept as written so the user can be told;
+// so is the switch that asked for printing, for when its file is missing.
+TEST(CommandLineSwitch, UnknownAndPrintSwitchesAreKeptAsWritten) {
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<std::string> unknown;
+        std::string strPrintSwitch;
+    } cases[] = {
+        {"none unknown", {"/p", "a", "-Embedding"}, {}, "/p"},
+        {"slash, dashes and a path", {"/x", "-print", "--p", "/home/a"}, {"/x", "-print", "--p"}, ""},
+        {"case matters for print", {"-P", "-pt"}, {"-P"}, "-pt"},
+        {"bare dash", {"-"}, {"-"}, ""},
+    };
+    for (const auto& c : cases) {
+        CCommandLineInfo info;
+        ParseCommandLine(c.args, info);
+        EXPECT_EQ(info.m_unknownSwitches, c.unknown) << c.name;
+        EXPECT_EQ(info.m_strPrintSwitch, c.strPrintSwitch) << c.name;
+    }
+}
+
 TEST(CommandLineSwitch, SlashStartsASwitchOnlyWithoutAFurtherSlash) {
     EXPECT_TRUE(IsCommandLineSwitch("/p"));
     EXPECT_TRUE(IsCommandLineSwitch("-p/q"));

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "framework/AfxIds.h"
 #include "framework/DocTemplate.h"
@@ -163,6 +167,26 @@ TEST_F(FileCommands, OpenOfAMissingFileSaysSo) {
     EXPECT_FALSE(m_pDoc->OnOpenDocument(path));
     ASSERT_EQ(m_messages.messages.size(), 1u);
     EXPECT_EQ(m_messages.messages[0].text, path + " was not found.");
+}
+
+// A socket cannot be opened as a file at all (ENXIO): it is no document, and saying
+// so is the truth; a hardware error would send the user looking for a broken disk.
+TEST_F(FileCommands, SocketIsNoDocument) {
+    const std::string path = m_dir / "socket";
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof addr.sun_path);
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+    EXPECT_FALSE(m_pDoc->OnOpenDocument(path));
+    m_files.answers = {path};
+    EXPECT_FALSE(m_pDoc->DoFileSave());
+    ::close(fd);
+    ASSERT_EQ(m_messages.Texts(), (std::vector<std::string>{"Access to " + path + " was denied.",
+                                                            "Access to " + path + " was denied."}));
+    EXPECT_TRUE(fs::is_socket(path));
 }
 
 TEST(DocTemplate, CountsAndFindsDocuments) {

@@ -121,6 +121,110 @@ TEST(NearestIndex, EntriesThatCannotBeMeasuredAreNeverPicked) {
     EXPECT_EQ(index.FindNearest(inf, 0), -1);
 }
 
+// The step asks with hints, the entries it expects near: a hint measured first must
+// not keep an entry of a higher index that only rounds to the same distance.
+TEST(NearestIndex, HintedAndCrossCellTiesMatchTheExhaustiveSearch) {
+    // Both one unit off 5 in the sum, both 5.0f away from the origin once rounded.
+    enum class Cells { Same, AcrossColumns, AcrossRows };
+    const struct Placement {
+        const char* pszName;
+        Cells cells;
+        FPoint nearer, farther;
+    } placements[] = {
+        {"one cell", Cells::Same, {3.0f, 4.0f}, {5.0f, 1e-4f}},
+        {"across columns", Cells::AcrossColumns, {-3.0f, 4.0f}, {5.0f, 1e-4f}},
+        {"across rows", Cells::AcrossRows, {4.0f, -3.0f}, {5.0f, 1e-4f}},
+    };
+    const struct Hints {
+        const char* pszName;
+        int nFirst, nSecond; // 0: the lower index, 1: the higher, -1: none
+    } hints[] = {
+        {"no hint", -1, -1},           {"hint on the lower", 0, -1},
+        {"hint on the higher", 1, -1}, {"second hint on the higher", -1, 1},
+        {"both, higher first", 1, 0},  {"both, lower first", 0, 1},
+    };
+    // 198 entries on the top and bottom edges of [-1000, 1000] and the two make 200:
+    // a 10 by 10 grid of 200-unit cells, its bands starting at -1000. The origin is a
+    // corner of four cells, so -3 and 3 fall in neighbouring columns and rows.
+    std::vector<FPoint> filler;
+    for (int k = 0; k < 198; ++k)
+        filler.push_back(
+            {-1000.0f + 2000.0f * static_cast<float>(k / 2) / 98.0f, k % 2 ? 1000.0f : -1000.0f});
+    const std::int32_t nLow = 40, nHigh = 130;
+    for (const Placement& placement : placements) {
+        const FPoint a = placement.nearer, b = placement.farther;
+        ASSERT_EQ(SingleDistance(0, 0, a.x, a.y), SingleDistance(0, 0, b.x, b.y)) << placement.pszName;
+        ASSERT_LT(DoubleDistance(0, 0, a.x, a.y), DoubleDistance(0, 0, b.x, b.y)) << placement.pszName;
+        const bool bAcross = placement.cells != Cells::Same;
+        ASSERT_EQ(bAcross, std::signbit(a.x) != std::signbit(b.x) || std::signbit(a.y) != std::signbit(b.y))
+            << placement.pszName;
+        for (const bool bNearerLow : {true, false}) {
+            std::vector<FPoint> entries = filler;
+            entries.insert(entries.begin() + nLow, bNearerLow ? a : b);
+            entries.insert(entries.begin() + nHigh, bNearerLow ? b : a);
+            ASSERT_EQ(entries.size(), 200u);
+            const auto n = static_cast<std::int32_t>(entries.size());
+            CNearestIndex index;
+            index.Build(entries.data(), n);
+            for (const Hints& hint : hints) {
+                SCOPED_TRACE(testing::Message()
+                             << placement.pszName << ", " << (bNearerLow ? "nearer" : "farther")
+                             << " entry lower, " << hint.pszName);
+                auto entryOf = [&](int nWhich) { return nWhich < 0 ? -1 : nWhich == 0 ? nLow : nHigh; };
+                const std::int32_t nHint1 = entryOf(hint.nFirst), nHint2 = entryOf(hint.nSecond);
+                const std::int32_t nWant = ExhaustiveNearest(entries.data(), n, 0.0f, 0.0f);
+                ASSERT_EQ(nWant, nLow);
+                EXPECT_EQ(index.FindNearest(0.0f, 0.0f, nHint1, nHint2), nWant);
+                const double want = ExhaustiveNearestDistance(entries.data(), n, 0.0f, 0.0f);
+                ASSERT_EQ(want, 5.0);
+                for (const std::int32_t nHint : {nHint1, nHint2})
+                    EXPECT_EQ(std::bit_cast<std::uint64_t>(index.NearestDistance(0.0f, 0.0f, nHint)),
+                              std::bit_cast<std::uint64_t>(want))
+                        << "hint " << nHint;
+            }
+        }
+    }
+}
+
+// Once a mean overflows, no entry can be measured: the index has nothing to hold, yet
+// every question, the error's after a move included, has the exhaustive answer.
+TEST(NearestIndex, CodebookWithoutAMeasurableEntry) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct Case {
+        const char* pszName;
+        std::int32_t nEntries;
+        FPoint entry;
+    } cases[] = {
+        {"one infinite, searched whole", 1, {inf, 0}},
+        {"many infinite, gridded", 256, {inf, 0}},
+        {"many NaN, gridded", 256, {nan, nan}},
+        {"many at minus infinity", 100, {-inf, -inf}},
+    };
+    for (const bool bReused : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.pszName << (bReused ? ", index reused" : ""));
+            CNearestIndex index;
+            if (bReused) { // a slot table left from a codebook that could be measured
+                std::vector<FPoint> before;
+                for (int i = 0; i < 300; ++i)
+                    before.push_back({static_cast<float>(i % 17), static_cast<float>(i / 17)});
+                index.Build(before.data(), static_cast<std::int32_t>(before.size()));
+            }
+            const std::vector<FPoint> entries(static_cast<std::size_t>(c.nEntries), c.entry);
+            index.Build(entries.data(), c.nEntries);
+            ExpectSameAnswers(entries, {{0, 0}, {3e38f, 0}, {inf, 0}});
+            EXPECT_EQ(index.FindNearest(0, 0, 0, c.nEntries - 1), -1);
+            std::vector<std::uint8_t> gone(entries.size());
+            for (std::size_t k = 0; k < gone.size(); ++k)
+                gone[k] = k % 2;
+            index.MarkStayed(gone.data());
+            EXPECT_EQ(index.NearestSquareOfStayed(0, 0, 1e10), 1e10);
+            EXPECT_EQ(index.NearestSquare(1, 2, 1e10), 1e10);
+        }
+    }
+}
+
 // Codebooks of every shape the experiment makes and some it should never make.
 enum class Shape { Uniform, Clustered, Lattice, Tiny, Huge, Extreme, Line };
 
@@ -149,7 +253,8 @@ std::vector<FPoint> MakeCloud(Shape shape, int n, std::mt19937& rng) {
             p = {2147483647.0f * unit(rng), 2147483647.0f - 1000.0f * unit(rng)};
             break;
         case Shape::Extreme: // differences overflow single precision
-            p = {static_cast<float>((unit(rng) - 0.5f) * 6.6e38), static_cast<float>((unit(rng) - 0.5f) * 6.6e38)};
+            p = {static_cast<float>((unit(rng) - 0.5f) * 6.6e38),
+                 static_cast<float>((unit(rng) - 0.5f) * 6.6e38)};
             break;
         case Shape::Line:
             p = {unit(rng) * 100.0f, 42.0f};
@@ -177,8 +282,8 @@ TEST(NearestIndex, RandomAndAdversarialCodebooksMatchTheExhaustiveSearch) {
                 q.x += 1.0f;
                 queries.push_back(q);
             }
-            SCOPED_TRACE(testing::Message() << "shape " << static_cast<int>(shape) << ", " << entries.size()
-                                            << " entries");
+            SCOPED_TRACE(testing::Message()
+                         << "shape " << static_cast<int>(shape) << ", " << entries.size() << " entries");
             ExpectSameAnswers(entries, queries);
         }
     }
@@ -212,13 +317,14 @@ TEST(NearestIndex, PositionsThatStayedAndEntriesThatMovedGiveTheWholeCodebooksDi
             std::vector<FPoint> queries = MakeCloud(shape, 200, rng);
             for (int i = 0; i < 50; ++i)
                 queries.push_back(before[rng() % before.size()]);
-            SCOPED_TRACE(testing::Message() << "shape " << static_cast<int>(shape) << ", " << before.size()
-                                            << " entries");
+            SCOPED_TRACE(testing::Message()
+                         << "shape " << static_cast<int>(shape) << ", " << before.size() << " entries");
             for (const FPoint& q : queries) {
-                const double sq = index.NearestSquareOfStayed(q.x, q.y, movedIndex.NearestSquare(q.x, q.y, 1e10));
+                const double sq =
+                    index.NearestSquareOfStayed(q.x, q.y, movedIndex.NearestSquare(q.x, q.y, 1e10));
                 const double got = std::min(std::sqrt(sq), 100000.0);
-                const double want =
-                    ExhaustiveNearestDistance(after.data(), static_cast<std::int32_t>(after.size()), q.x, q.y);
+                const double want = ExhaustiveNearestDistance(
+                    after.data(), static_cast<std::int32_t>(after.size()), q.x, q.y);
                 ASSERT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(want))
                     << "query " << q.x << ',' << q.y;
             }
