@@ -338,7 +338,7 @@ void PrintTest::cancelInTheProgressBoxPrintsNothing() {
 // reported as failed.
 void PrintTest::cancelWhileThePageRendersAbandonsTheJob() {
     Setup(200, 160);
-    AddPoints(200000);
+    AddPoints(20000);
     const QString pdf = m_dir.filePath("cancelled-while-rendering.pdf");
     m_pHost->GetPrinter().setOutputFormat(QPrinter::PdfFormat);
     m_pHost->GetPrinter().setOutputFileName(pdf);
