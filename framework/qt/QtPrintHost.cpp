@@ -186,6 +186,8 @@ void CQtPrintHost::PrintPages(CView& view, CPrintInfo& info, QPrinter& printer, 
             // As on screen, a failure while drawing is dropped; the page counts as done.
         }
         if (pBox && pBox->IsCancelled()) {
+            // Qt's PDF and print-server engines refuse to abort: a printer still
+            // gets the part drawn so far; a file is removed once the job ends.
             printer.abort();
             break;
         }
