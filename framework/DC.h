@@ -3,8 +3,10 @@
 // top-left corner on an opaque background.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "framework/AfxTypes.h"
@@ -52,6 +54,12 @@ public:
 
     bool IsPrinting() const { return m_bPrinting; }
 
+    // A print job's Cancel, asked by a long drawing between pieces of its work.
+    // QueryAbort gives TRUE to go on (always, where no job has set a check) and
+    // FALSE once the job is cancelled: the drawing then stops where it is.
+    void SetAbortProc(std::function<bool()> pfnContinue) { m_pfnContinue = std::move(pfnContinue); }
+    BOOL QueryAbort() const { return !m_pfnContinue || m_pfnContinue() ? TRUE : FALSE; }
+
 protected:
     // The surface's drawing: a line from 'from' to 'to' without the end point.
     virtual void DrawLine(CPoint from, CPoint to, const CPen& pen) = 0;
@@ -65,6 +73,7 @@ private:
     CPen m_stockPen; // the default pen: solid black, one unit
     CPen* m_pPen;
     CPoint m_ptCurrent;
+    std::function<bool()> m_pfnContinue;
 };
 
 // Remembers every operation, for tests of what a view draws.
@@ -73,12 +82,12 @@ public:
     enum class Op { SelectPen, MoveTo, LineTo, TextOut };
     struct Record {
         Op op;
-        CPoint pt;               // MoveTo, LineTo, TextOut
-        CPoint from;             // LineTo: the current position before it
-        int nPenWidth = 0;       // LineTo, SelectPen: the pen in use
+        CPoint pt;         // MoveTo, LineTo, TextOut
+        CPoint from;       // LineTo: the current position before it
+        int nPenWidth = 0; // LineTo, SelectPen: the pen in use
         COLORREF crPen = 0;
         const CPen* pPen = nullptr; // SelectPen: the pen made current
-        std::string text;        // TextOut
+        std::string text;           // TextOut
     };
     std::vector<Record> records;
 

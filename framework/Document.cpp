@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -150,13 +151,41 @@ BOOL CDocument::OnSaveDocument(const std::string& strPathName) {
         return fail(S_ISDIR(st.st_mode) ? EISDIR : EACCES, AFX_IDP_INVALID_FILENAME);
     if (const int nErr = AfxFileFault(EFileStep::open, strFull))
         return fail(nErr, AFX_IDP_INVALID_FILENAME);
+    // Opening the file itself asks the file system whether it may be written.
     const int fd = ::open(strFull.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0)
         return fail(errno, AFX_IDP_INVALID_FILENAME);
     int nErr = RegularFileError(fd);
-    if (nErr == 0 && ::ftruncate(fd, 0) != 0)
+    struct stat stOld {};
+    if (nErr == 0 && ::fstat(fd, &stOld) != 0)
         nErr = errno;
+    // A file with content is replaced only by a complete one: the new content goes
+    // to a file beside it, renamed over it at the end, so a save that fails leaves
+    // what was there as it was.
+    std::string strReal;
+    std::string strTemp;
+    int fdOut = fd;
+    if (nErr == 0 && stOld.st_size > 0) {
+        std::error_code ec;
+        const std::filesystem::path real = std::filesystem::canonical(strFull, ec); // through links
+        if (ec)
+            nErr = ec.value();
+        strReal = real.string();
+        strTemp = (real.parent_path() / ("." + real.filename().string() + ".XXXXXX")).string();
+        if (nErr == 0 && (fdOut = ::mkostemp(strTemp.data(), O_CLOEXEC)) < 0)
+            nErr = errno;
+        if (nErr == 0) {
+            // The same permissions, and the same owner where we may give it.
+            if (::fchmod(fdOut, stOld.st_mode & 07777) != 0)
+                nErr = errno;
+            [[maybe_unused]] const int nOwner = ::fchown(fdOut, stOld.st_uid, stOld.st_gid);
+        }
+    }
     if (nErr != 0) {
+        if (fdOut >= 0 && fdOut != fd) {
+            ::close(fdOut);
+            ::unlink(strTemp.c_str());
+        }
         ::close(fd);
         return fail(nErr, AFX_IDP_FAILED_TO_SAVE_DOC);
     }
@@ -164,6 +193,14 @@ BOOL CDocument::OnSaveDocument(const std::string& strPathName) {
     Serialize(ar);
     // Closing is where a full disk or a network file system reports a failed write.
     nErr = AfxFileFault(EFileStep::close, strFull);
+    if (fdOut != fd) {
+        if (::close(fdOut) != 0 && nErr == 0)
+            nErr = errno;
+        if (nErr == 0 && ::rename(strTemp.c_str(), strReal.c_str()) != 0)
+            nErr = errno;
+        if (nErr != 0)
+            ::unlink(strTemp.c_str());
+    }
     if (::close(fd) != 0 && nErr == 0)
         nErr = errno;
     if (nErr != 0)

@@ -15,9 +15,8 @@ echo "== build"
 # The benchmarks too, even where tools/start.sh left them off in this build tree.
 bash tools/build.sh build -DLOBU_BENCH=ON
 echo "== tests"
+# The installed package (package.installed) among them: as root only, else skipped.
 ctest --test-dir build --output-on-failure -j2 --timeout 600
-echo "== installed package"
-bash tests/package/installed.sh build
 
 echo "== build with sanitizers"
 bash tools/build.sh build-asan -DLOBU_SANITIZE=ON -DLOBU_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
@@ -26,7 +25,7 @@ echo "== tests with sanitizers"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure -j2 --timeout 900 -LE e2e
+  ctest --test-dir build-asan --output-on-failure -j2 --timeout 900 -LE 'e2e|package'
 
 echo "== fuzz"
 bash tools/build.sh build-fuzz -DLOBU_FUZZ=ON -DLOBU_WITH_QT=OFF -DLOBU_BENCH=OFF \

@@ -17,6 +17,15 @@ void AppendFixed(std::string& s, double value) {
     s.append(buf, res.ptr);
 }
 
+// On a printer a large experiment takes a while to draw: the job's Cancel is
+// asked after every so many lines and between the layers.
+constexpr std::size_t kLinesPerQuery = 4096;
+
+// False when a print job was cancelled and it is time to ask.
+bool GoOn(CDC* pDC, std::size_t nDone) {
+    return nDone == 0 || nDone % kLinesPerQuery != 0 || pDC->QueryAbort();
+}
+
 } // namespace
 
 void CLobuView::OnDraw(CDC* pDC) {
@@ -34,9 +43,16 @@ void CLobuView::OnDraw(CDC* pDC) {
     if (static_cast<std::int64_t>(pDoc->m_nPoints) + pDoc->m_nCentroids >= kBusyPaint)
         wait.emplace();
 
+    // A cancelled print job also stops between the layers.
     DrawPoints(pDC);
+    if (!pDC->QueryAbort())
+        return;
     DrawCentroids(pDC);
+    if (!pDC->QueryAbort())
+        return;
     DrawLinks(pDC);
+    if (!pDC->QueryAbort())
+        return;
     DrawStatus(pDC);
 }
 
@@ -46,6 +62,8 @@ void CLobuView::DrawPoints(CDC* pDC) {
     pen.CreatePen(PS_SOLID, 2, RGB(0, 0, 0));
     CPen* pOldPen = pDC->SelectObject(&pen);
     for (std::int32_t i = 0; i < pDoc->m_nPoints; ++i) {
+        if (!GoOn(pDC, static_cast<std::size_t>(i)))
+            break;
         const CPoint pt = pDoc->m_pPointPix[i];
         pDC->MoveTo(pt.x, pt.y);
         pDC->LineTo(pt.x + 1, pt.y + 1);
@@ -60,6 +78,8 @@ void CLobuView::DrawCentroids(CDC* pDC) {
     pen.CreatePen(PS_SOLID, 2, RGB(255, 0, 0));
     CPen* pOldPen = pDC->SelectObject(&pen);
     for (std::int32_t i = 0; i < pDoc->m_nCentroids; ++i) {
+        if (!GoOn(pDC, static_cast<std::size_t>(i)))
+            break;
         const CPoint pt = pDoc->m_pCentroidPix[i];
         pDC->MoveTo(pt.x, pt.y);
         pDC->LineTo(pt.x + 1, pt.y + 1);
@@ -76,12 +96,18 @@ void CLobuView::DrawLinks(CDC* pDC) {
     // Entry by entry, within an entry in point order: the document keeps the points
     // grouped that way, so a paint costs one pass over the points, not one per entry.
     if (const std::vector<std::int32_t>* pOrder = pDoc->GetLinkOrder()) {
-        for (const std::int32_t j : *pOrder) {
+        for (std::size_t n = 0; n < pOrder->size(); ++n) {
+            if (!GoOn(pDC, n))
+                break;
+            const std::int32_t j = (*pOrder)[n];
             pDC->MoveTo(pDoc->m_pCentroidPix[pDoc->m_pPoints[j].nCentroid]);
             pDC->LineTo(pDoc->m_pPointPix[j]);
         }
     } else {
+        // An entry's pass over the points is the piece of work between two asks.
         for (std::int32_t i = 0; i < pDoc->m_nCentroids; ++i) {
+            if (i > 0 && !pDC->QueryAbort())
+                break;
             for (std::int32_t j = 0; j < pDoc->m_nPoints; ++j) {
                 if (pDoc->m_pPoints[j].nCentroid == i) {
                     pDC->MoveTo(pDoc->m_pCentroidPix[i]);

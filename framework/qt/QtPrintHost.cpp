@@ -192,7 +192,8 @@ bool CQtPrintHost::PrintJob(CView& view, CPrintInfo& info, QPrinter& printer) {
         return false;
     PrintPages(view, info, printer, painter, &box);
     painter.end();
-    // Cancelled after the job began: a file holds no page worth keeping.
+    // Cancelled after the job began, before or while its page was drawn: a file
+    // holds no page worth keeping.
     if (box.IsCancelled() && !strFile.isEmpty())
         QFile::remove(strFile);
     return true;
@@ -201,6 +202,13 @@ bool CQtPrintHost::PrintJob(CView& view, CPrintInfo& info, QPrinter& printer) {
 void CQtPrintHost::PrintPages(CView& view, CPrintInfo& info, QPrinter& printer, QPainter& painter,
                               CPrintingDlg* pBox) {
     CQtDC dc(painter, true);
+    // The drawing asks between its pieces of work, so Cancel is seen while a
+    // large page renders, not only between pages.
+    if (pBox)
+        dc.SetAbortProc([pBox] {
+            QApplication::processEvents();
+            return !pBox->IsCancelled();
+        });
     view.OnBeginPrinting(&dc, &info);
     for (UINT nPage = info.m_nMinPage; info.m_nMaxPage == 0 || nPage <= info.m_nMaxPage; ++nPage) {
         info.m_nCurPage = nPage;
@@ -221,6 +229,12 @@ void CQtPrintHost::PrintPages(CView& view, CPrintInfo& info, QPrinter& printer, 
             view.OnPrint(&dc, &info);
         } catch (...) {
             // As on screen, a failure while drawing is dropped; the page counts as done.
+        }
+        if (pBox && pBox->IsCancelled()) {
+            // Qt's PDF and print-server engines refuse to abort: a printer still
+            // gets the part drawn so far; a file is removed once the job ends.
+            printer.abort();
+            break;
         }
     }
     view.OnEndPrinting(&dc, &info);

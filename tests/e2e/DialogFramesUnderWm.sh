@@ -54,6 +54,22 @@ size_of() {
     eval "$(xdotool getwindowgeometry --shell "$1")"
     echo "${WIDTH}x$HEIGHT"
 }
+# True when the window's state, as the window manager keeps it, holds the given one.
+has_state() {
+    grep -q "_NET_WM_STATE_$2\b" <<<"$(xprop -id "$1" _NET_WM_STATE)"
+}
+# Returns once openbox has handled every request sent before about the window: it
+# handles them in order, so when a state asked for afterwards shows (and goes again
+# when taken back), the earlier ones are done, whether granted or not.
+wm_round_trip() {
+    local wid=$1 i
+    wmctrl -i -r "$wid" -b add,above
+    for ((i = 0; i < 200; i++)); do has_state "$wid" ABOVE && break; sleep 0.05; done
+    has_state "$wid" ABOVE || fail "openbox did not answer a request within 10 s"
+    wmctrl -i -r "$wid" -b remove,above
+    for ((i = 0; i < 200; i++)); do has_state "$wid" ABOVE || return 0; sleep 0.05; done
+    fail "openbox did not answer a request within 10 s"
+}
 # A fixed modal frame, centred on its owner.
 check_frame() {
     local wid=$1 owner=$2 name=$3 actions flags functions decorations a b size
@@ -71,8 +87,9 @@ check_frame() {
     size=$(size_of "$wid")
     wmctrl -i -r "$wid" -b add,maximized_vert,maximized_horz
     xdotool windowsize "$wid" 900 700
-    sleep 0.5
+    wm_round_trip "$wid"
     [ "$(size_of "$wid")" = "$size" ] || fail "$name changed size from $size to $(size_of "$wid")"
+    has_state "$wid" MAXIMIZED_VERT && fail "$name is maximized"
     read -r a b <<<"$(centre "$wid")"
     read -r ox oy <<<"$(centre "$owner")"
     [ $(((a - ox) * (a - ox) + (b - oy) * (b - oy))) -le 2 ] ||

@@ -26,10 +26,13 @@ e2e_start no-such-file
 wid=$(e2e_window '^lobu$')
 text=$(e2e_box_text "$wid")
 grep -qF "$HOME/no-such-file" <<<"$text" || fail "the message does not name the file: $text"
+# Looked at while the program still runs, settled with its message up (the wait
+# fails if it has ended): no document was opened in place of the missing file.
+e2e_wait_idle 30
+e2e_has_window '^lobu - ' && fail "a document window opened: $(xdotool search --onlyvisible --name '^lobu - ' getwindowname %@)"
 e2e_dismiss "$wid"
 e2e_wait_exit 20
 [ "$E2E_RC" = 0 ] || fail "a missing file: exit $E2E_RC"
-e2e_has_window '^lobu - ' && fail "a document window stayed"
 [ "$(e2e_setting 'Recent%20File%20List' File1)" = /x/kept ] || fail "settings lost: $(cat "$E2E_INI")"
 [ -z "$(e2e_setting 'Recent%20File%20List' File2)" ] || fail "the missing file went into the list: $(cat "$E2E_INI")"
 [ -z "$(e2e_setting Settings PreviewPages)" ] || fail "the settings were not written back: $(cat "$E2E_INI")"
@@ -70,7 +73,7 @@ for ((i = 0; i < 200; i++)); do
 done
 grep -qx '\[Settings\]' "$E2E_INI" 2>/dev/null || fail "/dde: start-up did not read the settings"
 e2e_wait_idle 30
-e2e_has_window '^lobu' && fail "/dde showed a window"
 kill -0 "$E2E_PID" 2>/dev/null || fail "/dde ended the program"
+e2e_has_window '^lobu' && fail "/dde showed a window"
 kill "$E2E_PID"
 echo PASS

@@ -90,10 +90,18 @@ public:
 
 } // namespace
 
-void* operator new(std::size_t n) { return Allocate(n); }
-void* operator new[](std::size_t n) { return Allocate(n); }
-void* operator new(std::size_t n, std::align_val_t a) { return AllocateAligned(n, a); }
-void* operator new[](std::size_t n, std::align_val_t a) { return AllocateAligned(n, a); }
+void* operator new(std::size_t n) {
+    return Allocate(n);
+}
+void* operator new[](std::size_t n) {
+    return Allocate(n);
+}
+void* operator new(std::size_t n, std::align_val_t a) {
+    return AllocateAligned(n, a);
+}
+void* operator new[](std::size_t n, std::align_val_t a) {
+    return AllocateAligned(n, a);
+}
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
     try {
         return Allocate(n);
@@ -122,18 +130,42 @@ void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) n
         return nullptr;
     }
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
 
 using namespace shelltest;
 
@@ -148,7 +180,8 @@ CLobuDoc* ActiveDoc() {
 }
 
 CScriptedDialogHost::Run Params(const char* points, const char* steps, const char* threshold) {
-    return {{CScriptedDialogHost::TypeText(IDC_POINTS, points), CScriptedDialogHost::TypeText(IDC_STEPS, steps),
+    return {{CScriptedDialogHost::TypeText(IDC_POINTS, points),
+             CScriptedDialogHost::TypeText(IDC_STEPS, steps),
              CScriptedDialogHost::TypeText(IDC_THRESHOLD, threshold), CScriptedDialogHost::PressOK()}};
 }
 
@@ -301,7 +334,8 @@ void AllocFaultsTest::commandFaults() {
         } else {
             QVERIFY2(app.messages.Texts() == std::vector<std::string>{"Out of memory."}, qPrintable(where));
             QVERIFY2(diff.empty() || (nID == ID_EDIT_CUT && bWhole),
-                     qPrintable(where + ": changed " + QString::fromStdString(diff) + ", unlike the clean run " +
+                     qPrintable(where + ": changed " + QString::fromStdString(diff) +
+                                ", unlike the clean run " +
                                 QString::fromStdString(DocSnapshot(*pDoc).Diff(clean, true))));
         }
         const std::string bad = Inconsistency(*pDoc);
@@ -348,11 +382,21 @@ void AllocFaultsTest::menuCommandNeverLetsAFaultOut() {
         if (!bFired)
             break;
         ++nFaults;
+        // Either the step failed, said "Out of memory." once and left the document
+        // as it was, or the fault fell where the program could make up for it and
+        // the step was taken without a word. A fault swallowed in silence, with
+        // no step taken, is neither.
+        const QString where = QString("allocation %1").arg(n);
         const bool bUnchanged = DocSnapshot(*pDoc).Diff(before).empty();
         const bool bStepped = pDoc->m_nStep == before.nStep + 1;
-        QVERIFY2(bUnchanged || bStepped, qPrintable(QString("allocation %1").arg(n)));
+        if (bStepped)
+            QVERIFY2(app.messages.messages.empty(),
+                     qPrintable(where + ": a message, yet the step was taken"));
+        else
+            QVERIFY2(bUnchanged && app.messages.Texts() == std::vector<std::string>{"Out of memory."},
+                     qPrintable(where + ": neither stepped nor failed with its message: " +
+                                QString::fromStdString(DocSnapshot(*pDoc).Diff(before))));
         QVERIFY(Inconsistency(*pDoc).empty());
-        QVERIFY(app.messages.messages.size() <= 1);
     }
     qInfo("%ld allocation faults injected", nFaults);
     QVERIFY(nFaults > 0);

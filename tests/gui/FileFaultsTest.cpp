@@ -25,7 +25,16 @@ using namespace shelltest;
 namespace {
 
 enum class Op { saveNew, saveAs, saveOwn, open, openCommandLine };
-enum class Cause { missingFolder, permission, folder, tooManyFiles, diskFullOpen, diskFullClose, readOnlyFs, fifo };
+enum class Cause {
+    missingFolder,
+    permission,
+    folder,
+    tooManyFiles,
+    diskFullOpen,
+    diskFullClose,
+    readOnlyFs,
+    fifo
+};
 
 // Lowers the open-file limit and uses up what is left, for the scope.
 class CNoFreeDescriptors {
@@ -100,6 +109,21 @@ private:
     std::thread m_thread;
 };
 
+// Every name in a folder, hidden ones too.
+QStringList Entries(const QString& path) {
+    return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                QDir::Name);
+}
+
+bool Readable(const QString& path) {
+    return ::access(path.toLocal8Bit().constData(), R_OK) == 0;
+}
+
+QByteArray Content(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+}
+
 bool Refuses(const QString& path, int flags) {
     const int fd = ::open(path.toLocal8Bit().constData(), flags | O_CLOEXEC, 0666);
     if (fd >= 0)
@@ -154,9 +178,12 @@ void FileFaultsTest::faults_data() {
         {"save as: disk full on close", Op::saveAs, Cause::diskFullClose, CFileException::diskFull},
         {"save own: disk full on close", Op::saveOwn, Cause::diskFullClose, CFileException::diskFull},
         {"save new: read-only file system", Op::saveNew, Cause::readOnlyFs, CFileException::accessDenied},
-        {"save as over a file: read-only file system", Op::saveAs, Cause::readOnlyFs, CFileException::accessDenied, true},
-        {"save as over a file: too many open files", Op::saveAs, Cause::tooManyFiles, CFileException::tooManyOpenFiles, true},
-        {"save as over a file: disk full on close", Op::saveAs, Cause::diskFullClose, CFileException::diskFull, true},
+        {"save as over a file: read-only file system", Op::saveAs, Cause::readOnlyFs,
+         CFileException::accessDenied, true},
+        {"save as over a file: too many open files", Op::saveAs, Cause::tooManyFiles,
+         CFileException::tooManyOpenFiles, true},
+        {"save as over a file: disk full on close", Op::saveAs, Cause::diskFullClose,
+         CFileException::diskFull, true},
         {"save own: read-only file system", Op::saveOwn, Cause::readOnlyFs, CFileException::accessDenied},
         {"save new: a named pipe", Op::saveNew, Cause::fifo, CFileException::accessDenied},
         {"save as: a named pipe", Op::saveAs, Cause::fifo, CFileException::accessDenied},
@@ -213,7 +240,8 @@ void FileFaultsTest::faults() {
                 pInjected = std::make_unique<CInjectedFault>(EFileStep::open, target.toStdString(), EACCES);
         } else {
             target = dir.filePath("locked/target");
-            QVERIFY(QFile::setPermissions(dir.filePath("locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            QVERIFY(QFile::setPermissions(dir.filePath("locked"),
+                                          QFileDevice::ReadOwner | QFileDevice::ExeOwner));
             if (!Refuses(target, O_WRONLY | O_CREAT)) {
                 ::unlink(target.toLocal8Bit().constData());
                 pInjected = std::make_unique<CInjectedFault>(EFileStep::open, target.toStdString(), EACCES);
@@ -242,6 +270,10 @@ void FileFaultsTest::faults() {
     }
     const bool bExisted = QFileInfo::exists(target) || QFileInfo(target).isSymLink();
     const QFileInfo infoBefore(target);
+    // What a regular file there holds, where the test may read it.
+    const bool bReadable = infoBefore.isFile() && Readable(target);
+    const QByteArray contentBefore = bReadable ? Content(target) : QByteArray();
+    const QStringList entriesBefore = Entries(dir.path());
 
     if (op != Op::saveOwn)
         app.files.answers.push_back(target.toStdString());
@@ -271,8 +303,8 @@ void FileFaultsTest::faults() {
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     // The dialog was asked exactly where it should be: Save onto the own file asks nothing.
-    const std::size_t nDialogs =
-        (op == Op::saveAs || op == Op::saveOwn ? 1u : 0u) + (op == Op::saveOwn || op == Op::openCommandLine ? 0u : 1u);
+    const std::size_t nDialogs = (op == Op::saveAs || op == Op::saveOwn ? 1u : 0u) +
+                                 (op == Op::saveOwn || op == Op::openCommandLine ? 0u : 1u);
     QCOMPARE(app.files.seen.size(), nDialogs);
     QCOMPARE(app.messages.Texts().size(), 1u);
     const QString full = QDir::cleanPath(QFileInfo(target).absoluteFilePath());
@@ -296,12 +328,13 @@ void FileFaultsTest::faults() {
     }
     if (op == Op::saveAs)
         QVERIFY(QFileInfo(own).isFile());
-    // A failure before the file was opened leaves its content alone.
-    if (bThere && cause != Cause::diskFullClose) {
-        QFile f(target);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), QByteArray("data"));
-    }
+    // What was there holds what it held, whether the failure came before the file
+    // was opened or after.
+    if (bThere)
+        QCOMPARE(contentBefore, QByteArray("data"));
+    if (bReadable)
+        QCOMPARE(Content(target), contentBefore);
+    QCOMPARE(Entries(dir.path()), entriesBefore);
 
     // The program goes on: the same command now succeeds where nothing stands in the way.
     if (op == Op::saveNew || op == Op::saveAs) {

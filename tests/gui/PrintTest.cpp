@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPrintDialog>
@@ -11,7 +12,6 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -28,9 +28,12 @@
 namespace {
 
 // Remembers what each paint saw: printing or not, and the progress box's lines.
+// Asked to, it presses Cancel as the page starts to render: the click waits in
+// the event queue until the render lets events through.
 class CProbeView : public CLobuView {
 public:
     void OnDraw(CDC* pDC) override {
+        CPrintingDlg* pShown = nullptr;
         if (pDC->IsPrinting()) {
             ++nPrinted;
             boxTexts.clear();
@@ -38,14 +41,27 @@ public:
                 auto* pBox = qobject_cast<CPrintingDlg*>(pTop);
                 if (!pBox || !pBox->isVisible())
                     continue;
+                pShown = pBox;
                 for (QLabel* pLabel : pBox->findChildren<QLabel*>())
                     boxTexts << pLabel->text();
             }
         }
+        if (pShown && bCancelWhileDrawing) {
+            if (auto* pCancel = pShown->findChild<QPushButton*>(QString::number(IDCANCEL))) {
+                QMetaObject::invokeMethod(
+                    pCancel, [pCancel] { pCancel->click(); }, Qt::QueuedConnection);
+                bCancelQueued = true;
+            }
+        }
         CLobuView::OnDraw(pDC);
+        if (pShown)
+            bCancelSeenByDraw = pShown->IsCancelled();
     }
     int nPrinted = 0;
     QStringList boxTexts;
+    bool bCancelWhileDrawing = false;
+    bool bCancelQueued = false;
+    bool bCancelSeenByDraw = false;
 };
 
 // Closes the next modal dialog of type T with reject() (or accept()), and says
@@ -90,10 +106,12 @@ private slots:
     void missingNamedPrinterCannotStart();
     void jobThatCannotStartIsReported();
     void cancelInTheProgressBoxPrintsNothing();
+    void cancelWhileThePageRendersAbandonsTheJob();
     void previewDrawsThePageThroughTheView();
 
 private:
     void Setup(int nClientWidth, int nClientHeight);
+    void AddPoints(std::int32_t nPoints);
 
     QTemporaryDir m_dir;
     std::unique_ptr<CLobuDoc> m_pDoc;
@@ -143,6 +161,18 @@ void PrintTest::Setup(int nClientWidth, int nClientHeight) {
     doc.AddView(m_pView.get());
     m_pWnd = std::make_unique<CViewWnd>(m_pView.get());
     m_pWnd->resize(nClientWidth, nClientHeight);
+}
+
+// Spreads nPoints more points over the window, linked to the two centroids in turn.
+void PrintTest::AddPoints(std::int32_t nPoints) {
+    CLobuDoc& doc = *m_pDoc;
+    for (std::int32_t i = 0; i < nPoints; ++i) {
+        FPoint p;
+        p.nCentroid = i % 2;
+        doc.m_pPoints.push_back(p);
+        doc.m_pPointPix.push_back({i % 197, (i / 197) % 139});
+    }
+    doc.m_nPoints = static_cast<std::int32_t>(doc.m_pPoints.size());
 }
 
 void PrintTest::printsThePictureInPrinterDotsAtTheTopLeft() {
@@ -301,6 +331,34 @@ void PrintTest::cancelInTheProgressBoxPrintsNothing() {
     QApplication::processEvents();
     for (QWidget* pTop : QApplication::topLevelWidgets())
         QVERIFY(!(qobject_cast<CPrintingDlg*>(pTop) && pTop->isVisible()));
+}
+
+// Cancel pressed while a large page renders: the drawing notices it between its
+// pieces of work, the job is abandoned and its file removed, and nothing is
+// reported as failed.
+void PrintTest::cancelWhileThePageRendersAbandonsTheJob() {
+    Setup(200, 160);
+    AddPoints(20000);
+    const QString pdf = m_dir.filePath("cancelled-while-rendering.pdf");
+    m_pHost->GetPrinter().setOutputFormat(QPrinter::PdfFormat);
+    m_pHost->GetPrinter().setOutputFileName(pdf);
+    m_pView->bCancelWhileDrawing = true;
+    QVERIFY(m_pView->OnCmdMsg(ID_FILE_PRINT_DIRECT, nullptr));
+    QCOMPARE(m_pView->nPrinted, 1);
+    QVERIFY(m_pView->bCancelQueued);
+    QVERIFY2(m_pView->bCancelSeenByDraw, "the page was drawn to its end without looking at Cancel");
+    QVERIFY(m_messages.messages.empty());
+    QVERIFY2(!QFile::exists(pdf), "a job cancelled while its page rendered left its file");
+    QApplication::processEvents();
+    for (QWidget* pTop : QApplication::topLevelWidgets())
+        QVERIFY(!(qobject_cast<CPrintingDlg*>(pTop) && pTop->isVisible()));
+
+    // The next job, not cancelled, prints the whole page.
+    m_pView->bCancelWhileDrawing = false;
+    QVERIFY(m_pView->OnCmdMsg(ID_FILE_PRINT_DIRECT, nullptr));
+    QCOMPARE(m_pView->nPrinted, 2);
+    QVERIFY(!m_pView->bCancelSeenByDraw);
+    QVERIFY(Run("pdfinfo", {pdf}));
 }
 
 void PrintTest::previewDrawsThePageThroughTheView() {

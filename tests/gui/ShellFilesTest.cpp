@@ -55,6 +55,7 @@ private slots:
     void saveNewDocumentWritesZeroBytes();
     void saveNeverEmptiesAFileUnasked_data();
     void saveNeverEmptiesAFileUnasked();
+    void saveAsOverAFileReplacesItsContentOnly();
     void openAnyFile_data();
     void openAnyFile();
     void openSameFileAgain_data();
@@ -118,6 +119,36 @@ void ShellFilesTest::saveNeverEmptiesAFileUnasked() {
     }
     QCOMPARE(ReadAll(path), content);
     QVERIFY(app.messages.messages.empty());
+}
+
+// Save As onto a link to a file with content: the file the link names is emptied,
+// keeping its permissions; the link stays a link, and nothing else is left.
+void ShellFilesTest::saveAsOverAFileReplacesItsContentOnly() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("data.txt");
+    const QString link = dir.filePath("link");
+    WriteAll(path, "keep me\n");
+    const auto perms = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    QVERIFY(QFile::setPermissions(path, perms));
+    QVERIFY(QFile::link(path, link));
+    CRunningApp app;
+    QVERIFY(app.Started());
+    app.files.answers.push_back(link.toStdString());
+    QVERIFY(app.Frame()->OnCommand(ID_FILE_SAVE_AS));
+    QVERIFY(app.messages.messages.empty());
+    QCOMPARE(app.Active()->windowTitle(), QString("link"));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(QFileInfo(link).symLinkTarget(), path);
+    QCOMPARE(ReadAll(path), QByteArray());
+    QCOMPARE(QFile::permissions(path) &
+                 (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                  QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                  QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
+             perms);
+    QCOMPARE(
+        QDir(dir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+        (QStringList{"data.txt", "link"}));
 }
 
 void ShellFilesTest::openAnyFile_data() {
@@ -268,7 +299,6 @@ void ShellFilesTest::saveAsDialogAsksBeforeReplacing() {
     QCOMPARE(QFileInfo(path).size(), 0);
     QCOMPARE(app.Active()->windowTitle(), QString("taken"));
 }
-
 
 // Save, Save As and Open in the window put the file at the top of the recent-file
 // list; a save that fails leaves the list alone.

@@ -3,7 +3,7 @@
 # apt-get, started through its desktop entry's command under Xvfb and a window
 # manager, its batch runner and man pages checked, then removed again, leaving
 # the machine's packages as they were. Installing needs root: as anyone else it
-# says so and skips.
+# says so and exits 77, which ctest (package.installed) reports as skipped.
 #   tests/package/installed.sh [BUILD_DIR]      (default: build)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -51,8 +51,8 @@ if [ "${1:-}" = --window ]; then
 fi
 
 if [ "$(id -u)" -ne 0 ]; then
-    echo "package test: skipped: installing and removing a package needs root"
-    exit 0
+    echo "package test: not run: installing and removing a package needs root" >&2
+    exit 77
 fi
 build=$(cd "${1:-$here/../../build}" && pwd)
 fail() { echo "FAIL: $*" >&2; exit 1; }

@@ -12,13 +12,21 @@
 
 namespace {
 
+// The plane point pixel (col, row) stands for, worked out here from the rule
+// rather than taken from the picture: its middle, (col + 0.5, height - row + 0.5).
+float MiddleX(std::int32_t col) {
+    return static_cast<float>(col) + 0.5f;
+}
+float MiddleY(std::int32_t row, std::int32_t nHeight) {
+    return static_cast<float>(nHeight - row) + 0.5f;
+}
+
 void ExpectExhaustiveLabels(const CCellsPicture& cells, const std::vector<FPoint>& entries) {
     for (std::int32_t row = 0; row < cells.GetHeight(); ++row)
         for (std::int32_t col = 0; col < cells.GetWidth(); ++col)
             ASSERT_EQ(cells.EntryAt(col, row),
                       ExhaustiveNearest(entries.data(), static_cast<std::int32_t>(entries.size()),
-                                        CCellsPicture::CentreX(col),
-                                        CCellsPicture::CentreY(row, cells.GetHeight())))
+                                        MiddleX(col), MiddleY(row, cells.GetHeight())))
                 << "pixel " << col << "," << row;
 }
 
@@ -52,8 +60,9 @@ TEST(CellsPictureTest, PixelCentreIsWhereThePixelsPointsLie) {
     for (std::int32_t h : {1, 5, 400})
         for (std::int32_t row = 0; row < h; row += std::max(1, h / 7))
             for (std::int32_t col : {0, 1, 17, 639}) {
-                const CPoint px =
-                    CLobuDoc::ToPixel({CCellsPicture::CentreX(col), CCellsPicture::CentreY(row, h), 0}, h);
+                EXPECT_EQ(CCellsPicture::CentreX(col), MiddleX(col));
+                EXPECT_EQ(CCellsPicture::CentreY(row, h), MiddleY(row, h)) << "h " << h;
+                const CPoint px = CLobuDoc::ToPixel({MiddleX(col), MiddleY(row, h), 0}, h);
                 EXPECT_EQ(px, CPoint(col, row)) << "h " << h;
             }
 }

@@ -3,9 +3,11 @@
 
 #include <climits>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "framework/DataExchangeRules.h"
+#include "tests/unit/RowNames.h"
 
 namespace {
 
@@ -14,6 +16,10 @@ struct IntCase {
     std::string text;
     std::optional<int> expected;
 };
+
+void PrintTo(const IntCase& c, std::ostream* os) {
+    *os << c.name << ": \"" << c.text << '"';
+}
 
 class IntegerRule : public testing::TestWithParam<IntCase> {};
 
@@ -46,6 +52,10 @@ struct RealCase {
     std::string text;
     std::optional<double> expected;
 };
+
+void PrintTo(const RealCase& c, std::ostream* os) {
+    *os << c.name << ": \"" << c.text << '"';
+}
 
 class RealRule : public testing::TestWithParam<RealCase> {};
 
@@ -96,6 +106,14 @@ struct FormatCase {
     const char* text;
 };
 
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << '"' << c.text << '"';
+}
+
+std::string FormatCaseName(const testing::TestParamInfo<FormatCase>& i) {
+    return RowName(i.param.text);
+}
+
 class RealFormat : public testing::TestWithParam<FormatCase> {};
 
 TEST_P(RealFormat, WritesFifteenDigitsAndThreeDigitExponents) {
@@ -113,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{1e12, "1000000000000"}, FormatCase{1e13, "10000000000000"},
                     FormatCase{1e14, "100000000000000"}, FormatCase{1e15, "1e+015"},
                     FormatCase{1e16, "1e+016"}, FormatCase{1e17, "1e+017"}, FormatCase{1e18, "1e+018"},
-                    FormatCase{1e19, "1e+019"}, FormatCase{1e20, "1e+020"}));
+                    FormatCase{1e19, "1e+019"}, FormatCase{1e20, "1e+020"}),
+    FormatCaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Others, RealFormat,
@@ -126,7 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{123456789012345678.0, "1.23456789012346e+017"}, FormatCase{1e-300, "1e-300"},
                     FormatCase{1.5e100, "1.5e+100"}, FormatCase{1e300, "1e+300"},
                     FormatCase{4.9406564584124654e-324, "4.94065645841247e-324"},
-                    FormatCase{1.7976931348623157e308, "1.79769313486232e+308"}));
+                    FormatCase{1.7976931348623157e308, "1.79769313486232e+308"}),
+    FormatCaseName);
 
 TEST(IntegerFormat, WritesPlainDecimal) {
     EXPECT_EQ(AfxFormatInteger(64), "64");

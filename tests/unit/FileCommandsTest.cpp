@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -54,6 +55,15 @@ struct CauseCase {
     int cause;
 };
 
+// "ENOENT", or "ENOENT_NoFolder" where the file's folder is missing too.
+std::string CauseCaseName(const CauseCase& c) {
+    return std::string(strerrorname_np(c.nErrno)) + (c.bParentExists ? "" : "_NoFolder");
+}
+
+void PrintTo(const CauseCase& c, std::ostream* os) {
+    *os << CauseCaseName(c) << " gives cause " << c.cause;
+}
+
 class ErrnoToCause : public testing::TestWithParam<CauseCase> {};
 
 TEST_P(ErrnoToCause, MapsToTheCauseCode) {
@@ -79,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, ErrnoToCause,
                                          CauseCase{ENOLCK, true, CFileException::lockViolation},
                                          CauseCase{EBADF, true, CFileException::invalidFile},
                                          CauseCase{ESPIPE, true, CFileException::badSeek},
-                                         CauseCase{EPROTO, true, CFileException::genericException}));
+                                         CauseCase{EPROTO, true, CFileException::genericException}),
+                         [](const testing::TestParamInfo<CauseCase>& i) { return CauseCaseName(i.param); });
 
 TEST(FileException, TextIsTheCauseStringWithThePath) {
     EXPECT_EQ(CFileException(CFileException::fileNotFound, ENOENT, "/a/b").GetErrorMessage(),

@@ -2,6 +2,7 @@
 // which message a bad field gives, where the focus goes, what reads back.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "framework/MessageBox.h"
 #include "resources/resource.h"
 #include "experiment/GetParams.h"
+#include "tests/unit/RowNames.h"
 
 namespace {
 
@@ -67,6 +69,10 @@ struct FieldCase {
     std::string text;
     std::string message; // empty: accepted
 };
+
+void PrintTo(const FieldCase& c, std::ostream* os) {
+    *os << c.name << ": control " << c.nIDC << " \"" << c.text << '"';
+}
 
 class GetParamsField : public testing::TestWithParam<FieldCase> {};
 
@@ -161,7 +167,8 @@ TEST_P(GetParamsRoundTrip, ShownThresholdIsAcceptedAsShown) {
 INSTANTIATE_TEST_SUITE_P(Thresholds, GetParamsRoundTrip,
                          testing::Values(1e-300, 1e300, -1.0, 0.0, 0.1, 123456789012345678.0, 1.0 / 3.0, 1e-5,
                                          1e20, 0.1 + 0.2, 4.9406564584124654e-324, 2.2250738585072014e-308,
-                                         1.797693134862314e308, -1.797693134862314e308, 999999999999999.9));
+                                         1.797693134862314e308, -1.797693134862314e308, 999999999999999.9),
+                         [](const testing::TestParamInfo<double>& i) { return RowName(i.param); });
 
 TEST(GetParams, MoreThanFifteenDigitsComeBackRounded) {
     CRun typed({SDH::TypeText(IDC_THRESHOLD, "123456789012345678"), SDH::PressOK()});

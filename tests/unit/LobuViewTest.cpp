@@ -1,6 +1,7 @@
 // What the view draws, operation by operation, on a recording surface.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdio>
 #include <ostream>
@@ -24,7 +25,6 @@ public:
     void Invalidate() override { ++nInvalidated; }
     int nInvalidated = 0;
 };
-
 
 class LobuViewTest : public ::testing::Test {
 protected:
@@ -194,7 +194,70 @@ TEST_F(LobuViewTest, AClientAreaUnderTheStripGivesANegativeHeightAndTextAtThatRo
     }
 }
 
+// A large experiment: many points, many entries, so every layer but the status
+// line is drawn in several pieces.
+void SetLargeState(CLobuDoc& d) {
+    std::vector<PointSpec> points;
+    for (std::int32_t j = 0; j < 20000; ++j)
+        points.push_back({{j % 190, j % 97}, j % 5000});
+    std::vector<CPoint> centroids;
+    for (std::int32_t i = 0; i < 5000; ++i)
+        centroids.push_back({i % 180, i % 90});
+    SetState(d, points, centroids);
+}
+
+std::size_t CountLines(const std::vector<CRecordingDC::Record>& records) {
+    return static_cast<std::size_t>(
+        std::count_if(records.begin(), records.end(), [](const auto& r) { return r.op == Op::LineTo; }));
+}
+
+// A print job's Cancel is asked between pieces of bounded work, and a cancelled
+// drawing stops at the ask: nothing more is drawn, the status line neither, and
+// the surface gets back the pen it had.
+TEST_F(LobuViewTest, ACancelledPrintStopsAtTheNextAskBetweenPiecesOfWork) {
+    SetLargeState(doc);
+    const auto whole = Draw();
+    ASSERT_EQ(whole.back().op, Op::TextOut);
+
+    // The lines drawn by the time of each ask, when nothing is cancelled.
+    std::vector<std::size_t> linesAtAsk;
+    dc.SetAbortProc([&] {
+        linesAtAsk.push_back(CountLines(dc.records));
+        return true;
+    });
+    EXPECT_EQ(Draw().size(), whole.size());
+    ASSERT_GE(linesAtAsk.size(), 3u);
+    std::size_t nPrev = 0;
+    for (const std::size_t n : linesAtAsk) {
+        EXPECT_LE(n - nPrev, 4096u) << "too much work between two asks";
+        nPrev = n;
+    }
+    EXPECT_LE(CountLines(whole) - nPrev, 4096u);
+
+    for (std::size_t k = 0; k < linesAtAsk.size(); ++k) {
+        std::size_t nAsked = 0;
+        dc.SetAbortProc([&] { return nAsked++ < k; });
+        const auto records = Draw();
+        SCOPED_TRACE(k);
+        EXPECT_EQ(CountLines(records), linesAtAsk[k]);
+        // The whole drawing's beginning, then the pen given back.
+        ASSERT_FALSE(records.empty());
+        EXPECT_EQ(records.back().op, Op::SelectPen);
+        EXPECT_TRUE(
+            std::equal(records.begin(), records.end() - 1, whole.begin(), [](const auto& a, const auto& b) {
+                return a.op == b.op && a.pt == b.pt && a.from == b.from && a.crPen == b.crPen &&
+                       a.nPenWidth == b.nPenWidth;
+            }));
+        EXPECT_TRUE(
+            std::none_of(records.begin(), records.end(), [](const auto& r) { return r.op == Op::TextOut; }));
+        EXPECT_EQ(dc.GetCurrentPen()->m_nWidth, 1);
+        EXPECT_EQ(dc.GetCurrentPen()->m_crColor, RGB(0, 0, 0));
+    }
+    dc.SetAbortProc({});
+}
+
 struct StatusCase {
+    const char* name;
     std::int32_t nStep;
     std::int32_t nCentroids;
     double dTotal;
@@ -202,7 +265,7 @@ struct StatusCase {
 };
 
 void PrintTo(const StatusCase& c, std::ostream* os) {
-    *os << c.nStep << ' ' << c.nCentroids << ' ' << c.dTotal << ' ' << c.dMean;
+    *os << c.name << ": " << c.nStep << ' ' << c.nCentroids << ' ' << c.dTotal << ' ' << c.dMean;
 }
 
 class StatusTextTest : public ::testing::TestWithParam<StatusCase> {};
@@ -234,12 +297,14 @@ TEST_P(StatusTextTest, EachNumberFormattedWholeAsTheCLibraryDoes) {
     doc.RemoveView(&view);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, StatusTextTest,
-                         ::testing::Values(StatusCase{1, 1, 19818.3595934, 99.0917979},
-                                           StatusCase{2147483647, 1073741824, 1e20, 123456789.0000005},
-                                           StatusCase{-2147483647 - 1, -1, -0.5, -1e-7},
-                                           StatusCase{12, 2048, DBL_MAX, -DBL_MAX},
-                                           StatusCase{3, 4, 2.0000005, 0.0000005}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, StatusTextTest,
+    ::testing::Values(StatusCase{"Ordinary", 1, 1, 19818.3595934, 99.0917979},
+                      StatusCase{"Largest", 2147483647, 1073741824, 1e20, 123456789.0000005},
+                      StatusCase{"Negative", -2147483647 - 1, -1, -0.5, -1e-7},
+                      StatusCase{"WidestErrors", 12, 2048, DBL_MAX, -DBL_MAX},
+                      StatusCase{"HalfwayDigits", 3, 4, 2.0000005, 0.0000005}),
+    [](const ::testing::TestParamInfo<StatusCase>& i) { return std::string(i.param.name); });
 
 TEST(StatusText, FreshDocumentLiteral) {
     CLobuDoc doc;

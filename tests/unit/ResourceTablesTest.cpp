@@ -2,6 +2,7 @@
 // toolbar 128 with its pictures, and the strings their commands show.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -144,6 +145,10 @@ struct PromptCase {
     const char* prompt;
 };
 
+void PrintTo(const PromptCase& c, std::ostream* os) {
+    *os << c.nID << " \"" << c.prompt << '"';
+}
+
 class MenuItemPrompt : public testing::TestWithParam<PromptCase> {};
 
 TEST_P(MenuItemPrompt, IsTheCommandsOrTheWindowMenusString) {
@@ -158,6 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PromptCase{61472, "Reduce the window to an icon"},
                     PromptCase{61536, "Close the active window and prompts to save the documents"},
                     PromptCase{61728, "Restore the window to normal size"},
-                    PromptCase{61744, "Activate Task List"}));
+                    PromptCase{61744, "Activate Task List"}),
+    [](const testing::TestParamInfo<PromptCase>& i) { return "Command" + std::to_string(i.param.nID); });
 
 } // namespace
