@@ -5,13 +5,17 @@
 #include <cassert>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <malloc.h>
 #include <new>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "experiment/ExperimentFile.h"
 #include "experiment/NearestIndex.h"
+#include "experiment/PointsFile.h"
 #include "experiment/Random.h"
 #include "framework/AfxIds.h"
 #include "framework/Clock.h"
@@ -64,7 +68,9 @@ void PrepareStepMemory(std::size_t nBytes) {
         return;
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGE_SIZE));
     auto down = [page](const void* p) { return reinterpret_cast<std::uintptr_t>(p) & ~(page - 1); };
-    auto up = [page](const void* p) { return (reinterpret_cast<std::uintptr_t>(p) + page - 1) & ~(page - 1); };
+    auto up = [page](const void* p) {
+        return (reinterpret_cast<std::uintptr_t>(p) + page - 1) & ~(page - 1);
+    };
     std::array<void*, 64> blocks{};
     std::size_t nBlocks = 0;
     for (std::size_t nDone = 0; nDone < nBytes && nBlocks < blocks.size(); nDone += kBlock) {
@@ -111,13 +117,57 @@ CLobuDoc::CLobuDoc()
       m_pPointPix(64, CPoint(kHiddenPixel, kHiddenPixel)), m_nHeight(100), m_nWidth(100), m_nStep(0),
       m_nCentroids(0), m_dMeanError(0.0), m_dTotalError(0.0) {}
 
-BOOL CLobuDoc::OnNewDocument() { return CDocument::OnNewDocument() ? TRUE : FALSE; }
+BOOL CLobuDoc::OnNewDocument() {
+    return CDocument::OnNewDocument() ? TRUE : FALSE;
+}
 
-// An experiment has no stored form: saving writes nothing, opening reads nothing.
 void CLobuDoc::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-    } else {
+        ExperimentFile::Write(*this, GetRandomState(), ar.GetOutput());
+        return;
     }
+    std::istream& in = ar.GetInput();
+    const std::string& strPath = ar.GetPathName();
+    ExperimentFile::Stored stored;
+    const ExperimentFile::Result r = ExperimentFile::Read(in, MaxInputPoints(), stored);
+    if (r.kind == ExperimentFile::ReadKind::Refused)
+        throw CArchiveException(strPath + ":" + std::to_string(r.nLine) + ": " + r.message);
+    if (r.kind == ExperimentFile::ReadKind::Ok) {
+        ExperimentFile::Apply(std::move(stored), *this);
+        return;
+    }
+    in.clear();
+    if (!in.seekg(0))
+        return;
+    PointsFile::Result points = PointsFile::Read(in, MaxInputPoints());
+    // Neither an experiment nor points: a fresh document, as every file gave before.
+    if (!points.bPoints)
+        return;
+    if (!points.bOk)
+        throw CArchiveException(strPath + ":" + std::to_string(points.nLine) + ": " + points.message);
+    if (points.points.size() < 2)
+        throw CArchiveException(strPath + ": one point only: an experiment needs at least two");
+    // The new experiment's parameters are the dialog's first proposal; the area is
+    // the smallest that shows every point, as lobu-run takes it.
+    PointsFile::Extent(points.points, std::numeric_limits<std::int32_t>::max(),
+                       std::numeric_limits<std::int32_t>::max() - 20, m_nWidth, m_nHeight);
+    TakePoints(std::move(points.points));
+    m_bDataFile = true;
+}
+
+bool CLobuDoc::HoldsStoredForm(const std::string& strPathName) const {
+    std::ifstream file(strPathName, std::ios::binary);
+    std::string line;
+    char c = 0;
+    while (line.size() < 64 && file.get(c) && c != '\n')
+        line += c;
+    return ExperimentFile::IsMagicLine(line);
+}
+
+std::string CLobuDoc::GetSaveAsName() const {
+    if (!m_bDataFile || m_strPathName.empty() || HoldsStoredForm(m_strPathName))
+        return CDocument::GetSaveAsName();
+    return std::filesystem::path(m_strPathName).replace_extension(kFileExtension).string();
 }
 
 bool CLobuDoc::IsConsistent() const {
@@ -136,7 +186,9 @@ std::uint64_t CLobuDoc::GetCodebookBudget() {
     return g_nCodebookBudget ? g_nCodebookBudget : DefaultCodebookBudget();
 }
 
-void CLobuDoc::SetCodebookBudget(std::uint64_t nBytes) { g_nCodebookBudget = nBytes; }
+void CLobuDoc::SetCodebookBudget(std::uint64_t nBytes) {
+    g_nCodebookBudget = nBytes;
+}
 
 std::int32_t CLobuDoc::TruncToPixel(float v) {
     if (std::isnan(v))
@@ -207,7 +259,8 @@ void CLobuDoc::GeneratePoints(int n) {
     for (FPoint& p : points) {
         // The product of two integers is exact in double; one rounding for the division.
         p.x = static_cast<float>(static_cast<double>(m_nWidth) * static_cast<double>(NextRandom()) / 32767.0);
-        p.y = static_cast<float>(static_cast<double>(m_nHeight) * static_cast<double>(NextRandom()) / 32767.0);
+        p.y =
+            static_cast<float>(static_cast<double>(m_nHeight) * static_cast<double>(NextRandom()) / 32767.0);
         p.nCentroid = 0;
     }
     m_pPoints.swap(points);
@@ -254,7 +307,8 @@ void CLobuDoc::OnNextStep() {
     // From some 3 million entries on, the step's arrays are mapped by themselves,
     // outside the heap: preparing the heap would only cost.
     if (static_cast<std::size_t>(nNew) * sizeof(FPoint) < kMmapThreshold)
-        PrepareStepMemory(static_cast<std::size_t>(nNew) * kStepBytesPerEntry + m_pPoints.size() * kStepBytesPerPoint);
+        PrepareStepMemory(static_cast<std::size_t>(nNew) * kStepBytesPerEntry +
+                          m_pPoints.size() * kStepBytesPerPoint);
     try {
         ++m_nStep;
         if (m_nStep == m_nMaxSteps) {
@@ -330,9 +384,13 @@ namespace {
 bool g_bExhaustive = false;
 }
 
-void CLobuDoc::SetExhaustiveSearch(bool bExhaustive) { g_bExhaustive = bExhaustive; }
+void CLobuDoc::SetExhaustiveSearch(bool bExhaustive) {
+    g_bExhaustive = bExhaustive;
+}
 
-bool CLobuDoc::IsExhaustiveSearch() { return g_bExhaustive; }
+bool CLobuDoc::IsExhaustiveSearch() {
+    return g_bExhaustive;
+}
 
 void CLobuDoc::SplitCodebook() {
     const std::int32_t h = m_nCentroids / 2;
@@ -449,7 +507,8 @@ void CLobuDoc::ComputeError() {
 // root is the least distance, as the search over the whole codebook finds it.
 bool CLobuDoc::ComputeErrorFromStepIndex() {
     const auto nEntries = static_cast<std::size_t>(std::max(m_nCentroids, 0));
-    if (!m_bStepIndexCurrent || m_entryMoved.size() != nEntries || m_stepIndex.GetEntryCount() != m_nCentroids)
+    if (!m_bStepIndexCurrent || m_entryMoved.size() != nEntries ||
+        m_stepIndex.GetEntryCount() != m_nCentroids)
         return false;
     m_bStepIndexCurrent = false;
     // Worth it only while the moved entries are few.
@@ -505,7 +564,8 @@ void CLobuDoc::BuildLinkOrder(std::vector<std::int32_t>& order) const {
     for (std::size_t j = 0; j < nPoints; ++j) {
         const std::int32_t k = m_pPoints[j].nCentroid;
         if (k >= 0 && k < m_nCentroids)
-            order[static_cast<std::size_t>(next[static_cast<std::size_t>(k)]++)] = static_cast<std::int32_t>(j);
+            order[static_cast<std::size_t>(next[static_cast<std::size_t>(k)]++)] =
+                static_cast<std::int32_t>(j);
     }
 }
 
@@ -552,6 +612,11 @@ const std::vector<std::int32_t>* CLobuDoc::GetLinkOrder() const {
 }
 
 // ---- points of one's own
+
+std::uint64_t CLobuDoc::MaxInputPoints() {
+    return std::min<std::uint64_t>(std::numeric_limits<std::int32_t>::max(),
+                                   GetCodebookBudget() / (sizeof(FPoint) + sizeof(CPoint)));
+}
 
 void CLobuDoc::TakePoints(std::vector<FPoint> points) {
     SeedRandom(AfxGetTime());

@@ -13,8 +13,11 @@
 #include <string_view>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
+#include "experiment/ExperimentFile.h"
+#include "experiment/PointsFile.h"
 #include "experiment/lobuDoc.h"
 #include "framework/AfxIds.h"
 #include "framework/Clock.h"
@@ -25,7 +28,6 @@
 #include "tools/OutputFiles.h"
 #include "tools/ParamsExchange.h"
 #include "tools/PictureWriter.h"
-#include "tools/PointsFile.h"
 #include "view/lobuView.h"
 
 namespace {
@@ -33,7 +35,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: lobu-run [--seed S] [--width W] [--height H] [--points N] [--max-steps M] [--threshold T]\n"
     "                [--steps K] [--dump] [--exhaustive] [--svg FILE] [--png FILE] [--curve FILE]\n"
-    "                [--input FILE] [--cells]\n"
+    "                [--input FILE] [--cells] [--save FILE]\n"
     "       lobu-run --help | --version\n";
 
 constexpr const char* kOptionHelp =
@@ -51,8 +53,10 @@ constexpr const char* kOptionHelp =
     "  --svg FILE        write the final picture as SVG\n"
     "  --png FILE        write the final picture as PNG\n"
     "  --curve FILE      write the mean error of every step against the codebook size as SVG, PNG or CSV\n"
-    "  --input FILE      read the points from a text file of x,y lines, '-' for standard input\n"
+    "  --input FILE      read the points from a text file of x,y lines, '-' for standard input;\n"
+    "                    a saved experiment is continued where it stood\n"
     "  --cells           tint the picture's pixels by their nearest entry\n"
+    "  --save FILE       write the experiment after the run, as the window's Save does\n"
     "  --help, -h        show this help and exit\n"
     "  --version         show the version and exit\n"
     "\n"
@@ -71,6 +75,7 @@ struct Options {
     std::string svgPath, pngPath;
     std::string curvePath;
     std::optional<std::string> inputPath;
+    std::string savePath;
     bool bCells = false;
     bool bWidth = false, bHeight = false;
 };
@@ -80,8 +85,7 @@ struct Options {
     std::exit(2);
 }
 
-template <class T>
-T ParseNumber(std::string_view option, std::string_view text, T minVal, T maxVal) {
+template <class T> T ParseNumber(std::string_view option, std::string_view text, T minVal, T maxVal) {
     std::int64_t value = 0;
     const char* first = text.data();
     const char* last = text.data() + text.size();
@@ -123,7 +127,8 @@ Options ParseArguments(int argc, char** argv) {
         } else if (arg == "--height") {
             // A client area's height less the status strip.
             o.nHeight = ParseNumber<std::int32_t>(arg, value(), -CLobuView::kStatusHeight,
-                                                  std::numeric_limits<std::int32_t>::max() - CLobuView::kStatusHeight);
+                                                  std::numeric_limits<std::int32_t>::max() -
+                                                      CLobuView::kStatusHeight);
             o.bHeight = true;
         } else if (arg == "--points") {
             o.points = std::string(value());
@@ -149,6 +154,8 @@ Options ParseArguments(int argc, char** argv) {
                 UsageError("--curve writes .svg, .png or .csv, not '" + o.curvePath + "'");
         } else if (arg == "--input") {
             o.inputPath = std::string(value());
+        } else if (arg == "--save") {
+            o.savePath = std::string(value());
         } else if (arg == "--cells") {
             flag();
             o.bCells = true;
@@ -195,15 +202,16 @@ private:
             for (std::int32_t k = 0; k < m_doc.m_nCentroids; ++k) {
                 out += "centroid " + std::to_string(k);
                 for (float v : {m_doc.m_pCodebook[k].x, m_doc.m_pCodebook[k].y}) {
-                    const auto res =
-                        std::to_chars(buf, buf + sizeof buf, static_cast<double>(v), std::chars_format::general, 9);
+                    const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<double>(v),
+                                                   std::chars_format::general, 9);
                     out += ' ';
                     out.append(buf, res.ptr);
                 }
                 out += '\n';
             }
             for (std::int32_t j = 0; j < m_doc.m_nPoints; ++j)
-                out += "assign " + std::to_string(j) + ' ' + std::to_string(m_doc.m_pPoints[j].nCentroid) + '\n';
+                out +=
+                    "assign " + std::to_string(j) + ' ' + std::to_string(m_doc.m_pPoints[j].nCentroid) + '\n';
         }
         std::fwrite(out.data(), 1, out.size(), stdout);
     }
@@ -220,6 +228,15 @@ public:
     int ShowMessage(std::string_view text, UINT) override {
         std::fwrite(text.data(), 1, text.size(), stdout);
         std::fputc('\n', stdout);
+        return IDOK;
+    }
+};
+
+// A failed save says why on standard error.
+class CStderrMessageHost : public IMessageHost {
+public:
+    int ShowMessage(std::string_view text, UINT) override {
+        std::fprintf(stderr, "lobu-run: %.*s\n", static_cast<int>(text.size()), text.data());
         return IDOK;
     }
 };
@@ -242,7 +259,8 @@ void HandToTheDrawingTwin(char** argv) {
     if (ec)
         return;
     for (const std::filesystem::path& twin :
-         {self.parent_path() / "lobu-run-qt", self.parent_path().parent_path() / "libexec" / "lobu" / "lobu-run-qt"}) {
+         {self.parent_path() / "lobu-run-qt",
+          self.parent_path().parent_path() / "libexec" / "lobu" / "lobu-run-qt"}) {
         if (::access(twin.c_str(), X_OK) == 0) {
             std::fflush(nullptr);
             ::execv(twin.c_str(), argv);
@@ -268,20 +286,38 @@ int main(int argc, char** argv) {
                          path.c_str());
             return 2;
         }
-    for (const std::string& path : {o.svgPath, o.pngPath, o.curvePath})
+    for (const std::string& path : {o.svgPath, o.pngPath, o.curvePath, o.savePath})
         if (!path.empty() && !outputs.Claim(path))
             return 2;
-    // Points of one's own are read before anything runs; a bad file runs nothing.
+    // Points of one's own, or a saved experiment, are read before anything runs; a
+    // bad file runs nothing.
     std::vector<FPoint> input;
+    ExperimentFile::Stored stored;
+    bool bContinue = false;
     if (o.inputPath) {
-        const std::uint64_t nMax =
-            std::min<std::uint64_t>(std::numeric_limits<std::int32_t>::max(),
-                                    CLobuDoc::GetCodebookBudget() / (sizeof(FPoint) + sizeof(CPoint)));
         std::string error;
-        if (!PointsFile::ReadFile(*o.inputPath, nMax, input, error)) {
+        if (!ExperimentFile::ReadFile(*o.inputPath, CLobuDoc::MaxInputPoints(), bContinue, stored, input,
+                                      error)) {
             std::fprintf(stderr, "lobu-run: %s\n", error.c_str());
             return 2;
         }
+    }
+    if (bContinue) {
+        // The file holds the parameters, the plotting area and the random source's state.
+        for (const auto& [bGiven, pszOption] : {std::pair{o.points.has_value(), "--points"},
+                                                {o.maxSteps.has_value(), "--max-steps"},
+                                                {o.threshold.has_value(), "--threshold"},
+                                                {o.bSeed, "--seed"}})
+            if (bGiven) {
+                std::fprintf(stderr, "lobu-run: %s: %s continues a saved experiment, which gives it\n",
+                             pszOption, o.inputPath->c_str());
+                return 2;
+            }
+        if (!o.bWidth)
+            o.nWidth = stored.nWidth;
+        if (!o.bHeight)
+            o.nHeight = stored.nHeight;
+    } else if (o.inputPath) {
         std::int32_t nWidth = 0, nHeight = 0;
         PointsFile::Extent(input, std::numeric_limits<std::int32_t>::max(),
                            std::numeric_limits<std::int32_t>::max() - CLobuView::kStatusHeight, nWidth,
@@ -309,7 +345,11 @@ int main(int argc, char** argv) {
     // The parameters go through the dialog's own exchange.
     std::vector<std::string> dialogMessages;
     int nField = 0;
-    if (!StartExperimentWith(doc, {o.points, o.maxSteps, o.threshold}, dialogMessages, &nField)) {
+    if (bContinue) {
+        ExperimentFile::Apply(std::move(stored), doc);
+        CNullDC dc;
+        view.OnDraw(&dc); // the area is the window's again, as after opening the file
+    } else if (!StartExperimentWith(doc, {o.points, o.maxSteps, o.threshold}, dialogMessages, &nField)) {
         // The field the dialog returned to names the option, as a command line should.
         const char* pszOption = nField == IDC_POINTS      ? "--points: "
                                 : nField == IDC_STEPS     ? "--max-steps: "
@@ -321,14 +361,15 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "lobu-run: the parameters were not accepted\n");
         return 2;
     }
-    if (o.inputPath)
+    if (o.inputPath && !bContinue)
         doc.TakePoints(std::move(input));
 
     CurveData curve{
         o.bSeed ? std::optional(o.nSeed) : std::nullopt, doc.m_nPoints, doc.m_nWidth, doc.m_nHeight, {}};
     CStdoutMessageHost stdoutMessages;
     CMessageHostScope messageScope(&stdoutMessages);
-    const std::int64_t nSteps = o.nSteps ? *o.nSteps : doc.m_nMaxSteps;
+    // A continued experiment runs on to its step limit.
+    const std::int64_t nSteps = o.nSteps ? *o.nSteps : std::max(doc.m_nMaxSteps - doc.m_nStep, 0);
     for (std::int64_t s = 0; s < nSteps; ++s) {
         window.SetInStep(true);
         try {
@@ -353,5 +394,13 @@ int main(int argc, char** argv) {
     if (!o.curvePath.empty() && !WriteCurve(curve, *CurveFormatOf(o.curvePath), o.curvePath))
         return 1;
     outputs.Written(o.curvePath);
+    if (!o.savePath.empty()) {
+        // The window's own Save: a new file beside the target, renamed over it when whole.
+        CStderrMessageHost stderrMessages;
+        CMessageHostScope saveScope(&stderrMessages);
+        if (!doc.OnSaveDocument(o.savePath))
+            return 1;
+        outputs.Written(o.savePath);
+    }
     return std::ferror(stdout) ? 1 : 0;
 }

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/PointsFile.h"
+#include "experiment/PointsFile.h"
 
 namespace {
 
