@@ -98,6 +98,14 @@ void PrepareStepMemory(std::size_t nBytes) {
         std::free(blocks[--nBlocks]);
 }
 
+bool StartsWithMagic(std::istream& in) {
+    std::string line;
+    char c = 0;
+    while (line.size() < 64 && in.get(c) && c != '\n')
+        line += c;
+    return ExperimentFile::IsMagicLine(line);
+}
+
 std::uint64_t DefaultCodebookBudget() {
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGE_SIZE);
@@ -157,11 +165,23 @@ void CLobuDoc::Serialize(CArchive& ar) {
 
 bool CLobuDoc::HoldsStoredForm(const std::string& strPathName) const {
     std::ifstream file(strPathName, std::ios::binary);
-    std::string line;
-    char c = 0;
-    while (line.size() < 64 && file.get(c) && c != '\n')
-        line += c;
-    return ExperimentFile::IsMagicLine(line);
+    return StartsWithMagic(file);
+}
+
+bool CLobuDoc::HoldsData(const std::string& strPathName) {
+    std::error_code ec;
+    // Never a pipe or a device: reading one could wait for ever.
+    if (!std::filesystem::is_regular_file(strPathName, ec))
+        return false;
+    std::ifstream file(strPathName, std::ios::binary);
+    if (!file)
+        return false;
+    // The magic line alone tells an experiment; a damaged one is data too.
+    if (StartsWithMagic(file))
+        return true;
+    file.clear();
+    file.seekg(0);
+    return PointsFile::Read(file, MaxInputPoints()).bPoints;
 }
 
 std::string CLobuDoc::GetSaveAsName() const {

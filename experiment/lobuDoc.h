@@ -97,6 +97,9 @@ public:
     // The most points a data set may bring: what the arrays of points and pixels may
     // take of the codebook bound, and a 32-bit count.
     static std::uint64_t MaxInputPoints();
+    // Whether a file is a saved experiment or meant as points (a malformed one too,
+    // so that opening it says what is wrong), rather than any other file.
+    static bool HoldsData(const std::string& strPathName);
 
     // The experiment's points came from the document's file, which holds only data.
     bool m_bDataFile = false;

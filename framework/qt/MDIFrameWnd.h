@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <string>
 #include <vector>
 
 #include "framework/CmdRouting.h"
@@ -81,6 +82,11 @@ public:
     DECLARE_MESSAGE_MAP()
 
 protected:
+    // The files the window opens when they are dropped on it; none here.
+    virtual bool CanOpenDroppedFile(const std::string& strPathName) const;
+    void dragEnterEvent(QDragEnterEvent* pEvent) override;
+    void dragMoveEvent(QDragMoveEvent* pEvent) override;
+    void dropEvent(QDropEvent* pEvent) override;
     bool event(QEvent* pEvent) override;
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
     void closeEvent(QCloseEvent* pEvent) override;

@@ -2,6 +2,8 @@
 // windows and the main title, Cascade, Tile and Arrange Icons, refused drops.
 #include "ShellFixture.h"
 #include "framework/AfxIds.h"
+#include <QDropEvent>
+#include <QMimeData>
 
 using namespace shelltest;
 
@@ -171,11 +173,18 @@ void ShellWindowsTest::tileCascadeArrange() {
 }
 
 void ShellWindowsTest::dropsRefused() {
+    // Drops reach the main window alone, which takes saved experiments and points
+    // files only (StoredExperimentTest); anything else is refused.
     CRunningApp app;
     QVERIFY(app.Started());
-    QVERIFY(!app.Frame()->acceptDrops());
     QVERIFY(!app.Frame()->GetMdiArea()->acceptDrops());
     QVERIFY(!app.Frame()->GetMdiArea()->viewport()->acceptDrops());
+    QMimeData text;
+    text.setText("1,2\n3,4\n");
+    QDragEnterEvent enter(app.Frame()->rect().center(), Qt::CopyAction, &text, Qt::LeftButton,
+                          Qt::NoModifier);
+    QApplication::sendEvent(app.Frame(), &enter);
+    QVERIFY(!enter.isAccepted());
 }
 
 QTEST_MAIN(ShellWindowsTest)
