@@ -13,6 +13,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "experiment/DataFit.h"
 #include "experiment/ExperimentFile.h"
 #include "experiment/NearestIndex.h"
 #include "experiment/PointsFile.h"
@@ -21,6 +22,7 @@
 #include "framework/Clock.h"
 #include "framework/Exceptions.h"
 #include "framework/MessageBox.h"
+#include "framework/View.h"
 #include "framework/WaitCursor.h"
 #include "shell/GetParams.h"
 
@@ -159,6 +161,21 @@ void CLobuDoc::Serialize(CArchive& ar) {
     // the smallest that shows every point, as lobu-run takes it.
     PointsFile::Extent(points.points, std::numeric_limits<std::int32_t>::max(),
                        std::numeric_limits<std::int32_t>::max() - 20, m_nWidth, m_nHeight);
+    if (DataFit::Check(points.points, m_nWidth, m_nHeight) != DataFit::Fault::None) {
+        // Coordinates that do not suit the pixels are fitted onto the view, less its
+        // 20-pixel status strip, as a paint would set the area.
+        if (!m_viewList.empty()) {
+            CRect rect;
+            m_viewList.front()->GetClientRect(&rect);
+            m_nWidth = rect.Width();
+            m_nHeight = rect.Height() - 20;
+        }
+        if (m_nWidth < 40 || m_nHeight < 40) {
+            m_nWidth = 640;
+            m_nHeight = 480;
+        }
+        DataFit::Fit(points.points, m_nWidth, m_nHeight);
+    }
     TakePoints(std::move(points.points));
     m_bDataFile = true;
 }

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "experiment/DataFit.h"
 #include "experiment/ExperimentFile.h"
 #include "experiment/PointsFile.h"
 #include "experiment/lobuDoc.h"
@@ -35,7 +36,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: lobu-run [--seed S] [--width W] [--height H] [--points N] [--max-steps M] [--threshold T]\n"
     "                [--steps K] [--dump] [--exhaustive] [--svg FILE] [--png FILE] [--curve FILE]\n"
-    "                [--input FILE] [--cells] [--save FILE]\n"
+    "                [--input FILE] [--cells] [--save FILE] [--no-fit]\n"
     "       lobu-run --help | --version\n";
 
 constexpr const char* kOptionHelp =
@@ -57,6 +58,7 @@ constexpr const char* kOptionHelp =
     "                    a saved experiment is continued where it stood\n"
     "  --cells           tint the picture's pixels by their nearest entry\n"
     "  --save FILE       write the experiment after the run, as the window's Save does\n"
+    "  --no-fit          run the input's coordinates as they are, never fitted to the plotting area\n"
     "  --help, -h        show this help and exit\n"
     "  --version         show the version and exit\n"
     "\n"
@@ -76,6 +78,7 @@ struct Options {
     std::string curvePath;
     std::optional<std::string> inputPath;
     std::string savePath;
+    bool bNoFit = false;
     bool bCells = false;
     bool bWidth = false, bHeight = false;
 };
@@ -156,6 +159,9 @@ Options ParseArguments(int argc, char** argv) {
             o.inputPath = std::string(value());
         } else if (arg == "--save") {
             o.savePath = std::string(value());
+        } else if (arg == "--no-fit") {
+            flag();
+            o.bNoFit = true;
         } else if (arg == "--cells") {
             flag();
             o.bCells = true;
@@ -294,6 +300,7 @@ int main(int argc, char** argv) {
     std::vector<FPoint> input;
     ExperimentFile::Stored stored;
     bool bContinue = false;
+    std::optional<DataFit::Mapping> fit;
     if (o.inputPath) {
         std::string error;
         if (!ExperimentFile::ReadFile(*o.inputPath, CLobuDoc::MaxInputPoints(), bContinue, stored, input,
@@ -322,10 +329,23 @@ int main(int argc, char** argv) {
         PointsFile::Extent(input, std::numeric_limits<std::int32_t>::max(),
                            std::numeric_limits<std::int32_t>::max() - CLobuView::kStatusHeight, nWidth,
                            nHeight);
-        if (!o.bWidth)
-            o.nWidth = nWidth;
-        if (!o.bHeight)
-            o.nHeight = nHeight;
+        const DataFit::Fault fault =
+            DataFit::Check(input, o.bWidth ? o.nWidth : nWidth, o.bHeight ? o.nHeight : nHeight);
+        if (fault == DataFit::Fault::None || o.bNoFit) {
+            if (o.bNoFit && (fault == DataFit::Fault::Overflow || fault == DataFit::Fault::Reach)) {
+                std::fprintf(stderr,
+                             "lobu-run: %s: %s; without --no-fit they are fitted to the plotting area\n",
+                             o.inputPath->c_str(), DataFit::Describe(fault).c_str());
+                return 2;
+            }
+            if (!o.bWidth)
+                o.nWidth = nWidth;
+            if (!o.bHeight)
+                o.nHeight = nHeight;
+        } else {
+            // One scale and offset onto the given area (by default 100 by 100).
+            fit = DataFit::Fit(input, o.nWidth, o.nHeight);
+        }
     }
     if (o.bSeed)
         AfxSetClock([seed = o.nSeed] { return seed; });
@@ -368,6 +388,9 @@ int main(int argc, char** argv) {
         o.bSeed ? std::optional(o.nSeed) : std::nullopt, doc.m_nPoints, doc.m_nWidth, doc.m_nHeight, {}};
     CStdoutMessageHost stdoutMessages;
     CMessageHostScope messageScope(&stdoutMessages);
+    if (fit && o.bDump)
+        // Pixels back to the data's units: data = (pixel - offset) / scale; errors / scale.
+        std::printf("fit scale %.17g offset %.17g %.17g\n", fit->dScale, fit->dOffsetX, fit->dOffsetY);
     // A continued experiment runs on to its step limit.
     const std::int64_t nSteps = o.nSteps ? *o.nSteps : std::max(doc.m_nMaxSteps - doc.m_nStep, 0);
     for (std::int64_t s = 0; s < nSteps; ++s) {
