@@ -22,7 +22,6 @@
 #include "framework/Clock.h"
 #include "framework/Exceptions.h"
 #include "framework/MessageBox.h"
-#include "framework/View.h"
 #include "framework/WaitCursor.h"
 #include "shell/GetParams.h"
 
@@ -133,6 +132,7 @@ BOOL CLobuDoc::OnNewDocument() {
 
 void CLobuDoc::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
+        FitPendingData();
         ExperimentFile::Write(*this, GetRandomState(), ar.GetOutput());
         return;
     }
@@ -161,23 +161,10 @@ void CLobuDoc::Serialize(CArchive& ar) {
     // the smallest that shows every point, as lobu-run takes it.
     PointsFile::Extent(points.points, std::numeric_limits<std::int32_t>::max(),
                        std::numeric_limits<std::int32_t>::max() - 20, m_nWidth, m_nHeight);
-    if (DataFit::Check(points.points, m_nWidth, m_nHeight) != DataFit::Fault::None) {
-        // Coordinates that do not suit the pixels are fitted onto the view, less its
-        // 20-pixel status strip, as a paint would set the area.
-        if (!m_viewList.empty()) {
-            CRect rect;
-            m_viewList.front()->GetClientRect(&rect);
-            m_nWidth = rect.Width();
-            m_nHeight = rect.Height() - 20;
-        }
-        if (m_nWidth < 40 || m_nHeight < 40) {
-            m_nWidth = 640;
-            m_nHeight = 480;
-        }
-        DataFit::Fit(points.points, m_nWidth, m_nHeight);
-    }
+    const bool bFit = DataFit::Check(points.points, m_nWidth, m_nHeight) != DataFit::Fault::None;
     TakePoints(std::move(points.points));
     m_bDataFile = true;
+    m_bFitPending = bFit;
 }
 
 bool CLobuDoc::HoldsStoredForm(const std::string& strPathName) const {
@@ -317,6 +304,7 @@ void CLobuDoc::ComputePixels() {
 void CLobuDoc::OnNextStep() {
     if (!m_bExperiment)
         return;
+    FitPendingData();
     // The window cannot answer until the step is done.
     CWaitCursor wait;
 
@@ -649,6 +637,14 @@ const std::vector<std::int32_t>* CLobuDoc::GetLinkOrder() const {
 }
 
 // ---- points of one's own
+
+void CLobuDoc::FitPendingData() {
+    if (!m_bFitPending)
+        return;
+    m_bFitPending = false;
+    DataFit::Fit(m_pPoints, m_nWidth, m_nHeight);
+    ComputePixels();
+}
 
 std::uint64_t CLobuDoc::MaxInputPoints() {
     return std::min<std::uint64_t>(std::numeric_limits<std::int32_t>::max(),

@@ -103,6 +103,10 @@ public:
 
     // The experiment's points came from the document's file, which holds only data.
     bool m_bDataFile = false;
+    // Opened data that must be fitted to the plotting area, which only the first
+    // paint knows; FitPendingData maps it there (before any step or save).
+    bool m_bFitPending = false;
+    void FitPendingData();
     // The extension Save As proposes for an experiment made from a data file.
     static constexpr const char* kFileExtension = ".lobu";
 

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <cerrno>
+#include <random>
 
 #include "ShellFixture.h"
 #include "experiment/lobuDoc.h"
@@ -94,6 +95,7 @@ private slots:
     void pointsFileIsNeverOverwrittenBySave();
     void malformedPointsFileToldByLine();
     void otherFilesAreNotTakenByDrop();
+    void dataInItsOwnUnitsIsFittedToTheView();
 };
 
 void StoredExperimentTest::nextStepAfterOpenIsTheSavedWindowsNextStep() {
@@ -314,6 +316,42 @@ void StoredExperimentTest::otherFilesAreNotTakenByDrop() {
     QVERIFY(!Drop({points, notes}));
     QVERIFY(!Drop({dir.path()}));
     QCOMPARE(app.ChildTitles(), QStringList{"Lobu1"});
+    QVERIFY(app.messages.messages.empty());
+}
+
+void StoredExperimentTest::dataInItsOwnUnitsIsFittedToTheView() {
+    // Metres: around 5e6 with a span of 3e5, farther apart than the searches reach.
+    constexpr unsigned kSeed = 5;
+    qInfo("seed %u", kSeed);
+    std::mt19937 rng(kSeed);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    QByteArray text = "easting,northing\n";
+    for (int i = 0; i < 300; ++i)
+        text += QByteArray::number(5.0e6 + 3.0e5 * u(rng), 'f', 3) + "," +
+                QByteArray::number(4.8e6 + 1.5e5 * u(rng), 'f', 3) + "\n";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("metres.csv");
+    WriteAll(path, text);
+    CRunningApp app;
+    QVERIFY(app.Started());
+    QVERIFY(Open(app, path));
+    CLobuDoc* pDoc = ActiveDoc();
+    QCOMPARE(pDoc->m_nPoints, 300);
+    // The view has painted since: the area is its own.
+    const QSize area(pDoc->m_nWidth, pDoc->m_nHeight);
+    QVERIFY(area.width() > 40 && area.height() > 40);
+    for (const FPoint& p : pDoc->m_pPoints) {
+        QVERIFY2(p.x >= 0 && p.x <= area.width(),
+                 qPrintable(QString("%1 in %2x%3").arg(p.x).arg(area.width()).arg(area.height())));
+        QVERIFY(p.y >= 0 && p.y <= area.height());
+    }
+    // The errors fall step by step, as on pixel data.
+    double dPrev = 1e300;
+    for (int s = 0; s < 6; ++s) {
+        app.Key(Qt::Key_C, Qt::ControlModifier);
+        QVERIFY2(pDoc->m_dMeanError < dPrev, qPrintable(QString::number(pDoc->m_dMeanError)));
+        dPrev = pDoc->m_dMeanError;
+    }
     QVERIFY(app.messages.messages.empty());
 }
 
