@@ -49,6 +49,9 @@ bool WriteCsv(const CurveData& data, const std::string& path) {
         return false;
     }
     // %.17g gives back the very doubles the status line formats.
+    if (data.fitScale)
+        std::fprintf(f, "# fitted: pixels are the data's units times %.17g; divide the errors by it\n",
+                     *data.fitScale);
     std::fputs("step,entries,total_error,mean_error,optimum\n", f);
     for (const CurveStep& s : data.steps)
         std::fprintf(f, "%d,%d,%.17g,%.17g,%.17g\n", s.nStep, s.nEntries, s.dTotalError, s.dMeanError,

@@ -385,7 +385,8 @@ int main(int argc, char** argv) {
         doc.TakePoints(std::move(input));
 
     CurveData curve{
-        o.bSeed ? std::optional(o.nSeed) : std::nullopt, doc.m_nPoints, doc.m_nWidth, doc.m_nHeight, {}};
+        o.bSeed ? std::optional(o.nSeed) : std::nullopt, doc.m_nPoints, doc.m_nWidth, doc.m_nHeight, {},
+        fit ? std::optional(fit->dScale) : std::nullopt};
     CStdoutMessageHost stdoutMessages;
     CMessageHostScope messageScope(&stdoutMessages);
     if (fit && o.bDump)

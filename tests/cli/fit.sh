@@ -21,8 +21,11 @@ for _ in range(400):
     print("%.3f,%.3f" % (5.0e6 + 3.0e5 * rnd.random(), 4.8e6 + 1.5e5 * rnd.random()))
 PY
 
-"$run" --seed "$seed" --input "$tmp/metres.csv" --width 640 --height 480 --steps 7 --dump >"$tmp/out" 2>"$tmp/err"
+"$run" --seed "$seed" --input "$tmp/metres.csv" --width 640 --height 480 --steps 7 --dump \
+  --curve "$tmp/curve.csv" >"$tmp/out" 2>"$tmp/err"
 check "fitted run: $(cat "$tmp/err")" $?
+head -n 1 "$tmp/curve.csv" | grep -q '^# fitted: pixels are the data.s units times [0-9.e-]*; divide the errors by it$'
+check "the curve states the scale: $(head -n 1 "$tmp/curve.csv")" $?
 grep -q '^fit scale ' "$tmp/out"
 check "--dump states the scale" $?
 means=$(sed -n 's/^Step [0-9]* Nr.centroizi: [0-9]* eroare absoluta [0-9.]* eroare medie \([0-9.]*\)$/\1/p' "$tmp/out")
