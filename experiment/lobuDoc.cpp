@@ -69,9 +69,7 @@ void PrepareStepMemory(std::size_t nBytes) {
         return;
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGE_SIZE));
     auto down = [page](const void* p) { return reinterpret_cast<std::uintptr_t>(p) & ~(page - 1); };
-    auto up = [page](const void* p) {
-        return (reinterpret_cast<std::uintptr_t>(p) + page - 1) & ~(page - 1);
-    };
+    auto up = [page](const void* p) { return (reinterpret_cast<std::uintptr_t>(p) + page - 1) & ~(page - 1); };
     std::array<void*, 64> blocks{};
     std::size_t nBlocks = 0;
     for (std::size_t nDone = 0; nDone < nBytes && nBlocks < blocks.size(); nDone += kBlock) {
@@ -126,9 +124,7 @@ CLobuDoc::CLobuDoc()
       m_pPointPix(64, CPoint(kHiddenPixel, kHiddenPixel)), m_nHeight(100), m_nWidth(100), m_nStep(0),
       m_nCentroids(0), m_dMeanError(0.0), m_dTotalError(0.0) {}
 
-BOOL CLobuDoc::OnNewDocument() {
-    return CDocument::OnNewDocument() ? TRUE : FALSE;
-}
+BOOL CLobuDoc::OnNewDocument() { return CDocument::OnNewDocument() ? TRUE : FALSE; }
 
 void CLobuDoc::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
@@ -210,9 +206,7 @@ std::uint64_t CLobuDoc::GetCodebookBudget() {
     return g_nCodebookBudget ? g_nCodebookBudget : DefaultCodebookBudget();
 }
 
-void CLobuDoc::SetCodebookBudget(std::uint64_t nBytes) {
-    g_nCodebookBudget = nBytes;
-}
+void CLobuDoc::SetCodebookBudget(std::uint64_t nBytes) { g_nCodebookBudget = nBytes; }
 
 std::int32_t CLobuDoc::TruncToPixel(float v) {
     if (std::isnan(v))
@@ -283,8 +277,7 @@ void CLobuDoc::GeneratePoints(int n) {
     for (FPoint& p : points) {
         // The product of two integers is exact in double; one rounding for the division.
         p.x = static_cast<float>(static_cast<double>(m_nWidth) * static_cast<double>(NextRandom()) / 32767.0);
-        p.y =
-            static_cast<float>(static_cast<double>(m_nHeight) * static_cast<double>(NextRandom()) / 32767.0);
+        p.y = static_cast<float>(static_cast<double>(m_nHeight) * static_cast<double>(NextRandom()) / 32767.0);
         p.nCentroid = 0;
     }
     m_pPoints.swap(points);
@@ -332,8 +325,7 @@ void CLobuDoc::OnNextStep() {
     // From some 3 million entries on, the step's arrays are mapped by themselves,
     // outside the heap: preparing the heap would only cost.
     if (static_cast<std::size_t>(nNew) * sizeof(FPoint) < kMmapThreshold)
-        PrepareStepMemory(static_cast<std::size_t>(nNew) * kStepBytesPerEntry +
-                          m_pPoints.size() * kStepBytesPerPoint);
+        PrepareStepMemory(static_cast<std::size_t>(nNew) * kStepBytesPerEntry + m_pPoints.size() * kStepBytesPerPoint);
     try {
         ++m_nStep;
         if (m_nStep == m_nMaxSteps) {
@@ -409,13 +401,9 @@ namespace {
 bool g_bExhaustive = false;
 }
 
-void CLobuDoc::SetExhaustiveSearch(bool bExhaustive) {
-    g_bExhaustive = bExhaustive;
-}
+void CLobuDoc::SetExhaustiveSearch(bool bExhaustive) { g_bExhaustive = bExhaustive; }
 
-bool CLobuDoc::IsExhaustiveSearch() {
-    return g_bExhaustive;
-}
+bool CLobuDoc::IsExhaustiveSearch() { return g_bExhaustive; }
 
 void CLobuDoc::SplitCodebook() {
     const std::int32_t h = m_nCentroids / 2;
@@ -532,8 +520,7 @@ void CLobuDoc::ComputeError() {
 // root is the least distance, as the search over the whole codebook finds it.
 bool CLobuDoc::ComputeErrorFromStepIndex() {
     const auto nEntries = static_cast<std::size_t>(std::max(m_nCentroids, 0));
-    if (!m_bStepIndexCurrent || m_entryMoved.size() != nEntries ||
-        m_stepIndex.GetEntryCount() != m_nCentroids)
+    if (!m_bStepIndexCurrent || m_entryMoved.size() != nEntries || m_stepIndex.GetEntryCount() != m_nCentroids)
         return false;
     m_bStepIndexCurrent = false;
     // Worth it only while the moved entries are few.
@@ -589,8 +576,7 @@ void CLobuDoc::BuildLinkOrder(std::vector<std::int32_t>& order) const {
     for (std::size_t j = 0; j < nPoints; ++j) {
         const std::int32_t k = m_pPoints[j].nCentroid;
         if (k >= 0 && k < m_nCentroids)
-            order[static_cast<std::size_t>(next[static_cast<std::size_t>(k)]++)] =
-                static_cast<std::int32_t>(j);
+            order[static_cast<std::size_t>(next[static_cast<std::size_t>(k)]++)] = static_cast<std::int32_t>(j);
     }
 }
 
