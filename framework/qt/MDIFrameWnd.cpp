@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTimer>
 #include <QToolBar>
 #include <algorithm>
 #include <map>
@@ -151,9 +152,12 @@ void CMDIFrameWnd::dropEvent(QDropEvent* pEvent) {
     }
     pEvent->acceptProposedAction();
     // As Open does: each file in its own window, a refusal told in a message box.
-    for (const std::string& file : files)
-        if (CWinApp* pApp = AfxGetApp())
-            pApp->OpenDocumentFile(file);
+    // Once the drop is over, so that no message box holds the dragging program.
+    QTimer::singleShot(0, this, [files] {
+        for (const std::string& file : files)
+            if (CWinApp* pApp = AfxGetApp())
+                pApp->OpenDocumentFile(file);
+    });
 }
 
 CMDIFrameWnd::~CMDIFrameWnd() = default;
