@@ -24,7 +24,15 @@ bool OptimumApplies(std::int32_t nPoints, std::int64_t nEntries) {
 
 std::string CurveCsv(const CurveData& data) {
     // %.17g gives back the very doubles the status line formats.
-    std::string csv = "step,entries,total_error,mean_error,optimum\n";
+    std::string csv;
+    if (data.fitScale) {
+        char line[160];
+        const int n = std::snprintf(line, sizeof line,
+                                    "# fitted: pixels are the data's units times %.17g; divide the errors by it\n",
+                                    *data.fitScale);
+        csv.append(line, static_cast<std::size_t>(n));
+    }
+    csv += "step,entries,total_error,mean_error,optimum\n";
     for (const CurveStep& s : data.steps) {
         char line[160];
         const int n = std::snprintf(line, sizeof line, "%d,%d,%.17g,%.17g,%.17g\n", s.nStep, s.nEntries,

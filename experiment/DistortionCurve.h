@@ -23,6 +23,7 @@ struct CurveData {
     std::int32_t nWidth = 0;
     std::int32_t nHeight = 0;
     std::vector<CurveStep> steps;
+    std::optional<double> fitScale; // the points were fitted to the area by this scale
 
     void AddStep(const CLobuDoc& doc);
     // The area the points were spread over.

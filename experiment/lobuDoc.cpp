@@ -5,13 +5,18 @@
 #include <cassert>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <malloc.h>
 #include <new>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "experiment/DataFit.h"
+#include "experiment/ExperimentFile.h"
 #include "experiment/NearestIndex.h"
+#include "experiment/PointsFile.h"
 #include "experiment/StepSearch.h"
 #include "experiment/Random.h"
 #include "framework/AfxIds.h"
@@ -93,6 +98,14 @@ void PrepareStepMemory(std::size_t nBytes) {
         std::free(blocks[--nBlocks]);
 }
 
+bool StartsWithMagic(std::istream& in) {
+    std::string line;
+    char c = 0;
+    while (line.size() < 64 && in.get(c) && c != '\n')
+        line += c;
+    return ExperimentFile::IsMagicLine(line);
+}
+
 std::uint64_t DefaultCodebookBudget() {
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGE_SIZE);
@@ -114,11 +127,68 @@ CLobuDoc::CLobuDoc()
 
 BOOL CLobuDoc::OnNewDocument() { return CDocument::OnNewDocument() ? TRUE : FALSE; }
 
-// An experiment has no stored form: saving writes nothing, opening reads nothing.
 void CLobuDoc::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-    } else {
+        FitPendingData();
+        ExperimentFile::Write(*this, GetRandomState(), ar.GetOutput());
+        return;
     }
+    std::istream& in = ar.GetInput();
+    const std::string& strPath = ar.GetPathName();
+    ExperimentFile::Stored stored;
+    const ExperimentFile::Result r = ExperimentFile::Read(in, MaxInputPoints(), stored);
+    if (r.kind == ExperimentFile::ReadKind::Refused)
+        throw CArchiveException(strPath + ":" + std::to_string(r.nLine) + ": " + r.message);
+    if (r.kind == ExperimentFile::ReadKind::Ok) {
+        ExperimentFile::Apply(std::move(stored), *this);
+        return;
+    }
+    in.clear();
+    if (!in.seekg(0))
+        return;
+    PointsFile::Result points = PointsFile::Read(in, MaxInputPoints());
+    // Neither an experiment nor points: a fresh document, as every file gave before.
+    if (!points.bPoints)
+        return;
+    if (!points.bOk)
+        throw CArchiveException(strPath + ":" + std::to_string(points.nLine) + ": " + points.message);
+    if (points.points.size() < 2)
+        throw CArchiveException(strPath + ": one point only: an experiment needs at least two");
+    // The new experiment's parameters are the dialog's first proposal; the area is
+    // the smallest that shows every point, as lobu-run takes it.
+    PointsFile::Extent(points.points, std::numeric_limits<std::int32_t>::max(),
+                       std::numeric_limits<std::int32_t>::max() - 20, m_nWidth, m_nHeight);
+    const bool bFit = DataFit::Check(points.points, m_nWidth, m_nHeight) != DataFit::Fault::None;
+    TakePoints(std::move(points.points));
+    m_bDataFile = true;
+    m_bFitPending = bFit;
+}
+
+bool CLobuDoc::HoldsStoredForm(const std::string& strPathName) const {
+    std::ifstream file(strPathName, std::ios::binary);
+    return StartsWithMagic(file);
+}
+
+bool CLobuDoc::HoldsData(const std::string& strPathName) {
+    std::error_code ec;
+    // Never a pipe or a device: reading one could wait for ever.
+    if (!std::filesystem::is_regular_file(strPathName, ec))
+        return false;
+    std::ifstream file(strPathName, std::ios::binary);
+    if (!file)
+        return false;
+    // The magic line alone tells an experiment; a damaged one is data too.
+    if (StartsWithMagic(file))
+        return true;
+    file.clear();
+    file.seekg(0);
+    return PointsFile::Read(file, MaxInputPoints()).bPoints;
+}
+
+std::string CLobuDoc::GetSaveAsName() const {
+    if (!m_bDataFile || m_strPathName.empty() || HoldsStoredForm(m_strPathName))
+        return CDocument::GetSaveAsName();
+    return std::filesystem::path(m_strPathName).replace_extension(kFileExtension).string();
 }
 
 bool CLobuDoc::IsConsistent() const {
@@ -218,6 +288,7 @@ void CLobuDoc::ComputePixels() {
 void CLobuDoc::OnNextStep() {
     if (!m_bExperiment)
         return;
+    FitPendingData();
     // The window cannot answer until the step is done.
     CWaitCursor wait;
 
@@ -482,6 +553,19 @@ const std::vector<std::int32_t>* CLobuDoc::GetLinkOrder() const {
 }
 
 // ---- points of one's own
+
+void CLobuDoc::FitPendingData() {
+    if (!m_bFitPending)
+        return;
+    m_bFitPending = false;
+    DataFit::Fit(m_pPoints, m_nWidth, m_nHeight);
+    ComputePixels();
+}
+
+std::uint64_t CLobuDoc::MaxInputPoints() {
+    return std::min<std::uint64_t>(std::numeric_limits<std::int32_t>::max(),
+                                   GetCodebookBudget() / (sizeof(FPoint) + sizeof(CPoint)));
+}
 
 void CLobuDoc::TakePoints(std::vector<FPoint> points) {
     SeedRandom(AfxGetTime());

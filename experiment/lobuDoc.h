@@ -17,7 +17,13 @@ public:
     ~CLobuDoc() override = default;
 
     BOOL OnNewDocument() override;
+    // Stores the experiment (see ExperimentFile). Loads a stored experiment, or a
+    // points file as a new experiment on those points; any other file gives a fresh
+    // document, as it always has. A damaged or newer file is refused.
     void Serialize(CArchive& ar) override;
+    bool HoldsStoredForm(const std::string& strPathName) const override;
+    // A document made from a data file proposes a name of its own, beside the data.
+    std::string GetSaveAsName() const override;
     void AssertValid() const override;
     // Every size matches the array it describes.
     bool IsConsistent() const;
@@ -90,6 +96,21 @@ public:
     // and advanced as generating as many points would, so the steps that follow draw
     // what a seeded run's would. Call after a new experiment has set the parameters.
     void TakePoints(std::vector<FPoint> points);
+    // The most points a data set may bring: what the arrays of points and pixels may
+    // take of the codebook bound, and a 32-bit count.
+    static std::uint64_t MaxInputPoints();
+    // Whether a file is a saved experiment or meant as points (a malformed one too,
+    // so that opening it says what is wrong), rather than any other file.
+    static bool HoldsData(const std::string& strPathName);
+
+    // The experiment's points came from the document's file, which holds only data.
+    bool m_bDataFile = false;
+    // Opened data that must be fitted to the plotting area, which only the first
+    // paint knows; FitPendingData maps it there (before any step or save).
+    bool m_bFitPending = false;
+    void FitPendingData();
+    // The extension Save As proposes for an experiment made from a data file.
+    static constexpr const char* kFileExtension = ".lobu";
 
     DECLARE_MESSAGE_MAP()
 

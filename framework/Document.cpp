@@ -5,6 +5,11 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <istream>
+#include <memory>
+#include <new>
+#include <ostream>
+#include <streambuf>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,6 +51,99 @@ int RegularFileError(int fd) {
 bool FileExists(const std::string& strPathName) {
     struct stat st {};
     return ::lstat(strPathName.c_str(), &st) == 0;
+}
+
+constexpr std::size_t kStreamBuffer = 16 * 1024;
+
+// Reads an open file for Serialize; a read error makes the stream bad.
+class CFdReadBuf : public std::streambuf {
+public:
+    explicit CFdReadBuf(int fd) : m_fd(fd), m_buf(std::make_unique<char[]>(kStreamBuffer)) {}
+
+protected:
+    int_type underflow() override {
+        for (;;) {
+            const ssize_t n = ::read(m_fd, m_buf.get(), kStreamBuffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                throw std::ios_base::failure("read");
+            if (n == 0)
+                return traits_type::eof();
+            setg(m_buf.get(), m_buf.get(), m_buf.get() + n);
+            return traits_type::to_int_type(*gptr());
+        }
+    }
+    // Only back to a position: a reader that looked at the start reads it again.
+    pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override {
+        if (dir != std::ios_base::beg || ::lseek(m_fd, off, SEEK_SET) < 0)
+            return pos_type(off_type(-1));
+        setg(m_buf.get(), m_buf.get(), m_buf.get());
+        return pos_type(off);
+    }
+    pos_type seekpos(pos_type pos, std::ios_base::openmode which) override {
+        return seekoff(off_type(pos), std::ios_base::beg, which);
+    }
+
+private:
+    int m_fd;
+    std::unique_ptr<char[]> m_buf;
+};
+
+// Writes Serialize's output to an open file and keeps the first error; every
+// write may be failed by the test seam, so a save can break off half-way.
+class CFdWriteBuf : public std::streambuf {
+public:
+    CFdWriteBuf(int fd, std::string strPathName)
+        : m_fd(fd), m_strPathName(std::move(strPathName)), m_buf(std::make_unique<char[]>(kStreamBuffer)) {
+        setp(m_buf.get(), m_buf.get() + kStreamBuffer);
+    }
+    int Error() const { return m_nErr; }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (!Drain())
+            return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+    int sync() override { return Drain() ? 0 : -1; }
+
+private:
+    bool Drain() {
+        const char* p = pbase();
+        std::size_t n = static_cast<std::size_t>(pptr() - pbase());
+        setp(m_buf.get(), m_buf.get() + kStreamBuffer);
+        while (n > 0 && m_nErr == 0) {
+            if ((m_nErr = AfxFileFault(EFileStep::write, m_strPathName)) != 0)
+                break;
+            const ssize_t w = ::write(m_fd, p, n);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w < 0) {
+                m_nErr = errno;
+                break;
+            }
+            p += w;
+            n -= static_cast<std::size_t>(w);
+        }
+        return m_nErr == 0;
+    }
+
+    int m_fd;
+    std::string m_strPathName;
+    std::unique_ptr<char[]> m_buf;
+    int m_nErr = 0;
+};
+
+// The mode a new file gets from open(..., 0666).
+mode_t NewFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
 }
 
 } // namespace
@@ -107,6 +205,14 @@ BOOL CDocument::OnNewDocument() {
 
 void CDocument::Serialize(CArchive&) {}
 
+bool CDocument::HoldsStoredForm(const std::string&) const {
+    return false;
+}
+
+std::string CDocument::GetSaveAsName() const {
+    return m_strPathName.empty() ? m_strTitle : m_strPathName;
+}
+
 BOOL CDocument::OnOpenDocument(const std::string& strPathName) {
     const std::string strFull = FullPath(strPathName);
     // Without O_NONBLOCK a named pipe would hold us in open() until a writer came.
@@ -129,9 +235,23 @@ BOOL CDocument::OnOpenDocument(const std::string& strPathName) {
         return FALSE;
     }
     DeleteContents();
-    CArchive ar(CArchive::load);
-    Serialize(ar);
+    CFdReadBuf buf(fd);
+    std::istream in(&buf);
+    CArchive ar(in, strFull);
+    // A file that is not what it claims to be is refused: the user learns where.
+    std::string strRefusal;
+    try {
+        Serialize(ar);
+    } catch (const CArchiveException& e) {
+        strRefusal = e.what();
+    } catch (const std::bad_alloc&) {
+        strRefusal = AfxLoadString(AFX_IDS_MEMORY_EXCEPTION);
+    }
     ::close(fd);
+    if (!strRefusal.empty()) {
+        AfxMessageBox(strRefusal, MB_ICONEXCLAMATION);
+        return FALSE;
+    }
     SetModifiedFlag(false);
     return TRUE;
 }
@@ -145,66 +265,72 @@ BOOL CDocument::OnSaveDocument(const std::string& strPathName) {
     };
     // Only a regular file is written. The name is looked at first, since a pipe
     // without a reader refuses a non-blocking open with an error that would
-    // misname the cause; the open descriptor is checked again before emptying.
+    // misname the cause.
     struct stat st {};
-    if (::stat(strFull.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    const bool bExists = ::stat(strFull.c_str(), &st) == 0;
+    if (bExists && !S_ISREG(st.st_mode))
         return fail(S_ISDIR(st.st_mode) ? EISDIR : EACCES, AFX_IDP_INVALID_FILENAME);
     if (const int nErr = AfxFileFault(EFileStep::open, strFull))
         return fail(nErr, AFX_IDP_INVALID_FILENAME);
-    // Opening the file itself asks the file system whether it may be written.
-    const int fd = ::open(strFull.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    // The file is never written in place: the document goes to a new file in the
+    // same folder, which replaces the old one only once it is whole, so a full disk,
+    // a kill or a failing close leaves the old file as it was. A link is followed,
+    // so the file it names is replaced and the link stays.
+    std::string strTarget = strFull;
+    mode_t mode = NewFileMode();
+    if (bExists) {
+        // A file that may not be written is not replaced either.
+        const int fd = ::open(strFull.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            return fail(errno, AFX_IDP_INVALID_FILENAME);
+        const int nErr = RegularFileError(fd);
+        ::close(fd);
+        if (nErr != 0)
+            return fail(nErr, AFX_IDP_FAILED_TO_SAVE_DOC);
+        std::error_code ec;
+        const auto real = std::filesystem::canonical(strFull, ec);
+        if (!ec)
+            strTarget = real.string();
+        mode = st.st_mode & 07777;
+    }
+    const std::filesystem::path target(strTarget);
+    std::string strTemp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkostemp(strTemp.data(), O_CLOEXEC);
     if (fd < 0)
         return fail(errno, AFX_IDP_INVALID_FILENAME);
-    int nErr = RegularFileError(fd);
-    struct stat stOld {};
-    if (nErr == 0 && ::fstat(fd, &stOld) != 0)
+    int nErr = ::fchmod(fd, mode) != 0 ? errno : 0;
+    // The same owner where we may give it.
+    if (bExists) {
+        [[maybe_unused]] const int nOwner = ::fchown(fd, st.st_uid, st.st_gid);
+    }
+    if (nErr == 0) {
+        CFdWriteBuf buf(fd, strFull);
+        std::ostream out(&buf);
+        CArchive ar(out, strFull);
+        try {
+            Serialize(ar);
+            out.flush();
+        } catch (const std::bad_alloc&) {
+            nErr = ENOMEM;
+        }
+        if (nErr == 0)
+            nErr = buf.Error();
+        if (nErr == 0 && !out)
+            nErr = EIO;
+    }
+    if (nErr == 0 && ::fsync(fd) != 0)
         nErr = errno;
-    // A file with content is replaced only by a complete one: the new content goes
-    // to a file beside it, renamed over it at the end, so a save that fails leaves
-    // what was there as it was.
-    std::string strReal;
-    std::string strTemp;
-    int fdOut = fd;
-    if (nErr == 0 && stOld.st_size > 0) {
-        std::error_code ec;
-        const std::filesystem::path real = std::filesystem::canonical(strFull, ec); // through links
-        if (ec)
-            nErr = ec.value();
-        strReal = real.string();
-        strTemp = (real.parent_path() / ("." + real.filename().string() + ".XXXXXX")).string();
-        if (nErr == 0 && (fdOut = ::mkostemp(strTemp.data(), O_CLOEXEC)) < 0)
-            nErr = errno;
-        if (nErr == 0) {
-            // The same permissions, and the same owner where we may give it.
-            if (::fchmod(fdOut, stOld.st_mode & 07777) != 0)
-                nErr = errno;
-            [[maybe_unused]] const int nOwner = ::fchown(fdOut, stOld.st_uid, stOld.st_gid);
-        }
-    }
-    if (nErr != 0) {
-        if (fdOut >= 0 && fdOut != fd) {
-            ::close(fdOut);
-            ::unlink(strTemp.c_str());
-        }
-        ::close(fd);
-        return fail(nErr, AFX_IDP_FAILED_TO_SAVE_DOC);
-    }
-    CArchive ar(CArchive::store);
-    Serialize(ar);
     // Closing is where a full disk or a network file system reports a failed write.
-    nErr = AfxFileFault(EFileStep::close, strFull);
-    if (fdOut != fd) {
-        if (::close(fdOut) != 0 && nErr == 0)
-            nErr = errno;
-        if (nErr == 0 && ::rename(strTemp.c_str(), strReal.c_str()) != 0)
-            nErr = errno;
-        if (nErr != 0)
-            ::unlink(strTemp.c_str());
-    }
+    if (nErr == 0)
+        nErr = AfxFileFault(EFileStep::close, strFull);
     if (::close(fd) != 0 && nErr == 0)
         nErr = errno;
-    if (nErr != 0)
+    if (nErr == 0 && ::rename(strTemp.c_str(), strTarget.c_str()) != 0)
+        nErr = errno;
+    if (nErr != 0) {
+        ::unlink(strTemp.c_str());
         return fail(nErr, AFX_IDP_FAILED_TO_SAVE_DOC);
+    }
     SetModifiedFlag(false);
     return TRUE;
 }
@@ -230,7 +356,7 @@ BOOL CDocument::DoSave(const std::string& strPathName, bool bReplace) {
     const bool bFromDialog = strNewName.empty();
     if (bFromDialog) {
         // The document's path, or its title with no extension added.
-        strNewName = m_strPathName.empty() ? m_strTitle : m_strPathName;
+        strNewName = GetSaveAsName();
         if (!AfxDoPromptFileName(strNewName, AFX_IDS_SAVEFILE, false))
             return FALSE;
     }
@@ -249,10 +375,10 @@ BOOL CDocument::DoSave(const std::string& strPathName, bool bReplace) {
 
 BOOL CDocument::DoFileSave() {
     struct stat st {};
-    const bool bOwnEmptyFile = !m_strPathName.empty() && ::stat(m_strPathName.c_str(), &st) == 0 &&
-                               S_ISREG(st.st_mode) && st.st_size == 0 &&
-                               ::access(m_strPathName.c_str(), W_OK) == 0;
-    return bOwnEmptyFile ? DoSave(m_strPathName) : DoSave({});
+    const bool bOwnFile = !m_strPathName.empty() && ::stat(m_strPathName.c_str(), &st) == 0 &&
+                          S_ISREG(st.st_mode) && ::access(m_strPathName.c_str(), W_OK) == 0 &&
+                          (st.st_size == 0 || HoldsStoredForm(m_strPathName));
+    return bOwnFile ? DoSave(m_strPathName) : DoSave({});
 }
 
 void CDocument::OnFileClose() {

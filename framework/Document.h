@@ -41,10 +41,10 @@ public:
 
     virtual BOOL OnNewDocument();
     // Opens the file for reading and lets Serialize read it; false (the user told)
-    // when the file cannot be opened.
+    // when the file cannot be opened or Serialize refuses it.
     virtual BOOL OnOpenDocument(const std::string& strPathName);
-    // Creates or empties the file and lets Serialize write it; false (the user told)
-    // when it cannot be created or written.
+    // Lets Serialize write a new file beside the target, which then replaces it;
+    // false (the user told, the old file whole) when it cannot be written.
     virtual BOOL OnSaveDocument(const std::string& strPathName);
     // Destroys every window of the document, then the document itself.
     virtual void OnCloseDocument();
@@ -55,9 +55,14 @@ public:
     // document takes the new name. False when cancelled or failed.
     virtual BOOL DoSave(const std::string& strPathName, bool bReplace = true);
     // Save: writes to the document's own file only when that file exists, may be
-    // written and is empty; anything else goes through Save As, which asks before
-    // replacing, so no file with content is ever emptied without the user's word.
+    // written and is empty or holds this kind of document; anything else goes
+    // through Save As, which asks before replacing, so no file with other content
+    // is ever replaced without the user's word.
     virtual BOOL DoFileSave();
+    // Whether the file holds what Serialize writes, so that Save may replace it.
+    virtual bool HoldsStoredForm(const std::string& strPathName) const;
+    // The name Save As proposes: the document's path, or its title.
+    virtual std::string GetSaveAsName() const;
     virtual void ReportSaveLoadException(const std::string& strPathName, const CFileException* pError,
                                          bool bSaving, UINT nIDPDefault);
 

@@ -6,7 +6,8 @@
 #include <functional>
 #include <string>
 
-enum class EFileStep { open, close };
+// write: each block the save writes.
+enum class EFileStep { open, write, close };
 
 // Returns the error number to fail the step with, or 0 to let it run.
 using AfxFileFaultFn = std::function<int(EFileStep, const std::string& strPathName)>;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "experiment/lobuDoc.h"
 #include "framework/AfxIds.h"
 #include "resources/resource.h"
 
@@ -22,6 +23,10 @@ void Trace(const char* pszText) {
 } // namespace
 
 const AFX_MSGMAP CMainFrame::messageMap = {&CMDIFrameWnd::messageMap, {}};
+
+bool CMainFrame::CanOpenDroppedFile(const std::string& strPathName) const {
+    return CLobuDoc::HoldsData(strPathName);
+}
 
 int CMainFrame::OnCreate() {
     if (CMDIFrameWnd::OnCreate() == -1)

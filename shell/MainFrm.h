@@ -22,4 +22,8 @@ public:
     CToolBar m_wndToolBar;
 
     DECLARE_MESSAGE_MAP()
+
+protected:
+    // Saved experiments and points files, the files a drop opens.
+    bool CanOpenDroppedFile(const std::string& strPathName) const override;
 };

@@ -14,8 +14,12 @@
 #include <string_view>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
+#include "experiment/DataFit.h"
+#include "experiment/ExperimentFile.h"
+#include "experiment/PointsFile.h"
 #include "experiment/lobuDoc.h"
 #include "framework/AfxIds.h"
 #include "framework/Clock.h"
@@ -26,7 +30,6 @@
 #include "tools/OutputFiles.h"
 #include "tools/ParamsExchange.h"
 #include "tools/PictureWriter.h"
-#include "tools/PointsFile.h"
 #include "view/lobuView.h"
 
 namespace {
@@ -34,7 +37,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: lobu-run [--seed S] [--width W] [--height H] [--points N] [--max-steps M] [--threshold T]\n"
     "                [--steps K] [--dump] [--exhaustive] [--svg FILE] [--png FILE] [--curve FILE]\n"
-    "                [--input FILE] [--cells]\n"
+    "                [--input FILE] [--cells] [--save FILE] [--no-fit]\n"
     "       lobu-run --help | --version\n";
 
 constexpr const char* kOptionHelp =
@@ -52,8 +55,11 @@ constexpr const char* kOptionHelp =
     "  --svg FILE        write the final picture as SVG\n"
     "  --png FILE        write the final picture as PNG\n"
     "  --curve FILE      write the mean error of every step against the codebook size as SVG, PNG or CSV\n"
-    "  --input FILE      read the points from a text file of x,y lines, '-' for standard input\n"
+    "  --input FILE      read the points from a text file of x,y lines, '-' for standard input;\n"
+    "                    a saved experiment is continued where it stood\n"
     "  --cells           tint the picture's pixels by their nearest entry\n"
+    "  --save FILE       write the experiment after the run, as the window's Save does\n"
+    "  --no-fit          run the input's coordinates as they are, never fitted to the plotting area\n"
     "  --help, -h        show this help and exit\n"
     "  --version         show the version and exit\n"
     "\n"
@@ -72,6 +78,8 @@ struct Options {
     std::string svgPath, pngPath;
     std::string curvePath;
     std::optional<std::string> inputPath;
+    std::string savePath;
+    bool bNoFit = false;
     bool bCells = false;
     bool bWidth = false, bHeight = false;
 };
@@ -150,6 +158,11 @@ Options ParseArguments(int argc, char** argv) {
                 UsageError("--curve writes .svg, .png or .csv, not '" + o.curvePath + "'");
         } else if (arg == "--input") {
             o.inputPath = std::string(value());
+        } else if (arg == "--save") {
+            o.savePath = std::string(value());
+        } else if (arg == "--no-fit") {
+            flag();
+            o.bNoFit = true;
         } else if (arg == "--cells") {
             flag();
             o.bCells = true;
@@ -225,6 +238,15 @@ public:
     }
 };
 
+// A failed save says why on standard error.
+class CStderrMessageHost : public IMessageHost {
+public:
+    int ShowMessage(std::string_view text, UINT) override {
+        std::fprintf(stderr, "lobu-run: %.*s\n", static_cast<int>(text.size()), text.data());
+        return IDOK;
+    }
+};
+
 // A surface that draws nothing: a paint that only records the plotting area.
 class CNullDC : public CDC {
 protected:
@@ -272,28 +294,60 @@ int main(int argc, char** argv) {
                          path.c_str());
             return 2;
         }
-    for (const std::string& path : {o.svgPath, o.pngPath, o.curvePath})
+    for (const std::string& path : {o.svgPath, o.pngPath, o.curvePath, o.savePath})
         if (!path.empty() && !outputs.Claim(path))
             return 2;
-    // Points of one's own are read before anything runs; a bad file runs nothing.
+    // Points of one's own, or a saved experiment, are read before anything runs; a
+    // bad file runs nothing.
     std::vector<FPoint> input;
+    ExperimentFile::Stored stored;
+    bool bContinue = false;
+    std::optional<DataFit::Mapping> fit;
     if (o.inputPath) {
-        const std::uint64_t nMax =
-            std::min<std::uint64_t>(std::numeric_limits<std::int32_t>::max(),
-                                    CLobuDoc::GetCodebookBudget() / (sizeof(FPoint) + sizeof(CPoint)));
         std::string error;
-        if (!PointsFile::ReadFile(*o.inputPath, nMax, input, error)) {
+        if (!ExperimentFile::ReadFile(*o.inputPath, CLobuDoc::MaxInputPoints(), bContinue, stored, input,
+                                      error)) {
             std::fprintf(stderr, "lobu-run: %s\n", error.c_str());
             return 2;
         }
+    }
+    if (bContinue) {
+        // The file holds the parameters, the plotting area and the random source's state.
+        for (const auto& [bGiven, pszOption] : {std::pair{o.points.has_value(), "--points"},
+                                                {o.maxSteps.has_value(), "--max-steps"},
+                                                {o.threshold.has_value(), "--threshold"},
+                                                {o.bSeed, "--seed"}})
+            if (bGiven) {
+                std::fprintf(stderr, "lobu-run: %s: %s continues a saved experiment, which gives it\n",
+                             pszOption, o.inputPath->c_str());
+                return 2;
+            }
+        if (!o.bWidth)
+            o.nWidth = stored.nWidth;
+        if (!o.bHeight)
+            o.nHeight = stored.nHeight;
+    } else if (o.inputPath) {
         std::int32_t nWidth = 0, nHeight = 0;
         PointsFile::Extent(input, std::numeric_limits<std::int32_t>::max(),
                            std::numeric_limits<std::int32_t>::max() - CLobuView::kStatusHeight, nWidth,
                            nHeight);
-        if (!o.bWidth)
-            o.nWidth = nWidth;
-        if (!o.bHeight)
-            o.nHeight = nHeight;
+        const DataFit::Fault fault =
+            DataFit::Check(input, o.bWidth ? o.nWidth : nWidth, o.bHeight ? o.nHeight : nHeight);
+        if (fault == DataFit::Fault::None || o.bNoFit) {
+            if (o.bNoFit && (fault == DataFit::Fault::Overflow || fault == DataFit::Fault::Reach)) {
+                std::fprintf(stderr,
+                             "lobu-run: %s: %s; without --no-fit they are fitted to the plotting area\n",
+                             o.inputPath->c_str(), DataFit::Describe(fault).c_str());
+                return 2;
+            }
+            if (!o.bWidth)
+                o.nWidth = nWidth;
+            if (!o.bHeight)
+                o.nHeight = nHeight;
+        } else {
+            // One scale and offset onto the given area (by default 100 by 100).
+            fit = DataFit::Fit(input, o.nWidth, o.nHeight);
+        }
     }
     // A picture that cannot be made is refused before the run, not found out after it.
     const std::int64_t nClientHeight = static_cast<std::int64_t>(o.nHeight) + CLobuView::kStatusHeight;
@@ -331,7 +385,11 @@ int main(int argc, char** argv) {
     // The parameters go through the dialog's own exchange.
     std::vector<std::string> dialogMessages;
     int nField = 0;
-    if (!StartExperimentWith(doc, {o.points, o.maxSteps, o.threshold}, dialogMessages, &nField)) {
+    if (bContinue) {
+        ExperimentFile::Apply(std::move(stored), doc);
+        CNullDC dc;
+        view.OnDraw(&dc); // the area is the window's again, as after opening the file
+    } else if (!StartExperimentWith(doc, {o.points, o.maxSteps, o.threshold}, dialogMessages, &nField)) {
         // The field the dialog returned to names the option, as a command line should.
         const char* pszOption = nField == IDC_POINTS      ? "--points: "
                                 : nField == IDC_STEPS     ? "--max-steps: "
@@ -343,14 +401,19 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "lobu-run: the parameters were not accepted\n");
         return 2;
     }
-    if (o.inputPath)
+    if (o.inputPath && !bContinue)
         doc.TakePoints(std::move(input));
 
     CurveData curve{
-        o.bSeed ? std::optional(o.nSeed) : std::nullopt, doc.m_nPoints, doc.m_nWidth, doc.m_nHeight, {}};
+        o.bSeed ? std::optional(o.nSeed) : std::nullopt, doc.m_nPoints, doc.m_nWidth, doc.m_nHeight, {},
+        fit ? std::optional(fit->dScale) : std::nullopt};
     CStdoutMessageHost stdoutMessages;
     CMessageHostScope messageScope(&stdoutMessages);
-    const std::int64_t nSteps = o.nSteps ? *o.nSteps : doc.m_nMaxSteps;
+    if (fit && o.bDump)
+        // Pixels back to the data's units: data = (pixel - offset) / scale; errors / scale.
+        std::printf("fit scale %.17g offset %.17g %.17g\n", fit->dScale, fit->dOffsetX, fit->dOffsetY);
+    // A continued experiment runs on to its step limit.
+    const std::int64_t nSteps = o.nSteps ? *o.nSteps : std::max(doc.m_nMaxSteps - doc.m_nStep, 0);
     for (std::int64_t s = 0; s < nSteps; ++s) {
         window.SetInStep(true);
         try {
@@ -377,5 +440,12 @@ int main(int argc, char** argv) {
     if (!o.curvePath.empty() && !(DrawCurve(curve, *CurveFormatOf(o.curvePath), o.curvePath, contents) &&
                                   outputs.Write(o.curvePath, contents)))
         return 1;
+    if (!o.savePath.empty()) {
+        // The window's own Save: a new file beside the target, renamed over it when whole.
+        CStderrMessageHost stderrMessages;
+        CMessageHostScope saveScope(&stderrMessages);
+        if (!doc.OnSaveDocument(o.savePath))
+            return 1;
+    }
     return std::ferror(stdout) ? 1 : 0;
 }

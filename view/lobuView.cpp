@@ -37,6 +37,8 @@ void CLobuView::OnDraw(CDC* pDC) {
     GetClientRect(&rect);
     pDoc->m_nWidth = rect.Width();
     pDoc->m_nHeight = rect.Height() - kStatusHeight;
+    // Opened data waits for the first area it is shown in.
+    pDoc->FitPendingData();
 
     // A large experiment takes a noticeable moment to draw.
     std::optional<CWaitCursor> wait;

@@ -4,16 +4,20 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTimer>
 #include <QToolBar>
+#include <algorithm>
 #include <map>
 #include <new>
 
@@ -100,8 +104,60 @@ const AFX_MSGMAP CMDIFrameWnd::messageMap = {&CCmdTarget::messageMap, kFrameEntr
 
 CMDIFrameWnd::CMDIFrameWnd() {
     setAttribute(Qt::WA_DeleteOnClose);
-    // Files dropped onto the main window are refused.
-    setAcceptDrops(false);
+    // Dropped files reach the frame, which takes only those CanOpenDroppedFile names.
+    setAcceptDrops(true);
+}
+
+namespace {
+
+// The local files a drag carries; empty when it carries anything else as well.
+std::vector<std::string> DraggedFiles(const QMimeData* pData) {
+    std::vector<std::string> files;
+    if (!pData || !pData->hasUrls())
+        return files;
+    for (const QUrl& url : pData->urls()) {
+        if (!url.isLocalFile())
+            return {};
+        files.push_back(url.toLocalFile().toStdString());
+    }
+    return files;
+}
+
+} // namespace
+
+bool CMDIFrameWnd::CanOpenDroppedFile(const std::string&) const {
+    return false;
+}
+
+void CMDIFrameWnd::dragEnterEvent(QDragEnterEvent* pEvent) {
+    const auto files = DraggedFiles(pEvent->mimeData());
+    if (!files.empty() && std::all_of(files.begin(), files.end(),
+                                      [this](const std::string& f) { return CanOpenDroppedFile(f); }))
+        pEvent->acceptProposedAction();
+    else
+        pEvent->ignore();
+}
+
+void CMDIFrameWnd::dragMoveEvent(QDragMoveEvent* pEvent) {
+    // Entering decided: a drag this window took may land anywhere on it.
+    pEvent->acceptProposedAction();
+}
+
+void CMDIFrameWnd::dropEvent(QDropEvent* pEvent) {
+    const auto files = DraggedFiles(pEvent->mimeData());
+    if (files.empty() || !std::all_of(files.begin(), files.end(),
+                                      [this](const std::string& f) { return CanOpenDroppedFile(f); })) {
+        pEvent->ignore();
+        return;
+    }
+    pEvent->acceptProposedAction();
+    // As Open does: each file in its own window, a refusal told in a message box.
+    // Once the drop is over, so that no message box holds the dragging program.
+    QTimer::singleShot(0, this, [files] {
+        for (const std::string& file : files)
+            if (CWinApp* pApp = AfxGetApp())
+                pApp->OpenDocumentFile(file);
+    });
 }
 
 CMDIFrameWnd::~CMDIFrameWnd() = default;

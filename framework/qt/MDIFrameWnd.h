@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "framework/CmdRouting.h"
@@ -84,6 +85,11 @@ public:
     DECLARE_MESSAGE_MAP()
 
 protected:
+    // The files the window opens when they are dropped on it; none here.
+    virtual bool CanOpenDroppedFile(const std::string& strPathName) const;
+    void dragEnterEvent(QDragEnterEvent* pEvent) override;
+    void dragMoveEvent(QDragMoveEvent* pEvent) override;
+    void dropEvent(QDropEvent* pEvent) override;
     bool event(QEvent* pEvent) override;
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
     void closeEvent(QCloseEvent* pEvent) override;

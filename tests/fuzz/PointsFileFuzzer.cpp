@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/PointsFile.h"
+#include "experiment/PointsFile.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include "ShellFixture.h"
 #include "framework/AfxIds.h"
 #include "NoWindowsLeft.h"
+#include <QDropEvent>
+#include <QMimeData>
 
 using namespace shelltest;
 
@@ -200,11 +202,18 @@ void ShellWindowsTest::tileCascadeArrange() {
 }
 
 void ShellWindowsTest::dropsRefused() {
+    // Drops reach the main window alone, which takes saved experiments and points
+    // files only (StoredExperimentTest); anything else is refused.
     CRunningApp app;
     QVERIFY(app.Started());
-    QVERIFY(!app.Frame()->acceptDrops());
     QVERIFY(!app.Frame()->GetMdiArea()->acceptDrops());
     QVERIFY(!app.Frame()->GetMdiArea()->viewport()->acceptDrops());
+    QMimeData text;
+    text.setText("1,2\n3,4\n");
+    QDragEnterEvent enter(app.Frame()->rect().center(), Qt::CopyAction, &text, Qt::LeftButton,
+                          Qt::NoModifier);
+    QApplication::sendEvent(app.Frame(), &enter);
+    QVERIFY(!enter.isAccepted());
 }
 
 QTEST_MAIN(ShellWindowsTest)

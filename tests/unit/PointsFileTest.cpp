@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "TestSupport.h"
-#include "tools/PointsFile.h"
+#include "experiment/PointsFile.h"
 
 namespace {
 

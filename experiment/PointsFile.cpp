@@ -1,4 +1,4 @@
-#include "tools/PointsFile.h"
+#include "experiment/PointsFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -151,6 +151,7 @@ Result Read(std::istream& in, std::uint64_t nMaxPoints) {
     Result r;
     bool bHeaderAllowed = true;
     bool bHeader = false;
+    bool bData = false;
     std::int64_t nLine = 0;
     auto fail = [&](std::string message) {
         r.points.clear();
@@ -172,7 +173,12 @@ Result Read(std::istream& in, std::uint64_t nMaxPoints) {
             !in.eof() && n > 0 ? static_cast<std::size_t>(n - 1) : static_cast<std::size_t>(n);
         std::string why;
         FPoint p;
-        switch (ParseLine(std::string_view(buf.get(), len), bHeaderAllowed, p, why)) {
+        const LineKind kind = ParseLine(std::string_view(buf.get(), len), bHeaderAllowed, p, why);
+        if (!bData && kind != LineKind::Empty && kind != LineKind::Header) {
+            bData = true;
+            r.bPoints = kind == LineKind::Point || kind == LineKind::NotFinite;
+        }
+        switch (kind) {
         case LineKind::Empty:
             continue;
         case LineKind::Header:

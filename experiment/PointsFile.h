@@ -25,6 +25,9 @@ struct Result {
     bool bOk = false;
     std::int64_t nLine = 0; // where the failure is: 1-based
     std::string message;    // what is wrong there
+    // The first line past the header holds a point, or two numbers beyond single
+    // precision: the file is meant as points, whatever fails later.
+    bool bPoints = false;
 };
 
 // Reads every line of `in`. Fails on the first malformed or non-finite line, on

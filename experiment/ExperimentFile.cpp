@@ -1,0 +1,464 @@
+#include "experiment/ExperimentFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <memory>
+#include <sstream>
+
+#include "experiment/PointsFile.h"
+#include "experiment/Random.h"
+#include "experiment/lobuDoc.h"
+
+namespace ExperimentFile {
+
+namespace {
+
+// Assignments written on one line.
+constexpr std::size_t kAssignedPerLine = 32;
+// No line of ours is near this long; a longer one is damage, refused before it is held.
+constexpr std::streamsize kLineMax = 4096;
+
+// Single precision in nine digits and double in seventeen read back exactly. A NaN
+// is written with its bits, which a decimal form would not keep.
+void PutFloat(std::string& out, float v) {
+    char buf[40];
+    if (std::isnan(v)) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        const auto res = std::to_chars(buf, buf + sizeof buf, bits, 16);
+        out += "nan:";
+        out.append(buf, res.ptr);
+        return;
+    }
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, static_cast<double>(v), std::chars_format::general, 9);
+    out.append(buf, res.ptr);
+}
+
+void PutDouble(std::string& out, double v) {
+    char buf[40];
+    if (std::isnan(v)) {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        const auto res = std::to_chars(buf, buf + sizeof buf, bits, 16);
+        out += "nan:";
+        out.append(buf, res.ptr);
+        return;
+    }
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 17);
+    out.append(buf, res.ptr);
+}
+
+template <class T> bool ParseInt(std::string_view s, T& v) {
+    const auto res = std::from_chars(s.data(), s.data() + s.size(), v);
+    return !s.empty() && res.ec == std::errc() && res.ptr == s.data() + s.size();
+}
+
+template <class T> bool ParseHex(std::string_view s, T& v) {
+    const auto res = std::from_chars(s.data(), s.data() + s.size(), v, 16);
+    return !s.empty() && res.ec == std::errc() && res.ptr == s.data() + s.size();
+}
+
+template <class F, class Bits> bool ParseReal(std::string_view s, F& v) {
+    if (s.starts_with("nan:")) {
+        Bits bits = 0;
+        if (!ParseHex(s.substr(4), bits))
+            return false;
+        std::memcpy(&v, &bits, sizeof v);
+        return std::isnan(v);
+    }
+    const auto res = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
+    return !s.empty() && res.ec == std::errc() && res.ptr == s.data() + s.size();
+}
+
+// The height h that maps coordinate c to pixel row `row` (row = h - trunc(c)), found
+// from the first pair that no saturation touched; nFallback when none is.
+std::int32_t MappedHeight(const std::vector<FPoint>& coords, const std::vector<CPoint>& pixels, std::size_t n,
+                          std::int32_t nFallback) {
+    constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
+    for (std::size_t i = 0; i < n && i < coords.size() && i < pixels.size(); ++i) {
+        const std::int32_t t = CLobuDoc::TruncToPixel(coords[i].y);
+        if (t == kMin || t == kMax || pixels[i].y == kMin || pixels[i].y == kMax)
+            continue;
+        const std::int64_t h = static_cast<std::int64_t>(pixels[i].y) + t;
+        if (h >= kMin && h <= kMax)
+            return static_cast<std::int32_t>(h);
+    }
+    return nFallback;
+}
+
+// The line as the user would see it in a message.
+std::string Quote(std::string_view s) {
+    constexpr std::size_t kMax = 60;
+    std::string out = "'";
+    for (std::size_t i = 0; i < s.size() && i < kMax; ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        out += c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?';
+    }
+    if (s.size() > kMax)
+        out += "...";
+    return out + "'";
+}
+
+struct Refusal {
+    std::string message;
+};
+
+class CLineReader {
+public:
+    explicit CLineReader(std::istream& in) : m_in(in), m_buf(std::make_unique<char[]>(kLineMax)) {}
+
+    // The next line without its line feed (and a carriage return before it); false at the end.
+    bool Next() {
+        if (m_bEnd)
+            return false;
+        m_in.getline(m_buf.get(), kLineMax);
+        const std::streamsize n = m_in.gcount();
+        if (n == 0 && (m_in.eof() || m_in.bad())) {
+            m_bEnd = true;
+            if (m_in.bad())
+                throw Refusal{"the file could not be read to its end"};
+            return false;
+        }
+        ++m_nLine;
+        if (m_in.fail() && !m_in.eof() && !m_in.bad())
+            throw Refusal{"the line is longer than " + std::to_string(kLineMax - 1) + " characters"};
+        std::size_t len =
+            !m_in.eof() && n > 0 ? static_cast<std::size_t>(n - 1) : static_cast<std::size_t>(n);
+        if (len > 0 && m_buf[len - 1] == '\r')
+            --len;
+        m_line = std::string_view(m_buf.get(), len);
+        if (m_in.eof() || m_in.bad())
+            m_bEnd = true;
+        return true;
+    }
+    // The next line, which must be there.
+    std::string_view Must(std::string_view what) {
+        if (!Next()) {
+            ++m_nLine;
+            throw Refusal{"the file ends where " + std::string(what) + " should be: it was cut short"};
+        }
+        return m_line;
+    }
+    std::string_view Line() const { return m_line; }
+    std::int64_t LineNumber() const { return m_nLine; }
+
+private:
+    std::istream& m_in;
+    std::unique_ptr<char[]> m_buf;
+    std::string_view m_line;
+    std::int64_t m_nLine = 0;
+    bool m_bEnd = false;
+};
+
+// The values of a "# key v1 v2 ..." line, at least one, split at single spaces.
+std::vector<std::string_view> Values(CLineReader& lines, std::string_view key) {
+    const std::string prefix = "# " + std::string(key) + " ";
+    const std::string_view line = lines.Must("'# " + std::string(key) + "'");
+    if (!line.starts_with(prefix))
+        throw Refusal{"expected '# " + std::string(key) + "', not " + Quote(line)};
+    std::vector<std::string_view> values;
+    std::string_view rest = line.substr(prefix.size());
+    for (;;) {
+        const auto space = rest.find(' ');
+        values.push_back(rest.substr(0, space));
+        if (space == std::string_view::npos)
+            break;
+        rest = rest.substr(space + 1);
+    }
+    return values;
+}
+
+std::vector<std::string_view> Values(CLineReader& lines, std::string_view key, std::size_t n) {
+    auto values = Values(lines, key);
+    if (values.size() != n)
+        throw Refusal{"'# " + std::string(key) + "' holds " + std::to_string(values.size()) +
+                      " values, not " + std::to_string(n) + ": " + Quote(lines.Line())};
+    return values;
+}
+
+template <class T> T IntValue(std::string_view key, std::string_view text, T minVal, T maxVal) {
+    T v{};
+    if (!ParseInt(text, v) || v < minVal || v > maxVal)
+        throw Refusal{"'# " + std::string(key) + "' holds " + Quote(text) + ", not a whole number from " +
+                      std::to_string(minVal) + " to " + std::to_string(maxVal)};
+    return v;
+}
+
+double DoubleValue(std::string_view key, std::string_view text) {
+    double v = 0;
+    if (!ParseReal<double, std::uint64_t>(text, v))
+        throw Refusal{"'# " + std::string(key) + "' holds " + Quote(text) + ", not a number"};
+    return v;
+}
+
+void ReadCodebook(CLineReader& lines, std::string_view key, std::size_t n, std::vector<FPoint>& out) {
+    out.clear();
+    out.reserve(std::min<std::size_t>(n, 1 << 16));
+    for (std::size_t k = 0; k < n; ++k) {
+        const auto v = Values(lines, key, 2);
+        FPoint p;
+        if (!ParseReal<float, std::uint32_t>(v[0], p.x) || !ParseReal<float, std::uint32_t>(v[1], p.y))
+            throw Refusal{"'# " + std::string(key) + "' holds " + Quote(lines.Line().substr(key.size() + 3)) +
+                          ", not two numbers"};
+        out.push_back(p);
+    }
+}
+
+void ReadBody(CLineReader& lines, std::uint64_t nMaxPoints, Stored& st) {
+    constexpr auto kMaxInt = std::numeric_limits<std::int32_t>::max();
+    constexpr auto kMinInt = std::numeric_limits<std::int32_t>::min();
+    const auto nPoints =
+        IntValue<std::int64_t>("points", Values(lines, "points", 1)[0], 1,
+                               static_cast<std::int64_t>(std::min<std::uint64_t>(nMaxPoints, kMaxInt)));
+    st.nMaxSteps = IntValue<std::int32_t>("max-steps", Values(lines, "max-steps", 1)[0], 1, 100);
+    st.dThreshold = DoubleValue("threshold", Values(lines, "threshold", 1)[0]);
+    auto area = Values(lines, "area", 2);
+    st.nWidth = IntValue<std::int32_t>("area", area[0], kMinInt, kMaxInt);
+    st.nHeight = IntValue<std::int32_t>("area", area[1], kMinInt, kMaxInt);
+    st.nStep = IntValue<std::int32_t>("step", Values(lines, "step", 1)[0], 0, kMaxInt);
+    const auto nCentroids =
+        IntValue<std::int32_t>("centroids", Values(lines, "centroids", 1)[0], 0, CLobuDoc::kMaxCentroids);
+    // A codebook doubles at every step from one entry at the first.
+    if (st.nStep > 31 || nCentroids != (st.nStep == 0 ? 0 : std::int32_t(1) << (st.nStep - 1)))
+        throw Refusal{"'# centroids " + std::to_string(nCentroids) + "' cannot follow step " +
+                      std::to_string(st.nStep) + ": the codebook doubles at every step"};
+    if (CLobuDoc::CodebookBytes(static_cast<std::uint64_t>(nCentroids)) > CLobuDoc::GetCodebookBudget())
+        throw Refusal{"a codebook of " + std::to_string(nCentroids) +
+                      " entries needs more memory than is allowed"};
+    st.nRandom = IntValue<std::uint32_t>("random", Values(lines, "random", 1)[0], 0,
+                                         std::numeric_limits<std::uint32_t>::max());
+    st.dTotalError = DoubleValue("total-error", Values(lines, "total-error", 1)[0]);
+    st.dMeanError = DoubleValue("mean-error", Values(lines, "mean-error", 1)[0]);
+    auto mapped = Values(lines, "mapped-at", 2);
+    st.nPointsMappedAt = IntValue<std::int32_t>("mapped-at", mapped[0], kMinInt, kMaxInt);
+    st.nCodebookMappedAt = IntValue<std::int32_t>("mapped-at", mapped[1], kMinInt, kMaxInt);
+    ReadCodebook(lines, "codebook", static_cast<std::size_t>(nCentroids), st.codebook);
+    ReadCodebook(lines, "previous", static_cast<std::size_t>(nCentroids), st.prevCodebook);
+
+    const auto n = static_cast<std::size_t>(nPoints);
+    std::vector<std::int32_t> assigned;
+    assigned.reserve(std::min<std::size_t>(n, 1 << 16));
+    const std::int32_t nEntries = std::max(nCentroids, 1);
+    while (assigned.size() < n) {
+        for (std::string_view v : Values(lines, "assigned")) {
+            if (assigned.size() == n)
+                throw Refusal{"more assignments than the " + std::to_string(n) + " points"};
+            assigned.push_back(IntValue<std::int32_t>("assigned", v, 0, nEntries - 1));
+        }
+    }
+
+    st.points.clear();
+    st.points.reserve(std::min<std::size_t>(n, 1 << 16));
+    for (;;) {
+        const std::string_view line = lines.Must("'# end'");
+        if (line == "# end")
+            break;
+        if (line.starts_with("#"))
+            throw Refusal{"expected a point or '# end', not " + Quote(line)};
+        FPoint p;
+        std::string why;
+        switch (PointsFile::ParseLine(line, false, p, why)) {
+        case PointsFile::LineKind::Empty:
+            continue;
+        case PointsFile::LineKind::Point:
+            if (st.points.size() == n)
+                throw Refusal{"more points than the " + std::to_string(n) + " the header gives"};
+            p.nCentroid = assigned[st.points.size()];
+            st.points.push_back(p);
+            break;
+        default:
+            throw Refusal{why};
+        }
+    }
+    if (st.points.size() != n)
+        throw Refusal{"the file holds " + std::to_string(st.points.size()) + " points, not the " +
+                      std::to_string(n) + " the header gives"};
+    while (lines.Next())
+        if (!lines.Line().empty())
+            throw Refusal{"text after '# end': " + Quote(lines.Line())};
+}
+
+} // namespace
+
+bool IsMagicLine(std::string_view line) {
+    if (!line.starts_with(kMagic))
+        return false;
+    line.remove_prefix(kMagic.size());
+    return line.empty() || line.front() == ' ';
+}
+
+void Write(const CLobuDoc& doc, std::uint32_t nRandom, std::ostream& out) {
+    if (!doc.m_bExperiment)
+        return;
+    const auto nPoints = static_cast<std::size_t>(std::max(doc.m_nPoints, 0));
+    const auto nCentroids = static_cast<std::size_t>(std::max(doc.m_nCentroids, 0));
+    std::string s;
+    auto flush = [&] {
+        if (s.size() >= 1 << 16) {
+            out.write(s.data(), static_cast<std::streamsize>(s.size()));
+            s.clear();
+        }
+    };
+    auto line = [&](std::string_view key, std::initializer_list<std::string> values) {
+        s += "# ";
+        s += key;
+        for (const std::string& v : values) {
+            s += ' ';
+            s += v;
+        }
+        s += '\n';
+    };
+    auto dbl = [](double v) {
+        std::string t;
+        PutDouble(t, v);
+        return t;
+    };
+    s += kMagic;
+    s += ' ' + std::to_string(kVersion) + '\n';
+    line("points", {std::to_string(nPoints)});
+    line("max-steps", {std::to_string(doc.m_nMaxSteps)});
+    line("threshold", {dbl(doc.m_dThreshold)});
+    line("area", {std::to_string(doc.m_nWidth), std::to_string(doc.m_nHeight)});
+    line("step", {std::to_string(doc.m_nStep)});
+    line("centroids", {std::to_string(nCentroids)});
+    line("random", {std::to_string(nRandom)});
+    line("total-error", {dbl(doc.m_dTotalError)});
+    line("mean-error", {dbl(doc.m_dMeanError)});
+    line("mapped-at",
+         {std::to_string(MappedHeight(doc.m_pPoints, doc.m_pPointPix, nPoints, doc.m_nHeight)),
+          std::to_string(MappedHeight(doc.m_pCodebook, doc.m_pCentroidPix, nCentroids, doc.m_nHeight))});
+    for (const auto* pBook : {&doc.m_pCodebook, &doc.m_pPrevCodebook}) {
+        const char* key = pBook == &doc.m_pCodebook ? "# codebook " : "# previous ";
+        for (std::size_t k = 0; k < nCentroids; ++k) {
+            s += key;
+            PutFloat(s, (*pBook)[k].x);
+            s += ' ';
+            PutFloat(s, (*pBook)[k].y);
+            s += '\n';
+            flush();
+        }
+    }
+    for (std::size_t j = 0; j < nPoints; j += kAssignedPerLine) {
+        s += "# assigned";
+        for (std::size_t i = j; i < nPoints && i < j + kAssignedPerLine; ++i) {
+            s += ' ';
+            s += std::to_string(doc.m_pPoints[i].nCentroid);
+        }
+        s += '\n';
+        flush();
+    }
+    for (std::size_t j = 0; j < nPoints; ++j) {
+        PutFloat(s, doc.m_pPoints[j].x);
+        s += ',';
+        PutFloat(s, doc.m_pPoints[j].y);
+        s += '\n';
+        flush();
+    }
+    s += "# end\n";
+    out.write(s.data(), static_cast<std::streamsize>(s.size()));
+}
+
+Result Read(std::istream& in, std::uint64_t nMaxPoints, Stored& stored) {
+    CLineReader lines(in);
+    Result r;
+    try {
+        if (!lines.Next() || !IsMagicLine(lines.Line()))
+            return r;
+        std::string_view version = lines.Line().substr(kMagic.size());
+        if (!version.empty())
+            version.remove_prefix(1);
+        int nVersion = 0;
+        if (!ParseInt(version, nVersion) || nVersion < 1)
+            throw Refusal{"the version " + Quote(version) + " is not a version of this format"};
+        if (nVersion > kVersion)
+            throw Refusal{"written by a newer lobu (experiment version " + std::to_string(nVersion) +
+                          "); this one reads version " + std::to_string(kVersion)};
+        Stored st;
+        ReadBody(lines, nMaxPoints, st);
+        stored = std::move(st);
+        r.kind = ReadKind::Ok;
+    } catch (const Refusal& refusal) {
+        r.kind = ReadKind::Refused;
+        r.nLine = lines.LineNumber();
+        r.message = refusal.message;
+    }
+    return r;
+}
+
+void Apply(Stored&& st, CLobuDoc& doc) {
+    const std::size_t n = st.points.size();
+    std::vector<CPoint> pointPix(n), centroidPix(st.codebook.size());
+    for (std::size_t j = 0; j < n; ++j)
+        pointPix[j] = CLobuDoc::ToPixel(st.points[j], st.nPointsMappedAt);
+    for (std::size_t k = 0; k < st.codebook.size(); ++k)
+        centroidPix[k] = CLobuDoc::ToPixel(st.codebook[k], st.nCodebookMappedAt);
+    doc.m_dThreshold = st.dThreshold;
+    doc.m_bExperiment = true;
+    doc.m_nMaxSteps = st.nMaxSteps;
+    doc.m_nPoints = static_cast<std::int32_t>(n);
+    doc.m_pPointPix.swap(pointPix);
+    doc.m_pCentroidPix.swap(centroidPix);
+    doc.m_nHeight = st.nHeight;
+    doc.m_nWidth = st.nWidth;
+    doc.m_nStep = st.nStep;
+    doc.m_pCodebook.swap(st.codebook);
+    doc.m_pPoints.swap(st.points);
+    doc.m_pPrevCodebook.swap(st.prevCodebook);
+    doc.m_nCentroids = static_cast<std::int32_t>(doc.m_pCodebook.size());
+    doc.m_dMeanError = st.dMeanError;
+    doc.m_dTotalError = st.dTotalError;
+    SeedRandom(st.nRandom);
+}
+
+bool ReadFile(const std::string& path, std::uint64_t nMaxPoints, bool& bExperiment, Stored& stored,
+              std::vector<FPoint>& points, std::string& error) {
+    const bool bStdin = path == "-";
+    const std::string name = bStdin ? "standard input" : path;
+    std::ifstream file;
+    std::stringstream piped;
+    if (bStdin) {
+        // Read whole, so that a file that is no experiment can be read again as points.
+        piped << std::cin.rdbuf();
+        piped.clear();
+    } else {
+        std::error_code ec;
+        if (std::filesystem::is_directory(path, ec)) {
+            error = "cannot read " + name + ": " + std::strerror(EISDIR);
+            return false;
+        }
+        file.open(path, std::ios::binary);
+        if (!file) {
+            error = "cannot read " + name + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    std::istream& in = bStdin ? static_cast<std::istream&>(piped) : file;
+    const Result r = Read(in, nMaxPoints, stored);
+    if (r.kind == ReadKind::Refused) {
+        error = name + ":" + std::to_string(r.nLine) + ": " + r.message;
+        return false;
+    }
+    bExperiment = r.kind == ReadKind::Ok;
+    if (bExperiment)
+        return true;
+    in.clear();
+    in.seekg(0);
+    PointsFile::Result p = PointsFile::Read(in, nMaxPoints);
+    if (!p.bOk) {
+        error = name + ":" + std::to_string(p.nLine) + ": " + p.message;
+        return false;
+    }
+    points = std::move(p.points);
+    return true;
+}
+
+} // namespace ExperimentFile

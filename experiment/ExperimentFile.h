@@ -1,0 +1,73 @@
+// The stored experiment: plain text whose `#` lines carry a versioned header and
+// the state the next step needs, and whose other lines are the points as `x,y`, so
+// that points readers and spreadsheets read the file as data. Numbers are written
+// so that they read back to the same bits. Holds no Qt: the window and lobu-run
+// share it.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "experiment/FPoint.h"
+
+class CLobuDoc;
+
+namespace ExperimentFile {
+
+// The first line: this text, a space and the version.
+inline constexpr std::string_view kMagic = "# lobu experiment";
+inline constexpr int kVersion = 1;
+
+// Whether a first line (its line feed removed) is an experiment's, of any version.
+bool IsMagicLine(std::string_view line);
+
+// Everything of an experiment the file holds.
+struct Stored {
+    double dThreshold = -1.0;
+    std::int32_t nMaxSteps = 12;
+    std::int32_t nWidth = 100;
+    std::int32_t nHeight = 100;
+    std::int32_t nStep = 0;
+    std::uint32_t nRandom = 0;
+    double dTotalError = 0.0;
+    double dMeanError = 0.0;
+    // The heights the points' and the codebook's pixels were mapped against: the
+    // plotting area may have changed height since.
+    std::int32_t nPointsMappedAt = 100;
+    std::int32_t nCodebookMappedAt = 100;
+    std::vector<FPoint> codebook;
+    std::vector<FPoint> prevCodebook;
+    std::vector<FPoint> points; // with their assignments
+};
+
+// Writes the document's experiment with the random source's state nRandom. A
+// document without an experiment is its construction state: it writes nothing.
+void Write(const CLobuDoc& doc, std::uint32_t nRandom, std::ostream& out);
+
+enum class ReadKind { NotExperiment, Ok, Refused };
+struct Result {
+    ReadKind kind = ReadKind::NotExperiment;
+    std::int64_t nLine = 0; // where a refusal is: 1-based
+    std::string message;    // why
+};
+
+// Reads an experiment from the start of `in`. A first line without the magic reads
+// nothing more (NotExperiment); a newer version, or a file that breaks the format
+// anywhere, is Refused. At most nMaxPoints points.
+Result Read(std::istream& in, std::uint64_t nMaxPoints, Stored& stored);
+
+// Makes the document hold the stored experiment and seeds the random source with
+// its state.
+void Apply(Stored&& stored, CLobuDoc& doc);
+
+// Reads a named file, or standard input for "-": a stored experiment (bExperiment),
+// or else points as a points file gives them. On failure `error` says where:
+// "FILE:LINE: what", or why the file could not be read.
+bool ReadFile(const std::string& path, std::uint64_t nMaxPoints, bool& bExperiment, Stored& stored,
+              std::vector<FPoint>& points, std::string& error);
+
+} // namespace ExperimentFile

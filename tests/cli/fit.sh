@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# lobu-run --input of data in its own units: coordinates around 5e6 metres with a
+# span of 3e5 are fitted to the plotting area, and the errors fall step by step as
+# on pixel data; --dump states the scale; --no-fit refuses them with a message;
+# data that suits the area runs as it is.
+set -u
+run=$1
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fails=0
+check() { # name, condition result
+  if [ "$2" -ne 0 ]; then echo "FAIL: $1"; fails=$((fails + 1)); fi
+}
+seed=31
+echo "seed $seed"
+python3 - "$seed" >"$tmp/metres.csv" <<'PY'
+import random, sys
+rnd = random.Random(int(sys.argv[1]))
+print("easting,northing")
+for _ in range(400):
+    print("%.3f,%.3f" % (5.0e6 + 3.0e5 * rnd.random(), 4.8e6 + 1.5e5 * rnd.random()))
+PY
+
+"$run" --seed "$seed" --input "$tmp/metres.csv" --width 640 --height 480 --steps 7 --dump \
+  --curve "$tmp/curve.csv" >"$tmp/out" 2>"$tmp/err"
+check "fitted run: $(cat "$tmp/err")" $?
+head -n 1 "$tmp/curve.csv" | grep -q '^# fitted: pixels are the data.s units times [0-9.e-]*; divide the errors by it$'
+check "the curve states the scale: $(head -n 1 "$tmp/curve.csv")" $?
+grep -q '^fit scale ' "$tmp/out"
+check "--dump states the scale" $?
+means=$(sed -n 's/^Step [0-9]* Nr.centroizi: [0-9]* eroare absoluta [0-9.]* eroare medie \([0-9.]*\)$/\1/p' "$tmp/out")
+[ "$(wc -l <<<"$means")" -eq 7 ]
+check "seven status lines" $?
+awk 'NR > 1 && $1 >= prev { bad = 1 } { prev = $1 } END { exit bad }' <<<"$means"
+check "the mean error falls at every step: $(tr '\n' ' ' <<<"$means")" $?
+awk '$1 >= 100000 { bad = 1 } END { exit bad }' <<<"$means"
+check "no error at the searches' reach" $?
+
+"$run" --seed "$seed" --input "$tmp/metres.csv" --no-fit --steps 1 >"$tmp/out" 2>"$tmp/err"
+[ $? -eq 2 ] && [ ! -s "$tmp/out" ]
+check "--no-fit refuses far points, nothing run" $?
+grep -qF "lobu-run: $tmp/metres.csv: points 100000 or more apart are never linked to an entry" "$tmp/err"
+check "--no-fit says why: $(cat "$tmp/err")" $?
+
+# Pixel data inside the area: no scale, the same run with or without --no-fit.
+printf '10,20\n30,40\n50,5\n70,66\n' >"$tmp/pixels.csv"
+"$run" --seed 1 --input "$tmp/pixels.csv" --steps 3 --dump >"$tmp/a" 2>&1
+"$run" --seed 1 --input "$tmp/pixels.csv" --steps 3 --dump --no-fit >"$tmp/b" 2>&1
+cmp -s "$tmp/a" "$tmp/b" && ! grep -q '^fit' "$tmp/a"
+check "data that suits the area runs as it is" $?
+
+[ "$fails" -eq 0 ] && echo "all passed"
+exit "$fails"

@@ -1,0 +1,309 @@
+// The stored experiment: a written experiment reads back to the same bits and
+// steps on as the one that was written; damaged, cut and newer files are refused
+// with their line; the points stay readable as plain data.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "experiment/ExperimentFile.h"
+#include "experiment/PointsFile.h"
+#include "framework/AfxIds.h"
+
+namespace {
+
+std::string Text(const CLobuDoc& doc) {
+    std::ostringstream out;
+    ExperimentFile::Write(doc, GetRandomState(), out);
+    return out.str();
+}
+
+ExperimentFile::Result ReadText(const std::string& text, ExperimentFile::Stored& st) {
+    std::istringstream in(text);
+    return ExperimentFile::Read(in, 1 << 20, st);
+}
+
+bool SameBits(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+bool SameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Every member that the file holds, bit for bit; "" when equal.
+std::string Difference(const CLobuDoc& a, const CLobuDoc& b) {
+    auto sameBook = [](const std::vector<FPoint>& x, const std::vector<FPoint>& y, std::size_t n,
+                       bool bLinks) {
+        if (x.size() < n || y.size() < n)
+            return false;
+        for (std::size_t i = 0; i < n; ++i)
+            if (!SameBits(x[i].x, y[i].x) || !SameBits(x[i].y, y[i].y) ||
+                (bLinks && x[i].nCentroid != y[i].nCentroid))
+                return false;
+        return true;
+    };
+    const auto k = static_cast<std::size_t>(a.m_nCentroids);
+    if (!SameBits(a.m_dThreshold, b.m_dThreshold))
+        return "threshold";
+    if (a.m_bExperiment != b.m_bExperiment || a.m_nMaxSteps != b.m_nMaxSteps || a.m_nPoints != b.m_nPoints)
+        return "parameters";
+    if (a.m_nWidth != b.m_nWidth || a.m_nHeight != b.m_nHeight || a.m_nStep != b.m_nStep)
+        return "area or step";
+    if (a.m_nCentroids != b.m_nCentroids || !sameBook(a.m_pCodebook, b.m_pCodebook, k, false))
+        return "codebook";
+    if (!sameBook(a.m_pPrevCodebook, b.m_pPrevCodebook, k, false))
+        return "previous codebook";
+    if (a.m_pPoints.size() != b.m_pPoints.size() ||
+        !sameBook(a.m_pPoints, b.m_pPoints, a.m_pPoints.size(), true))
+        return "points or assignments";
+    if (a.m_pPointPix != b.m_pPointPix || !std::equal(a.m_pCentroidPix.begin(), a.m_pCentroidPix.begin() + k,
+                                                      b.m_pCentroidPix.begin(), b.m_pCentroidPix.end()))
+        return "pixels";
+    if (!SameBits(a.m_dTotalError, b.m_dTotalError) || !SameBits(a.m_dMeanError, b.m_dMeanError))
+        return "errors";
+    return "";
+}
+
+// A document after `steps` steps of a seeded experiment on a plotting area that
+// changed height after the points were mapped, as a resized window leaves it.
+std::unique_ptr<CLobuDoc> Experiment(CTestHosts& hosts, const char* points, int steps,
+                                     const char* threshold) {
+    auto doc = std::make_unique<CLobuDoc>();
+    doc->m_nWidth = 640;
+    doc->m_nHeight = 480;
+    hosts.AcceptParams(points, "12", threshold);
+    doc->OnNewExperiment();
+    doc->m_nHeight = 300;
+    for (int s = 0; s < steps; ++s)
+        doc->OnNextStep();
+    return doc;
+}
+
+TEST(ExperimentFile, ReadsBackEveryBitAndStepsOnAsTheWrittenOne) {
+    CTestHosts hosts(1234567);
+    struct Case {
+        const char* name;
+        const char* points;
+        int steps;
+        const char* threshold;
+    } cases[] = {
+        {"fresh experiment", "300", 0, "-1"}, {"first step", "300", 1, "-1"},
+        {"step five", "300", 5, "0.1"},       {"more entries than points", "10", 6, "-1"},
+        {"two points", "2", 3, "2.5e-7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto doc = Experiment(hosts, c.points, c.steps, c.threshold);
+        const std::uint32_t nState = GetRandomState();
+        const std::string saved = Text(*doc);
+
+        ExperimentFile::Stored st;
+        ASSERT_EQ(ReadText(saved, st).kind, ExperimentFile::ReadKind::Ok);
+        SeedRandom(nState + 1);
+        CLobuDoc restored;
+        ExperimentFile::Apply(std::move(st), restored);
+        EXPECT_EQ(GetRandomState(), nState);
+        EXPECT_EQ(Difference(*doc, restored), "");
+        EXPECT_EQ(Text(restored), saved);
+
+        // The next step of each, from the same state of the random source.
+        doc->OnNextStep();
+        const std::string next = Text(*doc);
+        SeedRandom(nState);
+        restored.OnNextStep();
+        EXPECT_EQ(Text(restored), next);
+        EXPECT_EQ(Difference(*doc, restored), "");
+    }
+}
+
+TEST(ExperimentFile, KeepsValuesNoDecimalFormWouldKeep) {
+    CTestHosts hosts;
+    auto doc = Experiment(hosts, "4", 2, "-1");
+    float nanWithPayload = 0;
+    const std::uint32_t bits = 0x7fc01234u;
+    std::memcpy(&nanWithPayload, &bits, sizeof bits);
+    doc->m_pCodebook[0] = {std::numeric_limits<float>::infinity(), -0.0f, 0};
+    doc->m_pCodebook[1] = {nanWithPayload, std::numeric_limits<float>::denorm_min(), 0};
+    doc->m_pPrevCodebook[1] = {-std::numeric_limits<float>::max(), 1.0f / 3.0f, 0};
+    doc->m_pPoints[0].x = 0.1f;
+    doc->m_pPoints[1].y = -0.0f;
+    doc->m_dTotalError = std::numeric_limits<double>::quiet_NaN();
+    doc->m_dMeanError = 0.1;
+    doc->m_dThreshold = std::numeric_limits<double>::denorm_min();
+    for (std::int32_t j = 0; j < doc->m_nPoints; ++j)
+        doc->m_pPointPix[j] = CLobuDoc::ToPixel(doc->m_pPoints[j], 480);
+    for (std::int32_t k = 0; k < doc->m_nCentroids; ++k)
+        doc->m_pCentroidPix[k] = CLobuDoc::ToPixel(doc->m_pCodebook[k], doc->m_nHeight);
+
+    ExperimentFile::Stored st;
+    ASSERT_EQ(ReadText(Text(*doc), st).kind, ExperimentFile::ReadKind::Ok);
+    CLobuDoc restored;
+    ExperimentFile::Apply(std::move(st), restored);
+    EXPECT_EQ(Difference(*doc, restored), "");
+}
+
+TEST(ExperimentFile, DocumentWithoutExperimentWritesNothing) {
+    CLobuDoc doc;
+    EXPECT_EQ(Text(doc), "");
+}
+
+TEST(ExperimentFile, PointsReadersSeeThePointsAlone) {
+    CTestHosts hosts;
+    auto doc = Experiment(hosts, "50", 3, "-1");
+    std::istringstream in(Text(*doc));
+    const PointsFile::Result r = PointsFile::Read(in, 1000);
+    ASSERT_TRUE(r.bOk) << r.message;
+    ASSERT_EQ(r.points.size(), doc->m_pPoints.size());
+    for (std::size_t j = 0; j < r.points.size(); ++j) {
+        EXPECT_TRUE(SameBits(r.points[j].x, doc->m_pPoints[j].x));
+        EXPECT_TRUE(SameBits(r.points[j].y, doc->m_pPoints[j].y));
+    }
+}
+
+TEST(ExperimentFile, OtherFilesAreNoExperiment) {
+    for (const char* text :
+         {"", "1,2\n3,4\n", "x,y\n1,2\n", "# lobu experimental notes\n", "\n# lobu experiment 1\n"}) {
+        ExperimentFile::Stored st;
+        EXPECT_EQ(ReadText(text, st).kind, ExperimentFile::ReadKind::NotExperiment) << text;
+    }
+}
+
+// The written text with one line replaced (1-based), removed (empty `with`) or kept.
+std::string Edit(const std::string& text, int nLine, const std::string& with) {
+    std::istringstream in(text);
+    std::string out, line;
+    for (int n = 1; std::getline(in, line); ++n)
+        if (n != nLine)
+            out += line + "\n";
+        else if (!with.empty())
+            out += with + "\n";
+    return out;
+}
+
+TEST(ExperimentFile, RefusesDamagedAndNewerFilesWithTheLine) {
+    CTestHosts hosts;
+    auto doc = Experiment(hosts, "3", 2, "-1");
+    const std::string good = Text(*doc);
+    // Lines: 1 magic, 2 points, 3 max-steps, 4 threshold, 5 area, 6 step, 7 centroids,
+    // 8 random, 9 total-error, 10 mean-error, 11 mapped-at, 12-13 codebook,
+    // 14-15 previous, 16 assigned, 17-19 points, 20 end.
+    ASSERT_NE(good.find("# end\n"), std::string::npos);
+    struct Case {
+        const char* name;
+        std::string text;
+        std::int64_t nLine;
+        const char* message;
+    } cases[] = {
+        {"newer version", Edit(good, 1, "# lobu experiment 2"), 1,
+         "written by a newer lobu (experiment version 2); this one reads version 1"},
+        {"no version", Edit(good, 1, "# lobu experiment"), 1,
+         "the version '' is not a version of this format"},
+        {"key missing", Edit(good, 3, ""), 3, "expected '# max-steps', not '# threshold -1'"},
+        {"step limit out of range", Edit(good, 3, "# max-steps 101"), 3,
+         "'# max-steps' holds '101', not a whole number from 1 to 100"},
+        {"codebook does not fit the step", Edit(good, 6, "# step 3"), 7,
+         "'# centroids 2' cannot follow step 3: the codebook doubles at every step"},
+        {"random state not a number", Edit(good, 8, "# random 12x"), 8,
+         "'# random' holds '12x', not a whole number from 0 to 4294967295"},
+        {"codebook entry damaged", Edit(good, 13, "# codebook 1.5"), 13,
+         "'# codebook' holds 1 values, not 2: '# codebook 1.5'"},
+        {"assignment beyond the codebook", Edit(good, 16, "# assigned 0 1 2"), 16,
+         "'# assigned' holds '2', not a whole number from 0 to 1"},
+        {"point damaged", Edit(good, 18, "3.5;7"), 18, "expected two numbers, x and y, not '3.5;7'"},
+        {"point missing", Edit(good, 19, ""), 19, "the file holds 2 points, not the 3 the header gives"},
+        {"point too many", Edit(good, 20, "1,1\n# end"), 20, "more points than the 3 the header gives"},
+        {"cut before the end", good.substr(0, good.find("# end")), 20,
+         "the file ends where '# end' should be: it was cut short"},
+        {"cut in the header", good.substr(0, good.find("# random")), 8,
+         "the file ends where '# random' should be: it was cut short"},
+        {"text after the end", good + "4,4\n", 21, "text after '# end': '4,4'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExperimentFile::Stored st;
+        const ExperimentFile::Result r = ReadText(c.text, st);
+        EXPECT_EQ(r.kind, ExperimentFile::ReadKind::Refused);
+        EXPECT_EQ(r.nLine, c.nLine);
+        EXPECT_EQ(r.message, c.message);
+    }
+}
+
+TEST(ExperimentFile, NoCutOfAFileReadsAsAnExperiment) {
+    CTestHosts hosts;
+    auto doc = Experiment(hosts, "5", 3, "-1");
+    const std::string good = Text(*doc);
+    for (std::size_t n = 0; n + 1 < good.size(); ++n) {
+        ExperimentFile::Stored st;
+        EXPECT_NE(ReadText(good.substr(0, n), st).kind, ExperimentFile::ReadKind::Ok) << "cut at " << n;
+    }
+}
+
+TEST(ExperimentFile, DocumentLoadsExperimentsAndPointsAndRefusesWithTheFileName) {
+    CTestHosts hosts;
+    auto doc = Experiment(hosts, "20", 4, "-1");
+    const std::string saved = Text(*doc);
+    {
+        std::istringstream in(saved);
+        CArchive ar(in, "/data/run.lobu");
+        CLobuDoc loaded;
+        loaded.Serialize(ar);
+        EXPECT_EQ(Difference(*doc, loaded), "");
+        EXPECT_FALSE(loaded.m_bDataFile);
+        std::ostringstream out;
+        CArchive store(out, "/data/run.lobu");
+        loaded.Serialize(store);
+        EXPECT_EQ(out.str(), saved);
+    }
+    {
+        std::istringstream in("x,y\n1.5,2\n30,40.25\n");
+        CArchive ar(in, "/data/mine.csv");
+        CLobuDoc loaded;
+        loaded.Serialize(ar);
+        ASSERT_TRUE(loaded.m_bExperiment);
+        EXPECT_TRUE(loaded.m_bDataFile);
+        EXPECT_EQ(loaded.m_nPoints, 2);
+        EXPECT_EQ(loaded.m_nMaxSteps, 12);
+        EXPECT_EQ(loaded.m_dThreshold, -1.0);
+        EXPECT_EQ(loaded.m_nStep, 0);
+        EXPECT_EQ(loaded.m_pPoints[1].y, 40.25f);
+        // The smallest area that shows every point.
+        EXPECT_EQ(loaded.m_nWidth, 31);
+        EXPECT_EQ(loaded.m_nHeight, 40);
+        EXPECT_EQ(loaded.m_pPointPix[1], CPoint(30, 0));
+    }
+    struct Case {
+        const char* text;
+        const char* message; // "" for a fresh document
+    } cases[] = {
+        {"", ""},
+        {"some notes\nabout 3 things\n", ""},
+        {"1 2 3\n", ""},
+        {"1,2\n3,4\nfive,6\n", "/data/f:3: expected two numbers, x and y, not 'five,6'"},
+        {"1,2\n", "/data/f: one point only: an experiment needs at least two"},
+        {"# lobu experiment 7\n",
+         "/data/f:1: written by a newer lobu (experiment version 7); this one reads version 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::istringstream in(c.text);
+        CArchive ar(in, "/data/f");
+        CLobuDoc loaded;
+        std::string message;
+        try {
+            loaded.Serialize(ar);
+        } catch (const CArchiveException& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message, c.message);
+        if (message.empty()) {
+            EXPECT_FALSE(loaded.m_bExperiment);
+        }
+    }
+}
+
+} // namespace
