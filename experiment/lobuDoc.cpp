@@ -11,6 +11,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "experiment/MemoryRoom.h"
 #include "experiment/NearestIndex.h"
 #include "experiment/Random.h"
 #include "framework/AfxIds.h"
@@ -92,14 +93,24 @@ void PrepareStepMemory(std::size_t nBytes) {
         std::free(blocks[--nBlocks]);
 }
 
-std::uint64_t DefaultCodebookBudget() {
+// The margin kept free beyond a step's measured peak: for what the measure varies
+// by and for what other programs take meanwhile.
+constexpr std::uint64_t MarginOver(std::uint64_t nBytes) {
+    return nBytes / 4 + 16 * 1024 * 1024;
+}
+
+// Where no figure can be read: half the physical memory.
+std::uint64_t HalfThePhysicalMemory() {
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGE_SIZE);
     if (pages <= 0 || pageSize <= 0)
         return std::uint64_t(1) << 30;
-    // Half of the physical memory: the old arrays live alongside the new ones
-    // during a step, and the rest of the system must keep running.
     return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / 2;
+}
+
+std::uint64_t RoomNow() {
+    const auto available = AvailableMemory();
+    return available ? *available : HalfThePhysicalMemory();
 }
 
 } // namespace
@@ -133,7 +144,17 @@ void CLobuDoc::AssertValid() const {
 }
 
 std::uint64_t CLobuDoc::GetCodebookBudget() {
-    return g_nCodebookBudget ? g_nCodebookBudget : DefaultCodebookBudget();
+    if (g_nCodebookBudget)
+        return g_nCodebookBudget;
+    const std::uint64_t nRoom = RoomNow();
+    return nRoom - std::min(nRoom, MarginOver(0));
+}
+
+bool CLobuDoc::StepFits(std::uint64_t nEntries, std::uint64_t nPoints) {
+    if (g_nCodebookBudget)
+        return CodebookBytes(nEntries) <= g_nCodebookBudget;
+    const std::uint64_t nPeak = StepPeakBytes(nEntries, nPoints);
+    return nPeak + MarginOver(nPeak) <= RoomNow();
 }
 
 void CLobuDoc::SetCodebookBudget(std::uint64_t nBytes) { g_nCodebookBudget = nBytes; }
@@ -249,7 +270,7 @@ void CLobuDoc::OnNextStep() {
     if (nOld >= kMaxCentroids)
         throw CMemoryException();
     const std::int32_t nNew = nOld == 0 ? 1 : 2 * nOld;
-    if (CodebookBytes(static_cast<std::uint64_t>(nNew)) > GetCodebookBudget())
+    if (!StepFits(static_cast<std::uint64_t>(nNew), m_pPoints.size()))
         throw CMemoryException();
     // From some 3 million entries on, the step's arrays are mapped by themselves,
     // outside the heap: preparing the heap would only cost.

@@ -46,10 +46,21 @@ public:
     // for a rebuild cannot be had.
     const std::vector<std::int32_t>* GetLinkOrder() const;
 
-    // The codebook bound: a step whose three new arrays would need more bytes than
-    // this is refused as a failed allocation. Defaults to half the physical memory.
-    static std::uint64_t GetCodebookBudget();
-    static void SetCodebookBudget(std::uint64_t nBytes); // 0 restores the default
+    // The codebook bound. A step is refused as a failed allocation, before it begins,
+    // when what it takes at its peak beyond what the process already holds, with a
+    // margin, would not fit in the memory available as it starts: the system's and
+    // its memory cgroups' (experiment/MemoryRoom.h). A bound set here replaces it
+    // with a bound on the codebook's arrays alone (CodebookBytes); 0 restores it.
+    static std::uint64_t GetCodebookBudget(); // the bound set, or the room a step has now
+    static void SetCodebookBudget(std::uint64_t nBytes);
+    static bool StepFits(std::uint64_t nEntries, std::uint64_t nPoints);
+    // What a step to n entries over so many points takes at its peak beyond what the
+    // process holds as it starts (bench/StepBench's BM_StepPeak measures it).
+    static constexpr std::uint64_t kStepPeakBytesPerEntry = 64;
+    static constexpr std::uint64_t kStepPeakBytesPerPoint = 16;
+    static constexpr std::uint64_t StepPeakBytes(std::uint64_t n, std::uint64_t nPoints) {
+        return n * kStepPeakBytesPerEntry + nPoints * kStepPeakBytesPerPoint;
+    }
     // Bytes the arrays of a codebook of n entries take (two of FPoint, one of CPoint).
     static constexpr std::uint64_t CodebookBytes(std::uint64_t n) {
         return n * (2 * sizeof(FPoint) + sizeof(CPoint));
