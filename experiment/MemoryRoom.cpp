@@ -1,11 +1,12 @@
 #include "experiment/MemoryRoom.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
 #include <sstream>
 #include <string_view>
+#include <unistd.h>
 
 namespace {
 
@@ -30,17 +31,18 @@ std::optional<std::uint64_t> ParseNumber(std::string_view text) {
 
 // "MemAvailable:   123456 kB"
 std::optional<std::uint64_t> MemAvailable(const std::string& meminfo) {
-    std::istringstream in(meminfo);
-    for (std::string line; std::getline(in, line);) {
-        constexpr std::string_view kKey = "MemAvailable:";
-        if (line.compare(0, kKey.size(), kKey) != 0)
-            continue;
-        const auto kib = ParseNumber(std::string_view(line).substr(kKey.size()));
-        if (!kib || *kib > (std::uint64_t(-1) >> 10))
-            return std::nullopt;
-        return *kib << 10;
+    constexpr std::string_view kKey = "MemAvailable:";
+    std::size_t at = 0;
+    while (at < meminfo.size() && meminfo.compare(at, kKey.size(), kKey) != 0) {
+        at = meminfo.find('\n', at);
+        at = at == std::string::npos ? meminfo.size() : at + 1;
     }
-    return std::nullopt;
+    if (at >= meminfo.size())
+        return std::nullopt;
+    const auto kib = ParseNumber(std::string_view(meminfo).substr(at + kKey.size()));
+    if (!kib || *kib > (std::uint64_t(-1) >> 10))
+        return std::nullopt;
+    return *kib << 10;
 }
 
 // The room one cgroup leaves: its limit less its usage, none below zero; nothing
@@ -113,11 +115,21 @@ std::optional<std::uint64_t> CgroupsRoom(const CMemoryFacts& facts) {
 } // namespace
 
 bool CMemoryFacts::ReadText(const std::string& path, std::string& text) const {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    text.clear();
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            close(fd);
+            return n == 0;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
 }
 
 std::optional<std::uint64_t> AvailableMemory(const CMemoryFacts& facts) {
