@@ -134,6 +134,7 @@ void BM_StepPeak(benchmark::State& state) {
 BENCHMARK(BM_StepPeak)
     ->ArgName("log2entries")
     ->DenseRange(14, 22, 2)
+    ->Arg(19)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -200,7 +200,7 @@ std::int32_t CNearestIndex::ColumnOf(double x) const { return BandOf(x, m_minX, 
 std::int32_t CNearestIndex::RowOf(double y) const { return BandOf(y, m_minY, m_scaleY, m_nRows); }
 
 void CNearestIndex::Release() {
-    *this = CNearestIndex();
+    *this = CNearestIndex(m_pMemory);
 }
 
 void CNearestIndex::Build(const FPoint* pEntries, std::int32_t nEntries) {

@@ -1,14 +1,10 @@
 #include "experiment/lobuDoc.h"
 
 #include <algorithm>
-#include <array>
 #include <cassert>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
-#include <malloc.h>
 #include <new>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include "experiment/MemoryRoom.h"
@@ -30,74 +26,13 @@ const AFX_MSGMAP_ENTRY kDocEntries[] = {
 
 std::uint64_t g_nCodebookBudget = 0;
 
-// Every step frees arrays about as large as the ones the next step makes. Left to
-// itself the allocator gives blocks that large back to the system, and the next step
-// faults every page in again: that cost more than the whole indexed step. Kept in the
-// heap instead, up to a limit, they are reused. The heap grows in large strides, so
-// that the step's memory can be prepared in advance (see PrepareStepMemory).
-constexpr std::size_t kMmapThreshold = 32 * 1024 * 1024;
-char* const g_pHeapStart = static_cast<char*>(sbrk(0));
-const bool g_bReuseStepMemory = [] {
-    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMmapThreshold));
-    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
-    mallopt(M_TOP_PAD, 64 * 1024 * 1024);
-    return true;
-}();
-char* g_pHugeUpTo = g_pHeapStart;
-
-// About what a step allocates for each entry of its new codebook and each point:
-// the three document arrays, the index, the sums of the update, the link grouping.
-constexpr std::size_t kStepBytesPerEntry = 64;
-constexpr std::size_t kStepBytesPerPoint = 32;
-
-// Memory touched for the first time is dear: on a virtual machine each page fault
-// costs some 10 microseconds, and at 2^17 entries a step's faults took longer than
-// its work. Before a step, the heap is grown to hold what the step will allocate,
-// the new part is marked for huge pages (one fault per 2 MiB where the system has
-// them), and the step's share is made present with one call. Blocks stay under the
-// mmap threshold, so they come from the heap and go back to it, where the step's
-// arrays find them. No result depends on it, and it allocates nothing through
-// operator new: it never fails a step.
-void PrepareStepMemory(std::size_t nBytes) {
-    constexpr std::size_t kMin = 64 * 1024;
-    constexpr std::size_t kBlock = kMmapThreshold / 2;
-    if (nBytes < kMin)
-        return;
-    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGE_SIZE));
-    auto down = [page](const void* p) { return reinterpret_cast<std::uintptr_t>(p) & ~(page - 1); };
-    auto up = [page](const void* p) { return (reinterpret_cast<std::uintptr_t>(p) + page - 1) & ~(page - 1); };
-    std::array<void*, 64> blocks{};
-    std::size_t nBlocks = 0;
-    for (std::size_t nDone = 0; nDone < nBytes && nBlocks < blocks.size(); nDone += kBlock) {
-        void* p = std::malloc(std::min(kBlock, nBytes - nDone));
-        if (!p)
-            break;
-        blocks[nBlocks++] = p;
-    }
-    char* const pHeapEnd = static_cast<char*>(sbrk(0));
-    if (pHeapEnd > g_pHugeUpTo && g_pHugeUpTo >= g_pHeapStart) {
-        const std::uintptr_t begin = up(g_pHugeUpTo), end = down(pHeapEnd);
-        if (end > begin)
-            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-        g_pHugeUpTo = pHeapEnd;
-    }
-    std::size_t nDone = 0;
-    for (std::size_t i = 0; i < nBlocks; ++i) {
-        const std::size_t n = std::min(kBlock, nBytes - nDone);
-        nDone += n;
-        const std::uintptr_t begin = up(blocks[i]), end = down(static_cast<char*>(blocks[i]) + n);
-        if (end > begin)
-            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-    }
-    while (nBlocks > 0)
-        std::free(blocks[--nBlocks]);
-}
-
 // The margin kept free beyond a step's measured peak: for what the measure varies
 // by and for what other programs take meanwhile.
 constexpr std::uint64_t MarginOver(std::uint64_t nBytes) {
     return nBytes / 4 + 16 * 1024 * 1024;
 }
+
+constexpr std::uint64_t kSmallStepBytes = 4 * 1024 * 1024;
 
 // Where no figure can be read: half the physical memory.
 std::uint64_t HalfThePhysicalMemory() {
@@ -119,8 +54,9 @@ const AFX_MSGMAP CLobuDoc::messageMap = {&CDocument::messageMap, kDocEntries};
 
 CLobuDoc::CLobuDoc()
     : m_dThreshold(-1.0), m_bExperiment(false), m_nMaxSteps(12), m_nPoints(64),
-      m_pPointPix(64, CPoint(kHiddenPixel, kHiddenPixel)), m_nHeight(100), m_nWidth(100), m_nStep(0),
-      m_nCentroids(0), m_dMeanError(0.0), m_dTotalError(0.0) {}
+      m_pPointPix(64, CPoint(kHiddenPixel, kHiddenPixel)), m_pCentroidPix(StepAllocator()), m_nHeight(100),
+      m_nWidth(100), m_nStep(0), m_pCodebook(StepAllocator()), m_pPrevCodebook(StepAllocator()),
+      m_nCentroids(0), m_dMeanError(0.0), m_dTotalError(0.0), m_stepIndex(&m_stepMemory) {}
 
 BOOL CLobuDoc::OnNewDocument() { return CDocument::OnNewDocument() ? TRUE : FALSE; }
 
@@ -154,6 +90,10 @@ bool CLobuDoc::StepFits(std::uint64_t nEntries, std::uint64_t nPoints) {
     if (g_nCodebookBudget)
         return CodebookBytes(nEntries) <= g_nCodebookBudget;
     const std::uint64_t nPeak = StepPeakBytes(nEntries, nPoints);
+    // Reading the figures costs some 0.2 ms, more than a step this small takes;
+    // what it takes lies well within the margin every larger step leaves.
+    if (nPeak < kSmallStepBytes)
+        return true;
     return nPeak + MarginOver(nPeak) <= RoomNow();
 }
 
@@ -210,6 +150,8 @@ void CLobuDoc::OnNewExperiment() {
         throw;
     }
     ComputePixels();
+    // The blocks kept for steps as large as the last experiment's go back.
+    m_stepMemory.Release();
     UpdateAllViews(nullptr, 0, nullptr);
 }
 
@@ -259,8 +201,8 @@ void CLobuDoc::OnNextStep() {
     const double dOldTotal = m_dTotalError;
     const double dOldMean = m_dMeanError;
     const std::uint32_t nOldRandom = GetRandomState();
-    std::vector<FPoint> prev, codebook;
-    std::vector<CPoint> pixels;
+    CStepArray<FPoint> prev(StepAllocator()), codebook(StepAllocator());
+    CStepArray<CPoint> pixels(StepAllocator());
     std::vector<std::int32_t> assigned, links;
     bool bSwapped = false;
     bool bLinks = false;
@@ -272,10 +214,6 @@ void CLobuDoc::OnNextStep() {
     const std::int32_t nNew = nOld == 0 ? 1 : 2 * nOld;
     if (!StepFits(static_cast<std::uint64_t>(nNew), m_pPoints.size()))
         throw CMemoryException();
-    // From some 3 million entries on, the step's arrays are mapped by themselves,
-    // outside the heap: preparing the heap would only cost.
-    if (static_cast<std::size_t>(nNew) * sizeof(FPoint) < kMmapThreshold)
-        PrepareStepMemory(static_cast<std::size_t>(nNew) * kStepBytesPerEntry + m_pPoints.size() * kStepBytesPerPoint);
     try {
         ++m_nStep;
         if (m_nStep == m_nMaxSteps) {
@@ -422,7 +360,7 @@ void CLobuDoc::UpdateCentroids() {
         float x = 0.0f;
         float y = 0.0f;
     };
-    std::vector<Sum> sums(static_cast<std::size_t>(std::max(m_nCentroids, 0)));
+    CStepArray<Sum> sums(static_cast<std::size_t>(std::max(m_nCentroids, 0)), StepAllocator());
     for (const FPoint& p : m_pPoints) {
         if (p.nCentroid < 0 || p.nCentroid >= m_nCentroids)
             continue;
@@ -456,7 +394,7 @@ void CLobuDoc::ComputeError() {
             m_dTotalError += ExhaustiveNearestDistance(m_pCodebook.data(), m_nCentroids, p.x, p.y);
     } else if (!ComputeErrorFromStepIndex()) {
         ReleaseStepIndex();
-        CNearestIndex index;
+        CNearestIndex index(&m_stepMemory);
         index.Build(m_pCodebook.data(), m_nCentroids);
         // The entry a point was just assigned to is most often still its nearest.
         for (const FPoint& p : m_pPoints)
@@ -514,7 +452,7 @@ void CLobuDoc::BuildLinkOrder(std::vector<std::int32_t>& order) const {
         return;
     const std::size_t nPoints = PointsInUse();
     // Counting sort by entry; stable, so within an entry the points keep their order.
-    std::vector<std::int32_t> next(static_cast<std::size_t>(m_nCentroids) + 1, 0);
+    CStepArray<std::int32_t> next(static_cast<std::size_t>(m_nCentroids) + 1, 0, StepAllocator());
     for (std::size_t j = 0; j < nPoints; ++j) {
         const std::int32_t k = m_pPoints[j].nCentroid;
         if (k >= 0 && k < m_nCentroids)

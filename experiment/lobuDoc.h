@@ -8,9 +8,13 @@
 
 #include "experiment/FPoint.h"
 #include "experiment/NearestIndex.h"
+#include "experiment/StepMemory.h"
 #include "framework/Document.h"
 
 class CLobuDoc : public CDocument {
+    // The memory of the step's large arrays; declared first, so that it outlives them.
+    mutable CStepMemory m_stepMemory;
+
 public:
     CLobuDoc();
     ~CLobuDoc() override = default;
@@ -78,13 +82,13 @@ public:
     std::int32_t m_nMaxSteps;
     std::int32_t m_nPoints;
     std::vector<CPoint> m_pPointPix;
-    std::vector<CPoint> m_pCentroidPix;
+    CStepArray<CPoint> m_pCentroidPix;
     std::int32_t m_nHeight;
     std::int32_t m_nWidth;
     std::int32_t m_nStep;
-    std::vector<FPoint> m_pCodebook;
+    CStepArray<FPoint> m_pCodebook;
     std::vector<FPoint> m_pPoints;
-    std::vector<FPoint> m_pPrevCodebook;
+    CStepArray<FPoint> m_pPrevCodebook;
     std::int32_t m_nCentroids;
     double m_dMeanError;
     double m_dTotalError;
@@ -103,6 +107,9 @@ public:
     DECLARE_MESSAGE_MAP()
 
 private:
+    template <class T = char> CStepAllocator<T> StepAllocator() const {
+        return CStepAllocator<T>(&m_stepMemory);
+    }
     void AssignPoints();
     // The points the links may cover: the count, bounded by the array.
     std::size_t PointsInUse() const;
