@@ -57,15 +57,54 @@ void* MapPresent(std::size_t n) {
     return p;
 }
 
+// The size class of a piece: the least power of two that holds it.
+int PieceClass(std::size_t nBytes) {
+    int c = 12;
+    while ((std::size_t(1) << c) < nBytes)
+        ++c;
+    return c;
+}
+
 } // namespace
 
 CStepMemory::~CStepMemory() {
     Release();
     for (const Block& b : m_inUse)
         munmap(b.p, b.nBytes);
+    for (const Block& b : m_pieceBlocks)
+        munmap(b.p, b.nBytes);
+}
+
+void* CStepMemory::AllocatePiece(std::size_t nBytes) {
+    const int c = PieceClass(nBytes);
+    const std::size_t nSize = std::size_t(1) << c;
+    m_pieces[c].reserve(m_pieces[c].size() + m_nPiecesInUse[c] + 1);
+    void* p = nullptr;
+    if (!m_pieces[c].empty()) {
+        p = m_pieces[c].back();
+        m_pieces[c].pop_back();
+    } else {
+        if (m_nCutLeft < nSize) {
+            m_pieceBlocks.reserve(m_pieceBlocks.size() + 1);
+            void* pBlock = MapPresent(kHugePage);
+            if (!pBlock)
+                throw CMemoryException();
+            m_pieceBlocks.push_back({pBlock, kHugePage});
+            m_nMapped += kHugePage;
+            m_pCut = static_cast<char*>(pBlock);
+            m_nCutLeft = kHugePage;
+        }
+        p = m_pCut;
+        m_pCut += nSize;
+        m_nCutLeft -= nSize;
+    }
+    ++m_nPiecesInUse[c];
+    return p;
 }
 
 void* CStepMemory::Allocate(std::size_t nBytes) {
+    if (nBytes <= kPieceMax)
+        return AllocatePiece(nBytes);
     const std::size_t nSize = RoundUp(std::max<std::size_t>(nBytes, 1), kHugePage);
     if (nSize < nBytes)
         throw CMemoryException();
@@ -116,7 +155,13 @@ void* CStepMemory::Allocate(std::size_t nBytes) {
     return block.p;
 }
 
-void CStepMemory::Free(void* p, std::size_t) noexcept {
+void CStepMemory::Free(void* p, std::size_t nBytes) noexcept {
+    if (nBytes <= kPieceMax) {
+        const int c = PieceClass(nBytes);
+        m_pieces[c].push_back(p);
+        --m_nPiecesInUse[c];
+        return;
+    }
     const auto it = std::find_if(m_inUse.begin(), m_inUse.end(), [p](const Block& b) { return b.p == p; });
     if (it == m_inUse.end())
         return;

@@ -18,7 +18,10 @@ class CStepMemory {
 public:
     // Smaller blocks come from the C++ library as usual; larger ones are whole huge
     // pages (2 MiB), so that each costs one fault where the system has them.
-    static constexpr std::size_t kMinBlock = std::size_t(64) << 10;
+    static constexpr std::size_t kMinBlock = std::size_t(4) << 10;
+    // Blocks up to this size are pieces of whole huge pages, in powers of two, each
+    // size kept for its next request.
+    static constexpr std::size_t kPieceMax = std::size_t(1) << 20;
 
     CStepMemory() = default;
     ~CStepMemory();
@@ -40,7 +43,16 @@ private:
         void* p;
         std::size_t nBytes; // as mapped
     };
+    static constexpr int kPieceClasses = 21; // up to 2^20 bytes
+    void* AllocatePiece(std::size_t nBytes);
     std::vector<Block> m_kept;
+    // Pieces given back, by size; how many of each size are in use; whole huge pages
+    // that pieces are cut from, and what is left of the last one.
+    std::vector<void*> m_pieces[kPieceClasses];
+    std::size_t m_nPiecesInUse[kPieceClasses] = {};
+    std::vector<Block> m_pieceBlocks;
+    char* m_pCut = nullptr;
+    std::size_t m_nCutLeft = 0;
     // The size each block in use was mapped with, by address.
     std::vector<Block> m_inUse;
     std::size_t m_nMapped = 0;

@@ -56,7 +56,8 @@ CLobuDoc::CLobuDoc()
     : m_dThreshold(-1.0), m_bExperiment(false), m_nMaxSteps(12), m_nPoints(64),
       m_pPointPix(64, CPoint(kHiddenPixel, kHiddenPixel)), m_pCentroidPix(StepAllocator()), m_nHeight(100),
       m_nWidth(100), m_nStep(0), m_pCodebook(StepAllocator()), m_pPrevCodebook(StepAllocator()),
-      m_nCentroids(0), m_dMeanError(0.0), m_dTotalError(0.0), m_stepIndex(&m_stepMemory) {}
+      m_nCentroids(0), m_dMeanError(0.0), m_dTotalError(0.0), m_stepIndex(&m_stepMemory),
+      m_entryMoved(StepAllocator<std::uint8_t>()) {}
 
 BOOL CLobuDoc::OnNewDocument() { return CDocument::OnNewDocument() ? TRUE : FALSE; }
 
@@ -334,7 +335,7 @@ void CLobuDoc::AssignPoints() {
 void CLobuDoc::ReleaseStepIndex() {
     m_stepIndex.Release();
     m_bStepIndexCurrent = false;
-    m_entryMoved = std::vector<std::uint8_t>();
+    m_entryMoved = CStepArray<std::uint8_t>(StepAllocator<std::uint8_t>());
 }
 
 void CLobuDoc::UpdateCentroid(int k) {
@@ -415,12 +416,12 @@ bool CLobuDoc::ComputeErrorFromStepIndex() {
     const auto nMoved = static_cast<std::size_t>(std::count(m_entryMoved.begin(), m_entryMoved.end(), 1));
     if (4 * nMoved >= nEntries)
         return false;
-    std::vector<FPoint> moved;
+    CStepArray<FPoint> moved(StepAllocator());
     moved.reserve(nMoved);
     for (std::size_t k = 0; k < nEntries; ++k)
         if (m_entryMoved[k])
             moved.push_back(m_pCodebook[k]);
-    CNearestIndex movedIndex;
+    CNearestIndex movedIndex(&m_stepMemory);
     movedIndex.Build(moved.data(), static_cast<std::int32_t>(moved.size()));
     m_stepIndex.MarkStayed(m_entryMoved.data());
     constexpr double kBeyond = 1e10; // a root of 100000 or more never counts

@@ -122,7 +122,7 @@ private:
     // the moved entries in a small one, instead of indexing everything again.
     CNearestIndex m_stepIndex;
     bool m_bStepIndexCurrent = false;
-    std::vector<std::uint8_t> m_entryMoved;
+    CStepArray<std::uint8_t> m_entryMoved;
     void ReleaseStepIndex();
     bool ComputeErrorFromStepIndex();
 };

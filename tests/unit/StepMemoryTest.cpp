@@ -54,10 +54,31 @@ TEST(StepMemory, SmallerKeptBlockIsGrownKeepingItsContents) {
     EXPECT_EQ(memory.MappedBytes(), 0u);
 }
 
+// Blocks below a huge page are pieces of one, each size kept for its next request.
+TEST(StepMemory, SmallBlocksShareHugePages) {
+    CStepMemory memory;
+    void* a = memory.Allocate(5000);
+    void* b = memory.Allocate(300 * 1024);
+    EXPECT_EQ(memory.MappedBytes(), 2 * kMiB);
+    std::memset(a, 1, 5000);
+    std::memset(b, 2, 300 * 1024);
+    memory.Free(a, 5000);
+    EXPECT_EQ(memory.Allocate(8000), a); // the same size class
+    void* c = memory.Allocate(kMiB);     // still room in the first page
+    EXPECT_EQ(memory.MappedBytes(), 2 * kMiB);
+    void* d = memory.Allocate(kMiB);
+    EXPECT_EQ(memory.MappedBytes(), 4 * kMiB);
+    EXPECT_NE(c, d);
+    memory.Free(d, kMiB);
+    memory.Free(b, 300 * 1024);
+    memory.Free(c, kMiB);
+    memory.Free(a, 8000);
+}
+
 TEST(StepMemory, AllocatorLeavesSmallArraysAndCopiesToTheLibrary) {
     CStepMemory memory;
     {
-        CStepArray<FPoint> small(1000, FPoint{}, CStepAllocator<FPoint>(&memory));
+        CStepArray<FPoint> small(100, FPoint{}, CStepAllocator<FPoint>(&memory));
         EXPECT_EQ(memory.MappedBytes(), 0u);
         CStepArray<FPoint> large(kMiB, FPoint{1.0f, 2.0f, 3}, CStepAllocator<FPoint>(&memory));
         const std::size_t nMapped = memory.MappedBytes();
