@@ -10,14 +10,23 @@ args=(--seed 5 --width 1000 --height 700 --points 10000 --max-steps 100)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-# Wall seconds (bash's own clock) and CPU seconds (user + system) of one run.
+# Wall seconds and CPU seconds (user + system, to the microsecond) of one run, its
+# output in $tmp/out.
 timed() {
-  local t0 t1
-  t0=$EPOCHREALTIME
-  /usr/bin/time -f "%U %S %M" -o "$tmp/time" "$@" >"$tmp/out"
-  t1=$EPOCHREALTIME
-  awk -v a="$t0" -v b="$t1" '{printf "%.4f %.2f %d\n", b - a, $1 + $2, $3}' "$tmp/time"
+  python3 - "$tmp/out" "$@" <<'PY'
+import resource, subprocess, sys, time
+r0 = resource.getrusage(resource.RUSAGE_CHILDREN)
+with open(sys.argv[1], "wb") as out:
+    t0 = time.perf_counter()
+    subprocess.run(sys.argv[2:], stdout=out, check=True)
+    t1 = time.perf_counter()
+r = resource.getrusage(resource.RUSAGE_CHILDREN)
+print("%.4f %.4f" % (t1 - t0, r.ru_utime + r.ru_stime - r0.ru_utime - r0.ru_stime))
+PY
 }
+
+# Peak resident KiB of one run.
+peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
 
 echo "| run | old wall s | new wall s | old CPU s | new CPU s |"
 echo "|---|---|---|---|---|"
@@ -36,7 +45,7 @@ echo
 echo "| build | peak KiB to step 19 | to step 20 | step 20 adds | against the 16384 KiB of arrays |"
 echo "|---|---|---|---|---|"
 for run in "$old" "$new"; do
-  m19=$(for i in 1 2 3; do timed "$run" "${args[@]}" --steps 19 | cut -d' ' -f3; done | median)
-  m20=$(for i in 1 2 3; do timed "$run" "${args[@]}" --steps 20 | cut -d' ' -f3; done | median)
+  m19=$(for i in 1 2 3; do peak "$run" "${args[@]}" --steps 19; done | median)
+  m20=$(for i in 1 2 3; do peak "$run" "${args[@]}" --steps 20; done | median)
   echo "| $run | $m19 | $m20 | $((m20 - m19)) | $(awk -v d=$((m20 - m19)) 'BEGIN {printf "%.2fx", d / 16384}') |"
 done
