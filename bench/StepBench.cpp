@@ -1,7 +1,9 @@
 // The cost of a quantization step and of a new experiment.
 #include <benchmark/benchmark.h>
 
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include "experiment/Random.h"
 #include "experiment/lobuDoc.h"
@@ -87,6 +89,50 @@ BENCHMARK(BM_OneStep)
     ->Args({10, 1})
     ->Args({14, 1})
     ->Args({17, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A figure of /proc/self/status in bytes ("VmRSS", "VmHWM").
+std::int64_t StatusBytes(const std::string& key) {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.compare(0, key.size() + 1, key + ":") == 0)
+            return std::stoll(line.substr(key.size() + 1)) * 1024;
+    return -1;
+}
+
+// What one step at 10000 points that doubles the codebook to 2^range(0) entries
+// takes at its peak beyond what the process held when it started, per new entry:
+// the figure the codebook bound is made of. The peak is reset before the step.
+// Run one size a process: what earlier runs left in the process changes it.
+void BM_StepPeak(benchmark::State& state) {
+    AfxSetClock([] { return 5u; });
+    CRecordingMessageHost messages;
+    CMessageHostScope scope(&messages);
+    const int nLog = static_cast<int>(state.range(0));
+    double perEntry = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CLobuDoc doc;
+        StartExperiment(doc, 10000);
+        for (int s = 0; s < nLog; ++s)
+            doc.OnNextStep();
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const std::int64_t before = StatusBytes("VmRSS");
+        state.ResumeTiming();
+        doc.OnNextStep();
+        state.PauseTiming();
+        perEntry = static_cast<double>(StatusBytes("VmHWM") - before) / static_cast<double>(doc.m_nCentroids);
+        state.ResumeTiming();
+    }
+    state.counters["entries"] = static_cast<double>(std::int64_t(1) << nLog);
+    state.counters["peak_bytes_per_entry"] = perEntry;
+}
+BENCHMARK(BM_StepPeak)
+    ->ArgName("log2entries")
+    ->DenseRange(14, 22, 2)
+    ->Arg(19)
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -80,8 +80,8 @@ template <class F, class Bits> bool ParseReal(std::string_view s, F& v) {
 
 // The height h that maps coordinate c to pixel row `row` (row = h - trunc(c)), found
 // from the first pair that no saturation touched; nFallback when none is.
-std::int32_t MappedHeight(const std::vector<FPoint>& coords, const std::vector<CPoint>& pixels, std::size_t n,
-                          std::int32_t nFallback) {
+template <class Coords, class Pixels>
+std::int32_t MappedHeight(const Coords& coords, const Pixels& pixels, std::size_t n, std::int32_t nFallback) {
     constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
     constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
     for (std::size_t i = 0; i < n && i < coords.size() && i < pixels.size(); ++i) {
@@ -396,7 +396,12 @@ Result Read(std::istream& in, std::uint64_t nMaxPoints, Stored& stored) {
 
 void Apply(Stored&& st, CLobuDoc& doc) {
     const std::size_t n = st.points.size();
-    std::vector<CPoint> pointPix(n), centroidPix(st.codebook.size());
+    // Everything made before the document changes: it changes whole or not at all.
+    std::vector<CPoint> pointPix(n);
+    CStepArray<CPoint> centroidPix(st.codebook.size(), doc.m_pCentroidPix.get_allocator());
+    CStepArray<FPoint> codebook(st.codebook.begin(), st.codebook.end(), doc.m_pCodebook.get_allocator());
+    CStepArray<FPoint> prevCodebook(st.prevCodebook.begin(), st.prevCodebook.end(),
+                                    doc.m_pPrevCodebook.get_allocator());
     for (std::size_t j = 0; j < n; ++j)
         pointPix[j] = CLobuDoc::ToPixel(st.points[j], st.nPointsMappedAt);
     for (std::size_t k = 0; k < st.codebook.size(); ++k)
@@ -410,9 +415,9 @@ void Apply(Stored&& st, CLobuDoc& doc) {
     doc.m_nHeight = st.nHeight;
     doc.m_nWidth = st.nWidth;
     doc.m_nStep = st.nStep;
-    doc.m_pCodebook.swap(st.codebook);
+    doc.m_pCodebook.swap(codebook);
     doc.m_pPoints.swap(st.points);
-    doc.m_pPrevCodebook.swap(st.prevCodebook);
+    doc.m_pPrevCodebook.swap(prevCodebook);
     doc.m_nCentroids = static_cast<std::int32_t>(doc.m_pCodebook.size());
     doc.m_dMeanError = st.dMeanError;
     doc.m_dTotalError = st.dTotalError;

@@ -207,7 +207,7 @@ std::int32_t CNearestIndex::RowOf(double y) const {
 }
 
 void CNearestIndex::Release() {
-    *this = CNearestIndex();
+    *this = CNearestIndex(m_pMemory);
 }
 
 void CNearestIndex::Build(const FPoint* pEntries, std::int32_t nEntries) {

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "experiment/FPoint.h"
+#include "experiment/StepMemory.h"
 
 // The distance of the assignment: coordinates subtracted in single precision,
 // squares, sum and root in double, the root rounded to single.
@@ -43,6 +45,10 @@ double ExhaustiveNearestDistance(const FPoint* pEntries, std::int32_t nEntries, 
 // a pruned entry can never be the one the exhaustive search picks.
 class CNearestIndex {
 public:
+    // Its large arrays in pMemory, when given; it must outlive the index.
+    explicit CNearestIndex(CStepMemory* pMemory = nullptr)
+        : m_pMemory(pMemory), m_flatX(pMemory), m_flatY(pMemory), m_entries(pMemory), m_slotOf(pMemory),
+          m_stayed(pMemory), m_first(CStepAllocator<std::int32_t>(pMemory)), m_count(pMemory) {}
     // Indexes entries 0 to nEntries - 1. Their x and y are copied, but hints read the
     // array itself: it must stay as it is while the index answers with hints.
     void Build(const FPoint* pEntries, std::int32_t nEntries);
@@ -78,21 +84,38 @@ private:
     // every element is written before it is read.
     template <class T> class Scratch {
     public:
+        explicit Scratch(CStepMemory* pMemory = nullptr) : m_alloc(pMemory) {}
+        Scratch(const Scratch&) = delete;
+        Scratch& operator=(Scratch&& o) noexcept {
+            Free();
+            m_p = std::exchange(o.m_p, nullptr);
+            m_nCapacity = std::exchange(o.m_nCapacity, 0);
+            m_alloc = o.m_alloc;
+            return *this;
+        }
+        ~Scratch() { Free(); }
         void Resize(std::size_t n) {
             if (n > m_nCapacity) {
-                m_p.reset();
-                m_p.reset(new T[n]);
+                Free();
+                m_p = m_alloc.allocate(n);
                 m_nCapacity = n;
             }
         }
-        T* data() { return m_p.get(); }
-        const T* data() const { return m_p.get(); }
+        T* data() { return m_p; }
+        const T* data() const { return m_p; }
         T& operator[](std::size_t i) { return m_p[i]; }
         const T& operator[](std::size_t i) const { return m_p[i]; }
 
     private:
-        std::unique_ptr<T[]> m_p;
+        void Free() noexcept {
+            if (m_p)
+                m_alloc.deallocate(m_p, m_nCapacity);
+            m_p = nullptr;
+            m_nCapacity = 0;
+        }
+        T* m_p = nullptr;
         std::size_t m_nCapacity = 0;
+        CStepAllocator<T> m_alloc;
     };
     static void GridShape(std::int32_t nEntries, double w, double h, std::int32_t& nCols, std::int32_t& nRows);
     std::int32_t ColumnOf(double x) const;
@@ -103,6 +126,7 @@ private:
     std::int32_t FlatNearest(float x, float y) const;
     double FlatLeastSquare(float x, float y, double bound) const;
 
+    CStepMemory* m_pMemory = nullptr;
     std::int32_t m_nEntries = 0;
     std::int32_t m_nDistinct = 0;
     // A small codebook is searched whole, several entries at a time: cheaper than
@@ -118,7 +142,7 @@ private:
     Scratch<std::uint32_t> m_slotOf;
     std::int32_t m_nSlots = 0;
     Scratch<std::uint8_t> m_stayed;     // per slot, after MarkStayed
-    std::vector<std::int32_t> m_first;  // per cell, into m_entries
+    CStepArray<std::int32_t> m_first;   // per cell, into m_entries
     Scratch<std::int32_t> m_count;      // per cell: entries kept
     std::int32_t m_nCols = 0, m_nRows = 0;
     float m_minX = 0, m_minY = 0;

@@ -24,7 +24,7 @@ void CStepSearch::Assign(std::vector<FPoint>& points, const FPoint* pCodebook, s
     }
 }
 
-void CStepSearch::SetMoved(std::vector<std::uint8_t> moved) { m_moved = std::move(moved); }
+void CStepSearch::SetMoved(CStepArray<std::uint8_t> moved) { m_moved = std::move(moved); }
 
 double CStepSearch::TotalError(const std::vector<FPoint>& points, const FPoint* pCodebook, std::int32_t nEntries) {
     double dTotal = 0.0;
@@ -37,7 +37,7 @@ double CStepSearch::TotalError(const std::vector<FPoint>& points, const FPoint* 
         return dTotal;
     m_index.Release();
     m_bIndexed = false;
-    CNearestIndex index;
+    CNearestIndex index(m_pMemory);
     index.Build(pCodebook, nEntries);
     // The entry a point was just assigned to is most often still its nearest.
     dTotal = 0.0;
@@ -60,12 +60,12 @@ bool CStepSearch::ErrorFromAssignmentIndex(const std::vector<FPoint>& points, co
     const auto nMoved = static_cast<std::size_t>(std::count(m_moved.begin(), m_moved.end(), 1));
     if (4 * nMoved >= nCount)
         return false;
-    std::vector<FPoint> moved;
+    CStepArray<FPoint> moved{CStepAllocator<FPoint>(m_pMemory)};
     moved.reserve(nMoved);
     for (std::size_t k = 0; k < nCount; ++k)
         if (m_moved[k])
             moved.push_back(pCodebook[k]);
-    CNearestIndex movedIndex;
+    CNearestIndex movedIndex(m_pMemory);
     movedIndex.Build(moved.data(), static_cast<std::int32_t>(moved.size()));
     m_index.MarkStayed(m_moved.data());
     for (const FPoint& p : points) {

@@ -10,12 +10,16 @@
 
 #include "experiment/FPoint.h"
 #include "experiment/NearestIndex.h"
+#include "experiment/StepMemory.h"
 
 class CStepSearch {
 public:
     // bExhaustive: the searches as first written, every point against every entry
-    // (the reference; same results, slower).
-    explicit CStepSearch(bool bExhaustive) : m_bExhaustive(bExhaustive) {}
+    // (the reference; same results, slower). The indexes' large arrays live in
+    // pMemory when given; it must outlive the search.
+    explicit CStepSearch(bool bExhaustive, CStepMemory* pMemory = nullptr)
+        : m_bExhaustive(bExhaustive), m_pMemory(pMemory), m_index(pMemory),
+          m_moved(CStepAllocator<std::uint8_t>(pMemory)) {}
     CStepSearch(const CStepSearch&) = delete;
     CStepSearch& operator=(const CStepSearch&) = delete;
 
@@ -29,7 +33,8 @@ public:
 
     // After the update: which entries received points, and so moved away from the
     // positions the assignment indexed. One flag per entry.
-    void SetMoved(std::vector<std::uint8_t> moved);
+    void SetMoved(CStepArray<std::uint8_t> moved);
+    CStepAllocator<std::uint8_t> MovedAllocator() const { return m_moved.get_allocator(); }
 
     // The sum over the points, in their order, of the least double-precision
     // distance to an entry (the sentinel where none comes nearer).
@@ -40,8 +45,9 @@ private:
                                   double& dTotal);
 
     const bool m_bExhaustive;
+    CStepMemory* const m_pMemory;
     // The index over the split codebook, while its positions still say something.
     CNearestIndex m_index;
     bool m_bIndexed = false;
-    std::vector<std::uint8_t> m_moved;
+    CStepArray<std::uint8_t> m_moved;
 };

@@ -1,20 +1,18 @@
 #include "experiment/lobuDoc.h"
 
 #include <algorithm>
-#include <array>
 #include <cassert>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <malloc.h>
 #include <new>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include "experiment/DataFit.h"
 #include "experiment/ExperimentFile.h"
+#include "experiment/MemoryRoom.h"
 #include "experiment/NearestIndex.h"
 #include "experiment/PointsFile.h"
 #include "experiment/StepSearch.h"
@@ -35,67 +33,10 @@ const AFX_MSGMAP_ENTRY kDocEntries[] = {
 
 std::uint64_t g_nCodebookBudget = 0;
 
-// Every step frees arrays about as large as the ones the next step makes. Left to
-// itself the allocator gives blocks that large back to the system, and the next step
-// faults every page in again: that cost more than the whole indexed step. Kept in the
-// heap instead, up to a limit, they are reused. The heap grows in large strides, so
-// that the step's memory can be prepared in advance (see PrepareStepMemory).
-constexpr std::size_t kMmapThreshold = 32 * 1024 * 1024;
-char* const g_pHeapStart = static_cast<char*>(sbrk(0));
-const bool g_bReuseStepMemory = [] {
-    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMmapThreshold));
-    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
-    mallopt(M_TOP_PAD, 64 * 1024 * 1024);
-    return true;
-}();
-char* g_pHugeUpTo = g_pHeapStart;
-
-// About what a step allocates for each entry of its new codebook and each point:
-// the three document arrays, the index, the sums of the update, the link grouping.
-constexpr std::size_t kStepBytesPerEntry = 64;
-constexpr std::size_t kStepBytesPerPoint = 32;
-
-// Memory touched for the first time is dear: on a virtual machine each page fault
-// costs some 10 microseconds, and at 2^17 entries a step's faults took longer than
-// its work. Before a step, the heap is grown to hold what the step will allocate,
-// the new part is marked for huge pages (one fault per 2 MiB where the system has
-// them), and the step's share is made present with one call. Blocks stay under the
-// mmap threshold, so they come from the heap and go back to it, where the step's
-// arrays find them. No result depends on it, and it allocates nothing through
-// operator new: it never fails a step.
-void PrepareStepMemory(std::size_t nBytes) {
-    constexpr std::size_t kMin = 64 * 1024;
-    constexpr std::size_t kBlock = kMmapThreshold / 2;
-    if (nBytes < kMin)
-        return;
-    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGE_SIZE));
-    auto down = [page](const void* p) { return reinterpret_cast<std::uintptr_t>(p) & ~(page - 1); };
-    auto up = [page](const void* p) { return (reinterpret_cast<std::uintptr_t>(p) + page - 1) & ~(page - 1); };
-    std::array<void*, 64> blocks{};
-    std::size_t nBlocks = 0;
-    for (std::size_t nDone = 0; nDone < nBytes && nBlocks < blocks.size(); nDone += kBlock) {
-        void* p = std::malloc(std::min(kBlock, nBytes - nDone));
-        if (!p)
-            break;
-        blocks[nBlocks++] = p;
-    }
-    char* const pHeapEnd = static_cast<char*>(sbrk(0));
-    if (pHeapEnd > g_pHugeUpTo && g_pHugeUpTo >= g_pHeapStart) {
-        const std::uintptr_t begin = up(g_pHugeUpTo), end = down(pHeapEnd);
-        if (end > begin)
-            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-        g_pHugeUpTo = pHeapEnd;
-    }
-    std::size_t nDone = 0;
-    for (std::size_t i = 0; i < nBlocks; ++i) {
-        const std::size_t n = std::min(kBlock, nBytes - nDone);
-        nDone += n;
-        const std::uintptr_t begin = up(blocks[i]), end = down(static_cast<char*>(blocks[i]) + n);
-        if (end > begin)
-            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-    }
-    while (nBlocks > 0)
-        std::free(blocks[--nBlocks]);
+// The margin kept free beyond a step's measured peak: for what the measure varies
+// by and for what other programs take meanwhile.
+constexpr std::uint64_t MarginOver(std::uint64_t nBytes) {
+    return nBytes / 4 + 16 * 1024 * 1024;
 }
 
 bool StartsWithMagic(std::istream& in) {
@@ -106,14 +47,20 @@ bool StartsWithMagic(std::istream& in) {
     return ExperimentFile::IsMagicLine(line);
 }
 
-std::uint64_t DefaultCodebookBudget() {
+constexpr std::uint64_t kSmallStepBytes = 4 * 1024 * 1024;
+
+// Where no figure can be read: half the physical memory.
+std::uint64_t HalfThePhysicalMemory() {
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGE_SIZE);
     if (pages <= 0 || pageSize <= 0)
         return std::uint64_t(1) << 30;
-    // Half of the physical memory: the old arrays live alongside the new ones
-    // during a step, and the rest of the system must keep running.
     return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / 2;
+}
+
+std::uint64_t RoomNow() {
+    const auto available = AvailableMemory();
+    return available ? *available : HalfThePhysicalMemory();
 }
 
 } // namespace
@@ -122,7 +69,8 @@ const AFX_MSGMAP CLobuDoc::messageMap = {&CDocument::messageMap, kDocEntries};
 
 CLobuDoc::CLobuDoc()
     : m_dThreshold(-1.0), m_bExperiment(false), m_nMaxSteps(12), m_nPoints(64),
-      m_pPointPix(64, CPoint(kHiddenPixel, kHiddenPixel)), m_nHeight(100), m_nWidth(100), m_nStep(0),
+      m_pPointPix(64, CPoint(kHiddenPixel, kHiddenPixel)), m_pCentroidPix(StepAllocator()), m_nHeight(100),
+      m_nWidth(100), m_nStep(0), m_pCodebook(StepAllocator()), m_pPrevCodebook(StepAllocator()),
       m_nCentroids(0), m_dMeanError(0.0), m_dTotalError(0.0) {}
 
 BOOL CLobuDoc::OnNewDocument() { return CDocument::OnNewDocument() ? TRUE : FALSE; }
@@ -204,7 +152,21 @@ void CLobuDoc::AssertValid() const {
 }
 
 std::uint64_t CLobuDoc::GetCodebookBudget() {
-    return g_nCodebookBudget ? g_nCodebookBudget : DefaultCodebookBudget();
+    if (g_nCodebookBudget)
+        return g_nCodebookBudget;
+    const std::uint64_t nRoom = RoomNow();
+    return nRoom - std::min(nRoom, MarginOver(0));
+}
+
+bool CLobuDoc::StepFits(std::uint64_t nEntries, std::uint64_t nPoints) {
+    if (g_nCodebookBudget)
+        return CodebookBytes(nEntries) <= g_nCodebookBudget;
+    const std::uint64_t nPeak = StepPeakBytes(nEntries, nPoints);
+    // Reading the figures costs some 0.2 ms, more than a step this small takes;
+    // what it takes lies well within the margin every larger step leaves.
+    if (nPeak < kSmallStepBytes)
+        return true;
+    return nPeak + MarginOver(nPeak) <= RoomNow();
 }
 
 void CLobuDoc::SetCodebookBudget(std::uint64_t nBytes) { g_nCodebookBudget = nBytes; }
@@ -250,6 +212,8 @@ void CLobuDoc::OnNewExperiment() {
         throw;
     }
     ComputePixels();
+    // The blocks kept for steps as large as the last experiment's go back.
+    m_stepMemory.Release();
     UpdateAllViews(nullptr, 0, nullptr);
 }
 
@@ -301,12 +265,8 @@ void CLobuDoc::OnNextStep() {
     if (nOld >= kMaxCentroids)
         throw CMemoryException();
     const std::int32_t nNew = nOld == 0 ? 1 : 2 * nOld;
-    if (CodebookBytes(static_cast<std::uint64_t>(nNew)) > GetCodebookBudget())
+    if (!StepFits(static_cast<std::uint64_t>(nNew), m_pPoints.size()))
         throw CMemoryException();
-    // From some 3 million entries on, the step's arrays are mapped by themselves,
-    // outside the heap: preparing the heap would only cost.
-    if (static_cast<std::size_t>(nNew) * sizeof(FPoint) < kMmapThreshold)
-        PrepareStepMemory(static_cast<std::size_t>(nNew) * kStepBytesPerEntry + m_pPoints.size() * kStepBytesPerPoint);
     CSnapshot snapshot = TakeSnapshot();
     bool bShown = false;
     try {
@@ -329,7 +289,7 @@ void CLobuDoc::OnNextStep() {
 
         {
             // The searches' memory goes back before the views and messages.
-            CStepSearch search(m_bExhaustive);
+            CStepSearch search(m_bExhaustive, &m_stepMemory);
             // At the first step every point belongs to entry 0, so the one pass below
             // computes what this call would.
             if (m_nCentroids == 1 && search.IsExhaustive())
@@ -366,7 +326,10 @@ void CLobuDoc::OnNextStep() {
 }
 
 CLobuDoc::CSnapshot CLobuDoc::TakeSnapshot() const {
-    CSnapshot s;
+    // The step's new arrays are made in the snapshot and swapped in: in step memory.
+    CSnapshot s{.prevCodebook = CStepArray<FPoint>(StepAllocator()),
+                .codebook = CStepArray<FPoint>(StepAllocator()),
+                .centroidPix = CStepArray<CPoint>(StepAllocator())};
     s.dThreshold = m_dThreshold;
     s.dMeanError = m_dMeanError;
     s.dTotalError = m_dTotalError;
@@ -454,7 +417,7 @@ void CLobuDoc::UpdateCentroids(CStepSearch& search) {
         float x = 0.0f;
         float y = 0.0f;
     };
-    std::vector<Sum> sums(static_cast<std::size_t>(std::max(m_nCentroids, 0)));
+    CStepArray<Sum> sums(static_cast<std::size_t>(std::max(m_nCentroids, 0)), StepAllocator());
     for (const FPoint& p : m_pPoints) {
         if (p.nCentroid < 0 || p.nCentroid >= m_nCentroids)
             continue;
@@ -472,7 +435,7 @@ void CLobuDoc::UpdateCentroids(CStepSearch& search) {
     }
     // What the error's search needs to know of the positions the assignment indexed.
     if (!search.IsExhaustive()) {
-        std::vector<std::uint8_t> moved(sums.size());
+        CStepArray<std::uint8_t> moved(sums.size(), search.MovedAllocator());
         for (std::size_t k = 0; k < sums.size(); ++k)
             moved[k] = sums[k].count != 0;
         search.SetMoved(std::move(moved));
@@ -494,7 +457,7 @@ void CLobuDoc::BuildLinkOrder(std::vector<std::int32_t>& order) const {
         return;
     const std::size_t nPoints = PointsInUse();
     // Counting sort by entry; stable, so within an entry the points keep their order.
-    std::vector<std::int32_t> next(static_cast<std::size_t>(m_nCentroids) + 1, 0);
+    CStepArray<std::int32_t> next(static_cast<std::size_t>(m_nCentroids) + 1, 0, StepAllocator());
     for (std::size_t j = 0; j < nPoints; ++j) {
         const std::int32_t k = m_pPoints[j].nCentroid;
         if (k >= 0 && k < m_nCentroids)

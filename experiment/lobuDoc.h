@@ -7,11 +7,15 @@
 #include <vector>
 
 #include "experiment/FPoint.h"
+#include "experiment/StepMemory.h"
 #include "framework/Document.h"
 
 class CStepSearch;
 
 class CLobuDoc : public CDocument {
+    // The memory of the step's large arrays; declared first, so that it outlives them.
+    mutable CStepMemory m_stepMemory;
+
 public:
     CLobuDoc();
     ~CLobuDoc() override = default;
@@ -54,10 +58,21 @@ public:
     // for a rebuild cannot be had.
     const std::vector<std::int32_t>* GetLinkOrder() const;
 
-    // The codebook bound: a step whose three new arrays would need more bytes than
-    // this is refused as a failed allocation. Defaults to half the physical memory.
-    static std::uint64_t GetCodebookBudget();
-    static void SetCodebookBudget(std::uint64_t nBytes); // 0 restores the default
+    // The codebook bound. A step is refused as a failed allocation, before it begins,
+    // when what it takes at its peak beyond what the process already holds, with a
+    // margin, would not fit in the memory available as it starts: the system's and
+    // its memory cgroups' (experiment/MemoryRoom.h). A bound set here replaces it
+    // with a bound on the codebook's arrays alone (CodebookBytes); 0 restores it.
+    static std::uint64_t GetCodebookBudget(); // the bound set, or the room a step has now
+    static void SetCodebookBudget(std::uint64_t nBytes);
+    static bool StepFits(std::uint64_t nEntries, std::uint64_t nPoints);
+    // What a step to n entries over so many points takes at its peak beyond what the
+    // process holds as it starts (bench/StepBench's BM_StepPeak measures it).
+    static constexpr std::uint64_t kStepPeakBytesPerEntry = 64;
+    static constexpr std::uint64_t kStepPeakBytesPerPoint = 16;
+    static constexpr std::uint64_t StepPeakBytes(std::uint64_t n, std::uint64_t nPoints) {
+        return n * kStepPeakBytesPerEntry + nPoints * kStepPeakBytesPerPoint;
+    }
     // Bytes the arrays of a codebook of n entries take (two of FPoint, one of CPoint).
     static constexpr std::uint64_t CodebookBytes(std::uint64_t n) {
         return n * (2 * sizeof(FPoint) + sizeof(CPoint));
@@ -75,13 +90,13 @@ public:
     std::int32_t m_nMaxSteps;
     std::int32_t m_nPoints;
     std::vector<CPoint> m_pPointPix;
-    std::vector<CPoint> m_pCentroidPix;
+    CStepArray<CPoint> m_pCentroidPix;
     std::int32_t m_nHeight;
     std::int32_t m_nWidth;
     std::int32_t m_nStep;
-    std::vector<FPoint> m_pCodebook;
+    CStepArray<FPoint> m_pCodebook;
     std::vector<FPoint> m_pPoints;
-    std::vector<FPoint> m_pPrevCodebook;
+    CStepArray<FPoint> m_pPrevCodebook;
     std::int32_t m_nCentroids;
     double m_dMeanError;
     double m_dTotalError;
@@ -123,8 +138,8 @@ private:
         std::int32_t nPoints, nMaxSteps, nStep, nCentroids;
         std::uint32_t nRandomState;
         bool bStepArrays = false, bLinkOrder = false;
-        std::vector<FPoint> prevCodebook, codebook;
-        std::vector<CPoint> centroidPix;
+        CStepArray<FPoint> prevCodebook, codebook;
+        CStepArray<CPoint> centroidPix;
         std::vector<std::int32_t> assigned, linkOrder;
     };
     CSnapshot TakeSnapshot() const;
@@ -134,6 +149,9 @@ private:
     void Restore(CSnapshot& snapshot);
 
     void AssignPoints(CStepSearch& search);
+    template <class T = char> CStepAllocator<T> StepAllocator() const {
+        return CStepAllocator<T>(&m_stepMemory);
+    }
     // The points the links may cover: the count, bounded by the array.
     std::size_t PointsInUse() const;
     bool IsLinkOrderCurrent() const;

@@ -22,7 +22,7 @@ inline void SetState(CLobuDoc& doc, const std::vector<PointSpec>& points, const 
         doc.m_pPointPix.push_back(points[j].pix);
     }
     doc.m_nCentroids = static_cast<std::int32_t>(centroids.size());
-    doc.m_pCentroidPix = centroids;
+    doc.m_pCentroidPix.assign(centroids.begin(), centroids.end());
     doc.m_pCodebook.assign(centroids.size(), FPoint{});
     doc.m_pPrevCodebook.assign(centroids.size(), FPoint{});
 }

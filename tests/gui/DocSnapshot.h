@@ -25,9 +25,11 @@ bool SameLiveBits(const std::vector<T>& a, const std::vector<T>& b, std::int32_t
 
 struct DocSnapshot {
     explicit DocSnapshot(const CLobuDoc& d)
-        : dThreshold(d.m_dThreshold), bExperiment(d.m_bExperiment), nMaxSteps(d.m_nMaxSteps), nPoints(d.m_nPoints),
-          pointPix(d.m_pPointPix), centroidPix(d.m_pCentroidPix), nHeight(d.m_nHeight), nWidth(d.m_nWidth),
-          nStep(d.m_nStep), codebook(d.m_pCodebook), points(d.m_pPoints), prevCodebook(d.m_pPrevCodebook),
+        : dThreshold(d.m_dThreshold), bExperiment(d.m_bExperiment), nMaxSteps(d.m_nMaxSteps),
+          nPoints(d.m_nPoints), pointPix(d.m_pPointPix),
+          centroidPix(d.m_pCentroidPix.begin(), d.m_pCentroidPix.end()), nHeight(d.m_nHeight),
+          nWidth(d.m_nWidth), nStep(d.m_nStep), codebook(d.m_pCodebook.begin(), d.m_pCodebook.end()),
+          points(d.m_pPoints), prevCodebook(d.m_pPrevCodebook.begin(), d.m_pPrevCodebook.end()),
           nCentroids(d.m_nCentroids), dMeanError(d.m_dMeanError), dTotalError(d.m_dTotalError),
           title(d.GetTitle()), path(d.GetPathName()), bModified(d.IsModified()), nRandomState(GetRandomState()) {}
 

@@ -37,7 +37,7 @@ bool SameBits(double a, double b) {
 
 // Every member that the file holds, bit for bit; "" when equal.
 std::string Difference(const CLobuDoc& a, const CLobuDoc& b) {
-    auto sameBook = [](const std::vector<FPoint>& x, const std::vector<FPoint>& y, std::size_t n,
+    auto sameBook = [](const auto& x, const auto& y, std::size_t n,
                        bool bLinks) {
         if (x.size() < n || y.size() < n)
             return false;

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Held to 512 MiB by a memory cgroup, a run that steps far past what fits is refused
+# with "Out of memory." and exit 3, its output so far written: never killed by the
+# kernel. The cgroup is made for the test, under the one the test runs in, and
+# removed after it; without the right to make one the test is skipped.
+set -u
+run=$1
+tmp=$(mktemp -d)
+cg=
+cleanup() {
+  if [ -n "$cg" ] && [ -d "$cg" ]; then
+    # Whatever is left in it goes back to the parent before the cgroup is removed.
+    while read -r pid; do echo "$pid" >"$(dirname "$cg")/cgroup.procs" 2>/dev/null; done <"$cg/cgroup.procs"
+    rmdir "$cg"
+  fi
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+limit=$((512 * 1024 * 1024))
+
+# The cgroup: the first version's memory controller, or the single hierarchy of the
+# second where the memory controller is on.
+v1=$(awk -F: '$2 ~ /(^|,)memory(,|$)/ {print $3; exit}' /proc/self/cgroup)
+v2=$(awk -F: '$1 == "0" && $2 == "" {print $3; exit}' /proc/self/cgroup)
+if [ -n "$v1" ] && [ -d "/sys/fs/cgroup/memory$v1" ]; then
+  cg=/sys/fs/cgroup/memory${v1%/}/lobu-test-$$
+  mkdir "$cg" 2>/dev/null && echo "$limit" >"$cg/memory.limit_in_bytes" 2>/dev/null || {
+    echo "SKIP: cannot make a v1 memory cgroup under /sys/fs/cgroup/memory$v1 (not root?)"; exit 0; }
+  # No swap to escape to: the limit is the memory there is.
+  echo 0 >"$cg/memory.swappiness" 2>/dev/null
+elif [ -n "$v2" ] && [ -f /sys/fs/cgroup/cgroup.controllers ] &&
+     grep -qw memory "/sys/fs/cgroup${v2%/}/cgroup.subtree_control" 2>/dev/null; then
+  cg=/sys/fs/cgroup${v2%/}/lobu-test-$$
+  mkdir "$cg" 2>/dev/null && echo "$limit" >"$cg/memory.max" 2>/dev/null || {
+    echo "SKIP: cannot make a v2 memory cgroup under /sys/fs/cgroup$v2 (not root?)"; exit 0; }
+  echo 0 >"$cg/memory.swap.max" 2>/dev/null
+else
+  cg=
+  echo "SKIP: no memory cgroup controller this test can make a cgroup in"
+  exit 0
+fi
+
+# The run enters the cgroup from a shell that then becomes it.
+bash -c 'echo $$ >"$1/cgroup.procs" && exec "$2" --seed 5 --points 10000 --max-steps 100 --steps 40' \
+  _ "$cg" "$run" >"$tmp/out" 2>"$tmp/err"
+rc=$?
+fails=0
+check() { # name, condition result
+  if [ "$2" -ne 0 ]; then echo "FAIL: $1"; fails=$((fails + 1)); fi
+}
+check "exit 3, not a kill (rc=$rc)" $((rc != 3))
+check "\"Out of memory.\" on standard error (got: $(head -c 200 "$tmp/err"))" \
+  "$(grep -qx 'Out of memory.' "$tmp/err"; echo $?)"
+steps=$(grep -c '^Step ' "$tmp/out")
+# Every step that ran was written; 512 MiB holds 2^20 entries at least.
+check "the steps that ran were written ($steps)" $((steps < 21 || steps >= 40))
+last=$(grep '^Step ' "$tmp/out" | tail -1)
+check "the last status line is whole ($last)" "$(echo "$last" | grep -q "^Step $steps"; echo $?)"
+echo "steps run within 512 MiB: $steps; peak $(cat "$cg/memory.max_usage_in_bytes" 2>/dev/null || cat "$cg/memory.peak" 2>/dev/null) bytes"
+[ "$fails" -eq 0 ] && echo "ok" || exit 1
