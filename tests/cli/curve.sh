@@ -6,10 +6,7 @@ set -u
 run=$1
 tmp=$(mktemp -d)
 trap 'chmod -R u+w "$tmp"; rm -rf "$tmp"' EXIT
-fails=0
-check() { # name, condition result
-  if [ "$2" -ne 0 ]; then echo "FAIL: $1"; fails=$((fails + 1)); fi
-}
+source "$(dirname "$0")/../lib/check.bash"
 
 # The CSV against the status lines of the same run: seed width height points steps threshold.
 while read -r seed w h n k t; do

@@ -7,10 +7,7 @@ set -u
 run=$1
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-fails=0
-check() { # name, condition result
-  if [ "$2" -ne 0 ]; then echo "FAIL: $1"; fails=$((fails + 1)); fi
-}
+source "$(dirname "$0")/../lib/check.bash"
 seed=31
 echo "seed $seed"
 python3 - "$seed" >"$tmp/metres.csv" <<'PY'
@@ -23,16 +20,16 @@ PY
 
 "$run" --seed "$seed" --input "$tmp/metres.csv" --width 640 --height 480 --steps 7 --dump \
   --curve "$tmp/curve.csv" >"$tmp/out" 2>"$tmp/err"
-check "fitted run: $(cat "$tmp/err")" $?
+rc=$?; check "fitted run: $(cat "$tmp/err")" $rc
 head -n 1 "$tmp/curve.csv" | grep -q '^# fitted: pixels are the data.s units times [0-9.e-]*; divide the errors by it$'
-check "the curve states the scale: $(head -n 1 "$tmp/curve.csv")" $?
+rc=$?; check "the curve states the scale: $(head -n 1 "$tmp/curve.csv")" $rc
 grep -q '^fit scale ' "$tmp/out"
 check "--dump states the scale" $?
 means=$(sed -n 's/^Step [0-9]* Nr.centroizi: [0-9]* eroare absoluta [0-9.]* eroare medie \([0-9.]*\)$/\1/p' "$tmp/out")
 [ "$(wc -l <<<"$means")" -eq 7 ]
 check "seven status lines" $?
 awk 'NR > 1 && $1 >= prev { bad = 1 } { prev = $1 } END { exit bad }' <<<"$means"
-check "the mean error falls at every step: $(tr '\n' ' ' <<<"$means")" $?
+rc=$?; check "the mean error falls at every step: $(tr '\n' ' ' <<<"$means")" $rc
 awk '$1 >= 100000 { bad = 1 } END { exit bad }' <<<"$means"
 check "no error at the searches' reach" $?
 
@@ -40,8 +37,7 @@ check "no error at the searches' reach" $?
 [ $? -eq 2 ] && [ ! -s "$tmp/out" ]
 check "--no-fit refuses far points, nothing run" $?
 grep -qF "lobu-run: $tmp/metres.csv: points 100000 or more apart are never linked to an entry" "$tmp/err"
-check "--no-fit says why: $(cat "$tmp/err")" $?
-
+rc=$?; check "--no-fit says why: $(cat "$tmp/err")" $rc
 # Pixel data inside the area: no scale, the same run with or without --no-fit.
 printf '10,20\n30,40\n50,5\n70,66\n' >"$tmp/pixels.csv"
 "$run" --seed 1 --input "$tmp/pixels.csv" --steps 3 --dump >"$tmp/a" 2>&1

@@ -7,10 +7,7 @@ run=$1
 here=$(cd "$(dirname "$0")" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-fails=0
-check() { # name, condition result
-  if [ "$2" -ne 0 ]; then echo "FAIL: $1"; fails=$((fails + 1)); fi
-}
+source "$(dirname "$0")/../lib/check.bash"
 
 # The points seed 99 draws for a 300 by 200 area, written with full precision.
 python3 - "$here" 99 300 200 500 >"$tmp/points.csv" <<'PY'
@@ -29,9 +26,9 @@ for _ in range(n):
 PY
 
 "$run" --seed 99 --width 300 --height 200 --points 500 --steps 7 --dump >"$tmp/seeded" 2>"$tmp/err"
-check "seeded run: $(cat "$tmp/err")" $?
+rc=$?; check "seeded run: $(cat "$tmp/err")" $rc
 "$run" --seed 99 --width 300 --height 200 --input "$tmp/points.csv" --steps 7 --dump >"$tmp/got" 2>"$tmp/err"
-check "input run: $(cat "$tmp/err")" $?
+rc=$?; check "input run: $(cat "$tmp/err")" $rc
 cmp -s "$tmp/seeded" "$tmp/got"
 check "the seeded run's points from a file give the seeded run's dump" $?
 grep -q '^Step 7 Nr.centroizi: 64 ' "$tmp/got"
@@ -40,7 +37,7 @@ check "seven steps ran" $?
 # Blanks, CRLF, comments, standard input and the fitted area change nothing either.
 sed -e 's/,/ \t /' -e 's/$/\r/' -e '3i\   # a comment line' "$tmp/points.csv" |
   "$run" --seed 99 --input - --steps 7 --dump >"$tmp/got" 2>"$tmp/err"
-check "standard input run: $(cat "$tmp/err")" $?
+rc=$?; check "standard input run: $(cat "$tmp/err")" $rc
 cmp -s "$tmp/seeded" "$tmp/got"
 check "blanks, CRLF and standard input give the same dump" $?
 
@@ -51,7 +48,7 @@ if localedef -i de_DE -f UTF-8 "$tmp/locale/de_DE.UTF-8" 2>/dev/null; then
   check "the private locale has a decimal comma" $?
   LOCPATH="$tmp/locale" LC_ALL=de_DE.UTF-8 "$run" --seed 99 --width 300 --height 200 \
     --input "$tmp/points.csv" --steps 7 --dump --svg "$tmp/de.svg" >"$tmp/got" 2>"$tmp/err"
-  check "decimal-comma locale run: $(cat "$tmp/err")" $?
+  rc=$?; check "decimal-comma locale run: $(cat "$tmp/err")" $rc
   cmp -s "$tmp/seeded" "$tmp/got"
   check "a decimal-comma locale changes nothing" $?
   "$run" --seed 99 --width 300 --height 200 --input "$tmp/points.csv" --steps 7 --svg "$tmp/c.svg" \
@@ -74,7 +71,7 @@ while IFS='|' read -r file message; do
   rc=$?
   [ $rc -eq 2 ]; check "$file: exit 2, not $rc" $?
   [ "$(cat "$tmp/err")" = "lobu-run: $tmp/$file:$message" ]
-  check "$file: message '$(cat "$tmp/err")'" $?
+  rc=$?; check "$file: message '$(cat "$tmp/err")'" $rc
   [ ! -s "$tmp/out" ] && [ ! -e "$tmp/never.png" ]; check "$file: nothing run" $?
 done <<'CASES'
 short.csv|3: expected two numbers, x and y, not '3'
@@ -85,13 +82,13 @@ big.csv|1: '1e39' is not a finite number in single precision
 CASES
 printf '1,2\nx\n' | "$run" --input - >/dev/null 2>"$tmp/err"
 [ $? -eq 2 ] && [ "$(cat "$tmp/err")" = "lobu-run: standard input:2: expected two numbers, x and y, not 'x'" ]
-check "standard input is named: $(cat "$tmp/err")" $?
+rc=$?; check "standard input is named: $(cat "$tmp/err")" $rc
 "$run" --input "$tmp/missing.csv" >/dev/null 2>"$tmp/err"
 [ $? -eq 2 ] && grep -q "^lobu-run: cannot read $tmp/missing.csv: No such file or directory$" "$tmp/err"
-check "a missing file: $(cat "$tmp/err")" $?
+rc=$?; check "a missing file: $(cat "$tmp/err")" $rc
 "$run" --input "$tmp/locale" >/dev/null 2>"$tmp/err"
 [ $? -eq 2 ] && grep -q "^lobu-run: cannot read $tmp/locale: Is a directory$" "$tmp/err"
-check "a folder: $(cat "$tmp/err")" $?
+rc=$?; check "a folder: $(cat "$tmp/err")" $rc
 "$run" --input "$tmp/points.csv" --points 10 >/dev/null 2>"$tmp/err"
 [ $? -eq 2 ] && grep -q -- '--points and --input exclude each other' "$tmp/err"
 check "--points with --input refused" $?
@@ -103,10 +100,9 @@ check "--cells without a picture refused" $?
 python3 -c '
 for i in range(12000): print(i % 150 + 0.25, i // 150 + 1.5)' >"$tmp/many.txt"
 "$run" --seed 5 --input "$tmp/many.txt" --steps 1 --png "$tmp/many.png" >"$tmp/out" 2>"$tmp/err"
-check "12000 points from a file: $(cat "$tmp/err")" $?
+rc=$?; check "12000 points from a file: $(cat "$tmp/err")" $rc
 [ "$(identify -format '%w %h' "$tmp/many.png" 2>/dev/null)" = "150 100" ]
-check "the area fitted to the points: 150 by 80 plus the status strip, not $(identify -format '%w %h' "$tmp/many.png")" $?
-
+rc=$?; check "the area fitted to the points: 150 by 80 plus the status strip, not $(identify -format '%w %h' "$tmp/many.png")" $rc
 # Cells: every tinted pixel has the colour of its centre's exhaustive nearest entry;
 # no codebook, no tint.
 printf 'x,y\n' >"$tmp/ties.csv"
@@ -115,7 +111,7 @@ for p in "4 4" "4 36" "36 4" "36 36" "20 20" "20 21" "12 28" "28 12" "12.5 12" "
 done
 "$run" --seed 3 --width 41 --height 40 --input "$tmp/ties.csv" --steps 3 --dump \
   --png "$tmp/cells.png" --svg "$tmp/cells.svg" --cells >"$tmp/out" 2>"$tmp/err"
-check "cells run: $(cat "$tmp/err")" $?
+rc=$?; check "cells run: $(cat "$tmp/err")" $rc
 "$run" --seed 3 --width 41 --height 40 --input "$tmp/ties.csv" --steps 3 --png "$tmp/plain.png" >/dev/null 2>&1
 "$run" --seed 3 --width 41 --height 40 --input "$tmp/ties.csv" --steps 0 --png "$tmp/none0.png" >/dev/null 2>&1
 "$run" --seed 3 --width 41 --height 40 --input "$tmp/ties.csv" --steps 0 --png "$tmp/cells0.png" --cells \

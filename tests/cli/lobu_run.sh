@@ -5,11 +5,7 @@ run=$1
 here=$(cd "$(dirname "$0")" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-fails=0
-pass=0
-check() { # name, condition result
-  if [ "$2" -eq 0 ]; then pass=$((pass + 1)); else echo "FAIL: $1"; fails=$((fails + 1)); fi
-}
+source "$(dirname "$0")/../lib/check.bash"
 
 # Bit-for-bit against the model: seed width height points max-steps threshold steps.
 while read -r seed w h n m t k; do
@@ -59,8 +55,7 @@ want_version=$(sed -n 's/^project(lobu VERSION \([0-9.]*\).*/\1/p' "$here/../../
 "$run" --version >"$tmp/out" 2>"$tmp/err"
 check "--version exits 0" $?
 [ -n "$want_version" ] && [ "$(cat "$tmp/out")" = "lobu-run $want_version" ]
-check "--version prints 'lobu-run $want_version' (got '$(cat "$tmp/out")')" $?
-
+rc=$?; check "--version prints 'lobu-run $want_version' (got '$(cat "$tmp/out")')" $rc
 # --help: the usage and a line for every option, on stdout; exit 0.
 "$run" --help >"$tmp/out" 2>"$tmp/err"
 check "--help exits 0" $?

@@ -16,6 +16,7 @@ cleanup() {
   rm -rf "$tmp"
 }
 trap cleanup EXIT
+source "$(dirname "$0")/../lib/check.bash"
 limit=$((512 * 1024 * 1024))
 
 # The cgroup: the first version's memory controller, or the single hierarchy of the
@@ -44,10 +45,6 @@ fi
 bash -c 'echo $$ >"$1/cgroup.procs" && exec "$2" --seed 5 --points 10000 --max-steps 100 --steps 40' \
   _ "$cg" "$run" >"$tmp/out" 2>"$tmp/err"
 rc=$?
-fails=0
-check() { # name, condition result
-  if [ "$2" -ne 0 ]; then echo "FAIL: $1"; fails=$((fails + 1)); fi
-}
 check "exit 3, not a kill (rc=$rc)" $((rc != 3))
 check "\"Out of memory.\" on standard error (got: $(head -c 200 "$tmp/err"))" \
   "$(grep -qx 'Out of memory.' "$tmp/err"; echo $?)"

@@ -14,10 +14,7 @@ cleanup() {
   rm -rf "$tmp"
 }
 trap cleanup EXIT
-fails=0
-check() { # condition result (first: the name's expansions would reset $?), name
-  if [ "$1" -ne 0 ]; then echo "FAIL: $2"; fails=$((fails + 1)); fi
-}
+source "$(dirname "$0")/../lib/check.bash"
 small=(--seed 1 --width 120 --height 80 --points 50 --steps 3)
 outputs=("--svg .svg" "--png .png" "--curve .csv" "--curve .svg" "--curve .png")
 # The folder holds exactly the names given (no temporary file left behind).
@@ -39,15 +36,14 @@ for opt in "${outputs[@]}"; do
   chmod 640 "$f"
   chown "$owner" "$f"
   (umask 022 && "$run" "${small[@]}" "$1" "$f" && "$run" "${small[@]}" "$1" "$tmp/ok/new$2") >/dev/null 2>"$tmp/err"
-  check $? "$1 replacing a file exits 0: $(cat "$tmp/err")"
+  rc=$?; check "$1 replacing a file exits 0: $(cat "$tmp/err")" $rc
   [ "$(stat -c '%a %U' "$f")" = "640 $owner" ] && [ "$(stat -c '%a %U' "$tmp/ok/new$2")" = "644 $(id -un)" ] &&
     [ "$(head -c 3 "$f")" != old ] && cmp -s "$f" "$tmp/ok/new$2"
-  check $? "$1: the old file replaced whole, its mode and owner kept; the new one 644 and ours"
+  rc=$?; check "$1: the old file replaced whole, its mode and owner kept; the new one 644 and ours" $rc
   rm -f "$tmp/ok/new$2"
 done
 only "$tmp/ok" old.svg old.png old.csv
-check $? "no temporary file left after success"
-
+rc=$?; check "no temporary file left after success" $rc
 # A full disk: exit 1 naming the file and the cause, the old file intact, no
 # fragment and no temporary file left.
 if mkdir "$tmp/full" && mount -t tmpfs -o size=64k,mode=755 lobu-test "$tmp/full" 2>/dev/null; then
@@ -64,13 +60,13 @@ if mkdir "$tmp/full" && mount -t tmpfs -o size=64k,mode=755 lobu-test "$tmp/full
       "$run" "${small[@]}" "$1" "$f" >/dev/null 2>"$tmp/err"
       rc=$?
       [ $rc -eq 1 ] && grep -qF "cannot write $f: No space left on device" "$tmp/err"
-      check $? "$1 $name on a full disk: exit 1 with the cause (rc=$rc): $(cat "$tmp/err")"
+      rc=$?; check "$1 $name on a full disk: exit 1 with the cause (rc=$rc): $(cat "$tmp/err")" $rc
     done
     [ "$(cat "$tmp/full/keep$2")" = "a good picture" ] && [ ! -e "$tmp/full/new$2" ]
-    check $? "$1 on a full disk: the old file intact, no new one"
+    rc=$?; check "$1 on a full disk: the old file intact, no new one" $rc
   done
   only "$tmp/full" filler keep.svg keep.png keep.csv
-  check $? "no fragment or temporary file left on the full disk: $(ls -A "$tmp/full")"
+  rc=$?; check "no fragment or temporary file left on the full disk: $(ls -A "$tmp/full")" $rc
 else
   echo "skipped: full-disk rows (mounting a tmpfs is not permitted here)"
 fi
@@ -89,11 +85,10 @@ for opt in "${outputs[@]}"; do
   ) | cat >"$tmp/err"
   rc=${PIPESTATUS[0]}
   [ $rc -eq 1 ] && grep -qF "cannot write $f: File too large" "$tmp/err" && [ "$(cat "$f")" = "a good picture" ]
-  check $? "$1 beyond the file size limit: exit 1, the old file intact (rc=$rc): $(cat "$tmp/err")"
+  rc=$?; check "$1 beyond the file size limit: exit 1, the old file intact (rc=$rc): $(cat "$tmp/err")" $rc
 done
 only "$tmp/limit" keep.svg keep.png keep.csv
-check $? "nothing left beside the files under a size limit: $(ls -A "$tmp/limit")"
-
+rc=$?; check "nothing left beside the files under a size limit: $(ls -A "$tmp/limit")" $rc
 # Devices, pipes, links to them and links to nothing are no outputs: refused
 # before any step, exit 2, left as they were. A pipe's reader that reads once
 # must not hang the run.
@@ -122,7 +117,7 @@ for kind in "${kinds[@]}"; do
     timeout 60 "$run" "${small[@]}" "$1" "$f" >"$tmp/out" 2>"$tmp/err"
     rc=$?
     [ $rc -eq 2 ] && [ ! -s "$tmp/out" ] && grep -qF "cannot write $f: " "$tmp/err"
-    check $? "$1 onto a $kind refused before any step (rc=$rc): $(cat "$tmp/err")"
+    rc=$?; check "$1 onto a $kind refused before any step (rc=$rc): $(cat "$tmp/err")" $rc
     [ -n "${reader:-}" ] && { kill "$reader" 2>/dev/null; wait "$reader" 2>/dev/null; reader=; }
   done
 done
@@ -135,10 +130,9 @@ for ext in .svg .png .csv; do
       [ -L "$tmp/dev/devlink$ext" ] || untouched=1
   fi
 done
-check $untouched "the devices, the pipes and the links are untouched"
+check "the devices, the pipes and the links are untouched" $untouched
 [ "$(ls -A "$tmp/dev" | wc -l)" -eq $((3 * ${#kinds[@]})) ]
-check $? "nothing created beside them: $(ls -A "$tmp/dev")"
-
+rc=$?; check "nothing created beside them: $(ls -A "$tmp/dev")" $rc
 # One file under two spellings: refused, exit 2, whether it exists or not.
 mkdir -p "$tmp/two/sub"
 cd "$tmp/two" || exit 1
@@ -150,7 +144,7 @@ while IFS='|' read -r what a b; do
   "$run" "${small[@]}" --svg "$a" --curve "$b" >"$tmp/out" 2>"$tmp/err"
   rc=$?
   [ $rc -eq 2 ] && [ ! -s "$tmp/out" ] && grep -qF "cannot write $b: it is named for two outputs" "$tmp/err"
-  check $? "$what: '$a' and '$b' refused (rc=$rc): $(cat "$tmp/err")"
+  rc=$?; check "$what: '$a' and '$b' refused (rc=$rc): $(cat "$tmp/err")" $rc
 done <<CASES
 an existing file and ./ before it|kept.svg|./kept.svg
 a new file and ./ before it|new.svg|./new.svg
@@ -161,11 +155,11 @@ a file and a link to it|kept.svg|soft.svg
 the absolute and the relative name|kept.svg|$PWD/kept.svg
 CASES
 "$run" "${small[@]}" --svg "$PWD/kept.svg" --curve "$tmp/two/./kept.svg" >/dev/null 2>&1
-check $(($? != 2)) "absolute spellings of one file refused"
+check "absolute spellings of one file refused" $(($? != 2))
 [ "$(cat kept.svg)" = kept ] && only . kept.svg hard.svg soft.svg sub subdir && only sub
-check $? "refusals leave every file as it was: $(ls -A)"
+rc=$?; check "refusals leave every file as it was: $(ls -A)" $rc
 "$run" "${small[@]}" --svg sub/a.svg --curve a.svg >/dev/null 2>"$tmp/err"
-check $? "two files of one name in different folders are two outputs: $(cat "$tmp/err")"
+rc=$?; check "two files of one name in different folders are two outputs: $(cat "$tmp/err")" $rc
 cd "$tmp" || exit 1
 
 # A picture that cannot be made is refused before the run, exit 2, at once;
@@ -175,7 +169,7 @@ while IFS='|' read -r what args; do
   timeout 60 "$run" --seed 1 --points 2 --steps 1 $args >"$tmp/out" 2>"$tmp/err"
   rc=$?
   [ $rc -eq 2 ] && [ ! -s "$tmp/out" ] && grep -q "cannot write $tmp/x" "$tmp/err" && [ ! -e "$tmp/x.png" ] && [ ! -e "$tmp/x.svg" ]
-  check $? "$what refused up front (rc=$rc): $(cat "$tmp/err")"
+  rc=$?; check "$what refused up front (rc=$rc): $(cat "$tmp/err")" $rc
 done <<CASES
 the audit's area as SVG|--width 2147483647 --height 2147483627 --svg $tmp/x.svg
 the audit's area as PNG|--width 2147483647 --height 2147483627 --png $tmp/x.png
@@ -191,7 +185,7 @@ while IFS='|' read -r what size args; do
   rc=$?
   # The size from the PNG's header: ImageMagick's policy may refuse to open so wide an image.
   [ $rc -eq 0 ] && [ "$(python3 -c 'import struct, sys; print(*struct.unpack(">II", open(sys.argv[1], "rb").read()[16:24]))' "$tmp/y.png")" = "$size" ]
-  check $? "$what is made (rc=$rc): $(cat "$tmp/err")"
+  rc=$?; check "$what is made (rc=$rc): $(cat "$tmp/err")" $rc
   rm -f "$tmp/y.png"
 done <<CASES
 the widest picture|1000000 21|--width 1000000 --height 1 --png $tmp/y.png
@@ -207,8 +201,7 @@ CASES
 )
 rc=$?
 [ $rc -eq 1 ] && grep -qF "cannot write $tmp/z.svg: the picture is too large" "$tmp/err" && [ ! -e "$tmp/z.svg" ]
-check $? "cells beyond memory: exit 1 and a message (rc=$rc): $(cat "$tmp/err")"
-
+rc=$?; check "cells beyond memory: exit 1 and a message (rc=$rc): $(cat "$tmp/err")" $rc
 # Permission denied, for real: as an unprivileged user (root writes anywhere).
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
   as_nobody() { setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups env HOME="$tmp/perm" "$@"; }
@@ -230,7 +223,7 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null && id nobody >/dev/null
         as_nobody "$run" "${small[@]}" "$1" "$f" >"$tmp/out" 2>"$tmp/err"
         rc=$?
         [ $rc -eq 2 ] && [ ! -s "$tmp/out" ] && grep -qF "cannot write $f: Permission denied" "$tmp/err"
-        check $? "as nobody, $1 $f refused (rc=$rc): $(cat "$tmp/err")"
+        rc=$?; check "as nobody, $1 $f refused (rc=$rc): $(cat "$tmp/err")" $rc
       done
     done
     same=0
@@ -239,7 +232,7 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null && id nobody >/dev/null
     done
     [ $same -eq 0 ] && only "$tmp/perm/ro" kept.svg kept.png kept.csv &&
       only "$tmp/perm/rw" mine.csv locked.svg locked.png locked.csv
-    check $? "as nobody: nothing written, created or changed"
+    rc=$?; check "as nobody: nothing written, created or changed" $rc
   else
     echo "skipped: permission rows (nobody cannot run lobu-run here: $(cat "$tmp/err"))"
   fi

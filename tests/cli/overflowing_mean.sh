@@ -5,10 +5,7 @@ set -u
 run=$1
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-fails=0
-check() { # name, condition result
-  if [ "$2" -ne 0 ]; then echo "FAIL: $1"; fails=$((fails + 1)); fi
-}
+source "$(dirname "$0")/../lib/check.bash"
 
 printf '3e38,0\n3e38,0\n' >"$tmp/huge.csv"
 # The status is taken before the message is made: $(...) would reset it.

@@ -6,14 +6,11 @@ set -u
 run=$1
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-fails=0
-check() { # name, condition result
-  if [ "$2" -ne 0 ]; then echo "FAIL: $1"; fails=$((fails + 1)); fi
-}
+source "$(dirname "$0")/../lib/check.bash"
 
 "$run" --seed 31 --width 160 --height 90 --points 150 --steps 3 --dump \
   --png "$tmp/a.png" --svg "$tmp/a.svg" >"$tmp/out" 2>"$tmp/err"
-check "picture run exits 0: $(cat "$tmp/err")" $?
+rc=$?; check "picture run exits 0: $(cat "$tmp/err")" $rc
 [ ! -s "$tmp/err" ]
 check "nothing on standard error" $?
 [ "$(identify -format '%w %h' "$tmp/a.png" 2>/dev/null)" = "160 110" ]

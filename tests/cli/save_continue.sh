@@ -7,20 +7,17 @@ set -u
 run=$1
 tmp=$(mktemp -d)
 trap 'chmod -R u+w "$tmp"; rm -rf "$tmp"' EXIT
-fails=0
-check() { # name, condition result
-  if [ "$2" -ne 0 ]; then echo "FAIL: $1"; fails=$((fails + 1)); fi
-}
+source "$(dirname "$0")/../lib/check.bash"
 seed=4242
 echo "seed $seed"
 common=(--seed "$seed" --points 700 --width 640 --height 480 --threshold 0.5)
 
 "$run" "${common[@]}" --steps 5 --save "$tmp/a5.lobu" >/dev/null 2>"$tmp/err"
-check "save at step 5: $(cat "$tmp/err")" $?
+rc=$?; check "save at step 5: $(cat "$tmp/err")" $rc
 "$run" "${common[@]}" --steps 6 --save "$tmp/a6.lobu" >"$tmp/a6.out" 2>"$tmp/err"
-check "save at step 6: $(cat "$tmp/err")" $?
+rc=$?; check "save at step 6: $(cat "$tmp/err")" $rc
 "$run" --input "$tmp/a5.lobu" --steps 1 --save "$tmp/b6.lobu" >"$tmp/b6.out" 2>"$tmp/err"
-check "continue one step: $(cat "$tmp/err")" $?
+rc=$?; check "continue one step: $(cat "$tmp/err")" $rc
 cmp -s "$tmp/a6.lobu" "$tmp/b6.lobu"
 check "step 5 continued one step is step 6, file for file" $?
 [ "$(tail -n 1 "$tmp/a6.out")" = "$(cat "$tmp/b6.out")" ]
@@ -28,7 +25,7 @@ check "the continued step prints the step's status line" $?
 # Standard input and the step limit as the default: on to step 12.
 "$run" "${common[@]}" --steps 12 --save "$tmp/a12.lobu" >/dev/null 2>&1
 "$run" --input - --save "$tmp/b12.lobu" <"$tmp/a5.lobu" >"$tmp/b12.out" 2>"$tmp/err"
-check "continue from standard input: $(cat "$tmp/err")" $?
+rc=$?; check "continue from standard input: $(cat "$tmp/err")" $rc
 cmp -s "$tmp/a12.lobu" "$tmp/b12.lobu"
 check "continued to the step limit from standard input" $?
 [ "$(grep -c '^Step ' "$tmp/b12.out")" -eq 7 ]
@@ -56,7 +53,7 @@ for c in "newer.lobu:1: written by a newer lobu (experiment version 2); this one
   "$run" --input "$tmp/$f" --save "$tmp/out-$f" >/dev/null 2>"$tmp/err"
   check "$f refused with exit 2" $(($? != 2))
   grep -qF "lobu-run: $tmp/$c" "$tmp/err"
-  check "$f: message names file and line: $(cat "$tmp/err")" $?
+  rc=$?; check "$f: message names file and line: $(cat "$tmp/err")" $rc
   [ ! -e "$tmp/out-$f" ]
   check "$f: no output left" $?
 done

@@ -7,21 +7,16 @@ run=$(realpath "$2")
 root=$(cd "$(dirname "$0")/../.." && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-fails=0
-check() { # name, condition result
-  if [ "$2" -ne 0 ]; then echo "FAIL: $1"; fails=$((fails + 1)); fi
-}
+source "$(dirname "$0")/../lib/check.bash"
 
 LOBU=$lobu LOBU_RUN=$run LOBU_DOCS_DIR=$tmp/docs bash "$root/tools/make-pictures.sh" >"$tmp/log" 2>&1
-check "make-pictures exits 0: $(cat "$tmp/log")" $?
-
+rc=$?; check "make-pictures exits 0: $(cat "$tmp/log")" $rc
 # The README's pictures are exactly the ones the script makes and the ones committed.
 grep -o 'docs/[A-Za-z0-9_-]*\.png' "$root/README.md" | sort -u | sed 's|^docs/||' >"$tmp/readme"
 (cd "$tmp/docs" && ls -- *.png) | sort >"$tmp/made"
 (cd "$root/docs" && ls -- *.png) | sort >"$tmp/committed"
 cmp -s "$tmp/readme" "$tmp/made" && cmp -s "$tmp/made" "$tmp/committed"
-check "README, script and docs/ name the same pictures: $(paste -sd' ' "$tmp/readme") / $(paste -sd' ' "$tmp/made") / $(paste -sd' ' "$tmp/committed")" $?
-
+rc=$?; check "README, script and docs/ name the same pictures: $(paste -sd' ' "$tmp/readme") / $(paste -sd' ' "$tmp/made") / $(paste -sd' ' "$tmp/committed")" $rc
 while read -r name size; do
   [ "$(identify -format '%m %wx%h' "$tmp/docs/$name" 2>/dev/null)" = "PNG $size" ]
   check "$name is a $size PNG" $?
