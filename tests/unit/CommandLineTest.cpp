@@ -22,9 +22,9 @@ void PrintTo(const CommandLineCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class CommandLine : public testing::TestWithParam<CommandLineCase> {};
+class CommandLineTest : public testing::TestWithParam<CommandLineCase> {};
 
-TEST_P(CommandLine, ChoosesTheShellCommand) {
+TEST_P(CommandLineTest, ChoosesTheShellCommand) {
     const CommandLineCase& c = GetParam();
     CCommandLineInfo info;
     ParseCommandLine(c.args, info);
@@ -68,14 +68,14 @@ const CommandLineCase kCases[] = {
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Cases, CommandLineTest, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<CommandLineCase>& i) {
                              return std::string(i.param.name);
                          });
 
 // Unknown switches stay ignored, yet are kept as written so the user can be told;
 // so is the switch that asked for printing, for when its file is missing.
-TEST(CommandLineSwitch, UnknownAndPrintSwitchesAreKeptAsWritten) {
+TEST(CommandLineSwitchTest, UnknownAndPrintSwitchesAreKeptAsWritten) {
     const struct {
         const char* name;
         std::vector<std::string> args;
@@ -95,7 +95,7 @@ TEST(CommandLineSwitch, UnknownAndPrintSwitchesAreKeptAsWritten) {
     }
 }
 
-TEST(CommandLineSwitch, SlashStartsASwitchOnlyWithoutAFurtherSlash) {
+TEST(CommandLineSwitchTest, SlashStartsASwitchOnlyWithoutAFurtherSlash) {
     EXPECT_TRUE(IsCommandLineSwitch("/p"));
     EXPECT_TRUE(IsCommandLineSwitch("-p/q"));
     EXPECT_FALSE(IsCommandLineSwitch("/home/a"));

@@ -21,15 +21,15 @@ void PrintTo(const IntCase& c, std::ostream* os) {
     *os << c.name << ": \"" << c.text << '"';
 }
 
-class IntegerRule : public testing::TestWithParam<IntCase> {};
+class IntegerRuleTest : public testing::TestWithParam<IntCase> {};
 
-TEST_P(IntegerRule, ParsesOrRefuses) {
+TEST_P(IntegerRuleTest, ParsesOrRefuses) {
     const IntCase& c = GetParam();
     EXPECT_EQ(AfxParseInteger(c.text), c.expected) << '"' << c.text << '"';
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, IntegerRule,
+    Cases, IntegerRuleTest,
     testing::Values(IntCase{"Plain", "64", 64}, IntCase{"Negative", "-5", -5}, IntCase{"PlusSign", "+5", 5},
                     IntCase{"BlanksAround", "  64  ", 64}, IntCase{"TabsAround", "\t64\t", 64},
                     IntCase{"LeadingZeros", "007", 7}, IntCase{"Zero", "0", 0},
@@ -57,15 +57,15 @@ void PrintTo(const RealCase& c, std::ostream* os) {
     *os << c.name << ": \"" << c.text << '"';
 }
 
-class RealRule : public testing::TestWithParam<RealCase> {};
+class RealRuleTest : public testing::TestWithParam<RealCase> {};
 
-TEST_P(RealRule, ParsesOrRefuses) {
+TEST_P(RealRuleTest, ParsesOrRefuses) {
     const RealCase& c = GetParam();
     EXPECT_EQ(AfxParseReal(c.text), c.expected) << '"' << c.text << '"';
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, RealRule,
+    Cases, RealRuleTest,
     testing::Values(
         RealCase{"Half", "0.5", 0.5}, RealCase{"HalfWithExponent", "5e-1", 0.5},
         RealCase{"CapitalExponent", "1E2", 100.0}, RealCase{"PlusExponent", "2.5e+3", 2500.0},
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         RealCase{"LargestShown", "-1.79769313486231e+308", -1.79769313486231e308}),
     [](const testing::TestParamInfo<RealCase>& i) { return std::string(i.param.name); });
 
-TEST(ExchangeText, SeesOnlyTheFirst31Characters) {
+TEST(ExchangeTextTest, SeesOnlyTheFirst31Characters) {
     const std::string blanks30(30, ' ');
     EXPECT_EQ(AfxExchangeText(blanks30 + "5"), blanks30 + "5");
     EXPECT_EQ(AfxExchangeText(blanks30 + "56"), blanks30 + "5");
@@ -114,14 +114,14 @@ std::string FormatCaseName(const testing::TestParamInfo<FormatCase>& i) {
     return RowName(i.param.text);
 }
 
-class RealFormat : public testing::TestWithParam<FormatCase> {};
+class RealFormatTest : public testing::TestWithParam<FormatCase> {};
 
-TEST_P(RealFormat, WritesFifteenDigitsAndThreeDigitExponents) {
+TEST_P(RealFormatTest, WritesFifteenDigitsAndThreeDigitExponents) {
     EXPECT_EQ(AfxFormatReal(GetParam().value), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    PowersOfTen, RealFormat,
+    PowersOfTen, RealFormatTest,
     testing::Values(FormatCase{1e-5, "1e-005"}, FormatCase{1e-4, "0.0001"}, FormatCase{1e-3, "0.001"},
                     FormatCase{1e-2, "0.01"}, FormatCase{1e-1, "0.1"}, FormatCase{1e0, "1"},
                     FormatCase{1e1, "10"}, FormatCase{1e2, "100"}, FormatCase{1e3, "1000"},
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
     FormatCaseName);
 
 INSTANTIATE_TEST_SUITE_P(
-    Others, RealFormat,
+    Others, RealFormatTest,
     testing::Values(FormatCase{-1.0, "-1"}, FormatCase{0.0, "0"}, FormatCase{0.25, "0.25"},
                     FormatCase{1.5e-5, "1.5e-005"}, FormatCase{-2.5e-7, "-2.5e-007"},
                     FormatCase{0.00012345, "0.00012345"}, FormatCase{1.0 / 3.0, "0.333333333333333"},
@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{1.7976931348623157e308, "1.79769313486232e+308"}),
     FormatCaseName);
 
-TEST(IntegerFormat, WritesPlainDecimal) {
+TEST(IntegerFormatTest, WritesPlainDecimal) {
     EXPECT_EQ(AfxFormatInteger(64), "64");
     EXPECT_EQ(AfxFormatInteger(-1), "-1");
     EXPECT_EQ(AfxFormatInteger(INT_MIN), "-2147483648");

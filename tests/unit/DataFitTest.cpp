@@ -21,7 +21,7 @@ std::vector<FPoint> Cloud(double x0, double y0, double w, double h, int n, unsig
     return points;
 }
 
-TEST(DataFit, TellsWhichPointsRunAsTheyAre) {
+TEST(DataFitTest, TellsWhichPointsRunAsTheyAre) {
     constexpr unsigned kSeed = 17;
     std::printf("seed %u\n", kSeed);
     struct Case {
@@ -41,7 +41,7 @@ TEST(DataFit, TellsWhichPointsRunAsTheyAre) {
         EXPECT_EQ(DataFit::Check(c.points, 640, 480), c.fault) << c.name;
 }
 
-TEST(DataFit, MapsOntoTheAreaWithOneScaleAndAMargin) {
+TEST(DataFitTest, MapsOntoTheAreaWithOneScaleAndAMargin) {
     std::vector<FPoint> points = Cloud(5e6, 2e6, 3e5, 1e5, 500, 3);
     const std::vector<FPoint> data = points;
     const DataFit::Mapping m = DataFit::Fit(points, 640, 480);
@@ -64,7 +64,7 @@ TEST(DataFit, MapsOntoTheAreaWithOneScaleAndAMargin) {
     EXPECT_EQ(DataFit::Check(points, 640, 480), DataFit::Fault::None);
 }
 
-TEST(DataFit, OneSpotMovesToTheMiddle) {
+TEST(DataFitTest, OneSpotMovesToTheMiddle) {
     std::vector<FPoint> points = {{-7, 3e6f, 0}, {-7, 3e6f, 0}};
     const DataFit::Mapping m = DataFit::Fit(points, 100, 60);
     EXPECT_EQ(m.dScale, 1.0);

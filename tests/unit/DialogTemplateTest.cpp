@@ -17,7 +17,7 @@ std::vector<std::string> Texts(const DialogTemplate& t) {
     return out;
 }
 
-TEST(DialogTemplate, ParameterDialog) {
+TEST(DialogTemplateTest, ParameterDialog) {
     const DialogTemplate* p = AfxFindDialogTemplate(IDD_GETPARAMS);
     ASSERT_NE(p, nullptr);
     EXPECT_STREQ(p->pszCaption, "Dialog");
@@ -42,7 +42,7 @@ TEST(DialogTemplate, ParameterDialog) {
     EXPECT_EQ(p->items[5].cy, 9);
 }
 
-TEST(DialogTemplate, AboutBox) {
+TEST(DialogTemplateTest, AboutBox) {
     const DialogTemplate* p = AfxFindDialogTemplate(IDD_ABOUTBOX);
     ASSERT_NE(p, nullptr);
     EXPECT_STREQ(p->pszCaption, "About lobu");
@@ -57,11 +57,11 @@ TEST(DialogTemplate, AboutBox) {
         EXPECT_NE(item.nID, IDCANCEL);
 }
 
-TEST(DialogTemplate, UnknownIdHasNone) {
+TEST(DialogTemplateTest, UnknownIdHasNone) {
     EXPECT_EQ(AfxFindDialogTemplate(999), nullptr);
 }
 
-TEST(DialogUnits, QuarterAndEighthOfTheAverageCharacterRounded) {
+TEST(DialogUnitsTest, QuarterAndEighthOfTheAverageCharacterRounded) {
     // A font 6 by 13 pixels on average, as the classic dialog font at 96 dpi.
     EXPECT_EQ(AfxDialogUnitsToPixelsX(187, 6), 281); // 280.5 rounds up
     EXPECT_EQ(AfxDialogUnitsToPixelsX(4, 6), 6);

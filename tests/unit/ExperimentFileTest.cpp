@@ -84,7 +84,7 @@ std::unique_ptr<CLobuDoc> Experiment(CTestHosts& hosts, const char* points, int 
     return doc;
 }
 
-TEST(ExperimentFile, ReadsBackEveryBitAndStepsOnAsTheWrittenOne) {
+TEST(ExperimentFileTest, ReadsBackEveryBitAndStepsOnAsTheWrittenOne) {
     CTestHosts hosts(1234567);
     struct Case {
         const char* name;
@@ -121,7 +121,7 @@ TEST(ExperimentFile, ReadsBackEveryBitAndStepsOnAsTheWrittenOne) {
     }
 }
 
-TEST(ExperimentFile, KeepsValuesNoDecimalFormWouldKeep) {
+TEST(ExperimentFileTest, KeepsValuesNoDecimalFormWouldKeep) {
     CTestHosts hosts;
     auto doc = Experiment(hosts, "4", 2, "-1");
     float nanWithPayload = 0;
@@ -147,12 +147,12 @@ TEST(ExperimentFile, KeepsValuesNoDecimalFormWouldKeep) {
     EXPECT_EQ(Difference(*doc, restored), "");
 }
 
-TEST(ExperimentFile, DocumentWithoutExperimentWritesNothing) {
+TEST(ExperimentFileTest, DocumentWithoutExperimentWritesNothing) {
     CLobuDoc doc;
     EXPECT_EQ(Text(doc), "");
 }
 
-TEST(ExperimentFile, PointsReadersSeeThePointsAlone) {
+TEST(ExperimentFileTest, PointsReadersSeeThePointsAlone) {
     CTestHosts hosts;
     auto doc = Experiment(hosts, "50", 3, "-1");
     std::istringstream in(Text(*doc));
@@ -165,7 +165,7 @@ TEST(ExperimentFile, PointsReadersSeeThePointsAlone) {
     }
 }
 
-TEST(ExperimentFile, OtherFilesAreNoExperiment) {
+TEST(ExperimentFileTest, OtherFilesAreNoExperiment) {
     for (const char* text :
          {"", "1,2\n3,4\n", "x,y\n1,2\n", "# lobu experimental notes\n", "\n# lobu experiment 1\n"}) {
         ExperimentFile::Stored st;
@@ -185,7 +185,7 @@ std::string Edit(const std::string& text, int nLine, const std::string& with) {
     return out;
 }
 
-TEST(ExperimentFile, RefusesDamagedAndNewerFilesWithTheLine) {
+TEST(ExperimentFileTest, RefusesDamagedAndNewerFilesWithTheLine) {
     CTestHosts hosts;
     auto doc = Experiment(hosts, "3", 2, "-1");
     const std::string good = Text(*doc);
@@ -233,7 +233,7 @@ TEST(ExperimentFile, RefusesDamagedAndNewerFilesWithTheLine) {
     }
 }
 
-TEST(ExperimentFile, NoCutOfAFileReadsAsAnExperiment) {
+TEST(ExperimentFileTest, NoCutOfAFileReadsAsAnExperiment) {
     CTestHosts hosts;
     auto doc = Experiment(hosts, "5", 3, "-1");
     const std::string good = Text(*doc);
@@ -243,7 +243,7 @@ TEST(ExperimentFile, NoCutOfAFileReadsAsAnExperiment) {
     }
 }
 
-TEST(ExperimentFile, DocumentLoadsExperimentsAndPointsAndRefusesWithTheFileName) {
+TEST(ExperimentFileTest, DocumentLoadsExperimentsAndPointsAndRefusesWithTheFileName) {
     CTestHosts hosts;
     auto doc = Experiment(hosts, "20", 4, "-1");
     const std::string saved = Text(*doc);

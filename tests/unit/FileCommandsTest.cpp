@@ -64,15 +64,15 @@ void PrintTo(const CauseCase& c, std::ostream* os) {
     *os << CauseCaseName(c) << " gives cause " << c.cause;
 }
 
-class ErrnoToCause : public testing::TestWithParam<CauseCase> {};
+class ErrnoToCauseTest : public testing::TestWithParam<CauseCase> {};
 
-TEST_P(ErrnoToCause, MapsToTheCauseCode) {
+TEST_P(ErrnoToCauseTest, MapsToTheCauseCode) {
     const CauseCase& c = GetParam();
     const std::string path = c.bParentExists ? "/tmp/lobu-none" : "/tmp/lobu-no-such-folder/x";
     EXPECT_EQ(CFileException::OsErrorToCause(c.nErrno, path), c.cause);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ErrnoToCause,
+INSTANTIATE_TEST_SUITE_P(Rows, ErrnoToCauseTest,
                          testing::Values(CauseCase{ENOENT, true, CFileException::fileNotFound},
                                          CauseCase{ENOENT, false, CFileException::badPath},
                                          CauseCase{ENOTDIR, true, CFileException::badPath},
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ErrnoToCause,
                                          CauseCase{EPROTO, true, CFileException::genericException}),
                          [](const testing::TestParamInfo<CauseCase>& i) { return CauseCaseName(i.param); });
 
-TEST(FileException, TextIsTheCauseStringWithThePath) {
+TEST(FileExceptionTest, TextIsTheCauseStringWithThePath) {
     EXPECT_EQ(CFileException(CFileException::fileNotFound, ENOENT, "/a/b").GetErrorMessage(),
               "/a/b was not found.");
     EXPECT_EQ(CFileException(CFileException::diskFull, ENOSPC, "/x").GetErrorMessage(),
@@ -101,9 +101,9 @@ TEST(FileException, TextIsTheCauseStringWithThePath) {
               "An attempt was made to access /y past its end.");
 }
 
-class FileCommands : public testing::Test {
+class FileCommandsTest : public testing::Test {
 protected:
-    FileCommands() : m_msgScope(&m_messages), m_fileScope(&m_files) {
+    FileCommandsTest() : m_msgScope(&m_messages), m_fileScope(&m_files) {
         m_pDoc = m_template.AddDocument(std::make_unique<CDocument>());
         m_template.SetDefaultTitle(m_pDoc);
     }
@@ -116,7 +116,7 @@ protected:
     ScratchDir m_dir;
 };
 
-TEST_F(FileCommands, SaveAsProposesTheTitleAndWritesNothing) {
+TEST_F(FileCommandsTest, SaveAsProposesTheTitleAndWritesNothing) {
     EXPECT_EQ(m_pDoc->GetTitle(), "Lobu1");
     const std::string path = m_dir / "one";
     m_files.answers = {path};
@@ -137,7 +137,7 @@ TEST_F(FileCommands, SaveAsProposesTheTitleAndWritesNothing) {
     EXPECT_TRUE(m_messages.messages.empty());
 }
 
-TEST_F(FileCommands, SaveOfAFileWithContentGoesThroughSaveAs) {
+TEST_F(FileCommandsTest, SaveOfAFileWithContentGoesThroughSaveAs) {
     const std::string path = m_dir / "precious";
     Write(path, "data that must stay");
     ASSERT_TRUE(m_pDoc->OnOpenDocument(path));
@@ -152,7 +152,7 @@ TEST_F(FileCommands, SaveOfAFileWithContentGoesThroughSaveAs) {
     EXPECT_EQ(m_files.seen.size(), 1u);
 }
 
-TEST_F(FileCommands, SaveOfAVanishedFileAsksAgain) {
+TEST_F(FileCommandsTest, SaveOfAVanishedFileAsksAgain) {
     const std::string path = m_dir / "gone";
     m_files.answers = {path};
     ASSERT_TRUE(m_pDoc->DoFileSave());
@@ -162,7 +162,7 @@ TEST_F(FileCommands, SaveOfAVanishedFileAsksAgain) {
     EXPECT_EQ(m_files.seen.size(), 2u);
 }
 
-TEST_F(FileCommands, FailedSaveLeavesNoNewFileAndKeepsTheName) {
+TEST_F(FileCommandsTest, FailedSaveLeavesNoNewFileAndKeepsTheName) {
     const std::string path = m_dir / "missing/x";
     m_files.answers = {path};
     EXPECT_FALSE(m_pDoc->DoFileSave());
@@ -173,7 +173,7 @@ TEST_F(FileCommands, FailedSaveLeavesNoNewFileAndKeepsTheName) {
     EXPECT_FALSE(fs::exists(path));
 }
 
-TEST_F(FileCommands, OpenOfAMissingFileSaysSo) {
+TEST_F(FileCommandsTest, OpenOfAMissingFileSaysSo) {
     const std::string path = m_dir / "nothing";
     EXPECT_FALSE(m_pDoc->OnOpenDocument(path));
     ASSERT_EQ(m_messages.messages.size(), 1u);
@@ -182,7 +182,7 @@ TEST_F(FileCommands, OpenOfAMissingFileSaysSo) {
 
 // A socket cannot be opened as a file at all (ENXIO): it is no document, and saying
 // so is the truth; a hardware error would send the user looking for a broken disk.
-TEST_F(FileCommands, SocketIsNoDocument) {
+TEST_F(FileCommandsTest, SocketIsNoDocument) {
     const std::string path = m_dir / "socket";
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_GE(fd, 0);
@@ -200,7 +200,7 @@ TEST_F(FileCommands, SocketIsNoDocument) {
     EXPECT_TRUE(fs::is_socket(path));
 }
 
-TEST(DocTemplate, CountsAndFindsDocuments) {
+TEST(DocTemplateTest, CountsAndFindsDocuments) {
     ScratchDir dir;
     CDocTemplate tmpl(129);
     CDocument* pA = tmpl.AddDocument(std::make_unique<CDocument>());

@@ -37,7 +37,7 @@ struct CRun {
     const SDH::Seen& Seen() const { return dialogs.seen.at(0); }
 };
 
-TEST(GetParams, OpensShowingTheMembers) {
+TEST(GetParamsTest, OpensShowingTheMembers) {
     CRun run({SDH::PressCancel()});
     EXPECT_EQ(run.Seen().nIDTemplate, static_cast<UINT>(IDD_GETPARAMS));
     EXPECT_EQ(run.Seen().opened.at(IDC_POINTS), "64");
@@ -48,7 +48,7 @@ TEST(GetParams, OpensShowingTheMembers) {
 }
 
 // Out of range values open unchanged, without a message.
-TEST(GetParams, OpensOutOfRangeValuesSilently) {
+TEST(GetParamsTest, OpensOutOfRangeValuesSilently) {
     SDH dialogs;
     CRecordingMessageHost messages;
     CDialogHostScope dialogScope(&dialogs);
@@ -74,9 +74,9 @@ void PrintTo(const FieldCase& c, std::ostream* os) {
     *os << c.name << ": control " << c.nIDC << " \"" << c.text << '"';
 }
 
-class GetParamsField : public testing::TestWithParam<FieldCase> {};
+class GetParamsFieldTest : public testing::TestWithParam<FieldCase> {};
 
-TEST_P(GetParamsField, AcceptsOrReportsAndReturnsToTheField) {
+TEST_P(GetParamsFieldTest, AcceptsOrReportsAndReturnsToTheField) {
     const FieldCase& c = GetParam();
     CRun run({SDH::TypeText(c.nIDC, c.text), SDH::PressOK()});
     if (c.message.empty()) {
@@ -98,7 +98,7 @@ const std::string kPointsRange = "Please enter an integer between 2 and 10000.";
 const std::string kStepsRange = "Please enter an integer between 1 and 100.";
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, GetParamsField,
+    Cases, GetParamsFieldTest,
     testing::Values(
         FieldCase{"PointsLowest", IDC_POINTS, "2", ""}, FieldCase{"PointsHighest", IDC_POINTS, "10000", ""},
         FieldCase{"PointsTooFew", IDC_POINTS, "1", kPointsRange},
@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"PointsThenJunkAfter31", IDC_POINTS, "64" + std::string(29, ' ') + "junk", ""}),
     [](const testing::TestParamInfo<FieldCase>& i) { return std::string(i.param.name); });
 
-TEST(GetParams, StoresTheValuesOnOK) {
+TEST(GetParamsTest, StoresTheValuesOnOK) {
     CRun run({SDH::TypeText(IDC_POINTS, "100"), SDH::TypeText(IDC_STEPS, " 7 "),
               SDH::TypeText(IDC_THRESHOLD, "2.5e-1"), SDH::PressOK()});
     EXPECT_EQ(run.result, IDOK);
@@ -135,7 +135,7 @@ TEST(GetParams, StoresTheValuesOnOK) {
 
 // Later fields are not read: with both integers bad only the points are
 // reported; the steps come up on the next OK.
-TEST(GetParams, BothIntegersBadReportsOnlyThePoints) {
+TEST(GetParamsTest, BothIntegersBadReportsOnlyThePoints) {
     CRun once({SDH::TypeText(IDC_POINTS, "abc"), SDH::TypeText(IDC_STEPS, "0"),
                SDH::TypeText(IDC_THRESHOLD, "x"), SDH::PressOK()});
     EXPECT_EQ(once.messages.Texts(), std::vector<std::string>{kInt});
@@ -152,9 +152,9 @@ TEST(GetParams, BothIntegersBadReportsOnlyThePoints) {
 
 // Whatever the dialog shows when it opens, OK takes unchanged; a value typed
 // with more digits than shown comes back rounded, and then stays.
-class GetParamsRoundTrip : public testing::TestWithParam<double> {};
+class GetParamsRoundTripTest : public testing::TestWithParam<double> {};
 
-TEST_P(GetParamsRoundTrip, ShownThresholdIsAcceptedAsShown) {
+TEST_P(GetParamsRoundTripTest, ShownThresholdIsAcceptedAsShown) {
     CRun first({SDH::PressOK()}, GetParam());
     ASSERT_EQ(first.result, IDOK) << first.Seen().opened.at(IDC_THRESHOLD);
     EXPECT_TRUE(first.messages.messages.empty());
@@ -164,13 +164,13 @@ TEST_P(GetParamsRoundTrip, ShownThresholdIsAcceptedAsShown) {
     EXPECT_EQ(second.dlg.m_dThreshold, first.dlg.m_dThreshold);
 }
 
-INSTANTIATE_TEST_SUITE_P(Thresholds, GetParamsRoundTrip,
+INSTANTIATE_TEST_SUITE_P(Thresholds, GetParamsRoundTripTest,
                          testing::Values(1e-300, 1e300, -1.0, 0.0, 0.1, 123456789012345678.0, 1.0 / 3.0, 1e-5,
                                          1e20, 0.1 + 0.2, 4.9406564584124654e-324, 2.2250738585072014e-308,
                                          1.797693134862314e308, -1.797693134862314e308, 999999999999999.9),
                          [](const testing::TestParamInfo<double>& i) { return RowName(i.param); });
 
-TEST(GetParams, MoreThanFifteenDigitsComeBackRounded) {
+TEST(GetParamsTest, MoreThanFifteenDigitsComeBackRounded) {
     CRun typed({SDH::TypeText(IDC_THRESHOLD, "123456789012345678"), SDH::PressOK()});
     ASSERT_EQ(typed.result, IDOK);
     EXPECT_EQ(typed.dlg.m_dThreshold, 123456789012345678.0);
@@ -201,7 +201,7 @@ private:
     int m_nKind;
 };
 
-TEST(DialogExchange, OtherFailuresShowTheirMessageAndKeepTheDialogOpen) {
+TEST(DialogExchangeTest, OtherFailuresShowTheirMessageAndKeepTheDialogOpen) {
     const std::string expected[] = {"Out of memory.", "Disk full.", "Internal application error."};
     for (int nKind = 0; nKind < 3; ++nKind) {
         SDH dialogs;
@@ -217,7 +217,7 @@ TEST(DialogExchange, OtherFailuresShowTheirMessageAndKeepTheDialogOpen) {
     }
 }
 
-TEST(DialogExchange, NoHostOrNoTemplateGivesMinusOne) {
+TEST(DialogExchangeTest, NoHostOrNoTemplateGivesMinusOne) {
     CDialogHostScope none(nullptr);
     CGetParams dlg;
     EXPECT_EQ(dlg.DoModal(), -1);

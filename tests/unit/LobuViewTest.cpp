@@ -306,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusCase{"HalfwayDigits", 3, 4, 2.0000005, 0.0000005}),
     [](const ::testing::TestParamInfo<StatusCase>& i) { return std::string(i.param.name); });
 
-TEST(StatusText, FreshDocumentLiteral) {
+TEST(StatusLineTest, FreshDocumentLiteral) {
     CLobuDoc doc;
     EXPECT_EQ(CLobuView::StatusText(doc),
               "Step 0 Nr.centroizi: 0 eroare absoluta 0.000000 eroare medie 0.000000");

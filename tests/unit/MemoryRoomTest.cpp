@@ -35,7 +35,7 @@ struct RoomCase {
     std::optional<std::uint64_t> expected;
 };
 
-TEST(MemoryRoom, TakesTheLeastOfTheSystemAndEveryCgroupAbove) {
+TEST(MemoryRoomTest, TakesTheLeastOfTheSystemAndEveryCgroupAbove) {
     const std::string v1 = "/sys/fs/cgroup/memory";
     const std::string v2 = "/sys/fs/cgroup";
     const std::string hybrid = "9:name=systemd:/\n4:memory:/slice/run\n1:cpu:/\n0::/\n";
@@ -123,7 +123,7 @@ TEST(MemoryRoom, TakesTheLeastOfTheSystemAndEveryCgroupAbove) {
 }
 
 // This machine's own figures: some memory is available and no more than it has.
-TEST(MemoryRoom, ReadsThisMachine) {
+TEST(MemoryRoomTest, ReadsThisMachine) {
     const auto available = AvailableMemory();
     ASSERT_TRUE(available.has_value());
     EXPECT_GT(*available, 0u);

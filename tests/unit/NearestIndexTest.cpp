@@ -29,7 +29,7 @@ void ExpectSameAnswers(const std::vector<FPoint>& entries, const std::vector<FPo
     }
 }
 
-TEST(NearestIndex, DistancesThatRoundAlikeGoToTheLowerIndex) {
+TEST(NearestIndexTest, DistancesThatRoundAlikeGoToTheLowerIndex) {
     // (5, 1e-4) is truly farther from the origin than (3, 4), but both round to 5.0f.
     const FPoint farther{5.0f, 1e-4f}, nearer{3.0f, 4.0f};
     ASSERT_EQ(SingleDistance(0, 0, farther.x, farther.y), SingleDistance(0, 0, nearer.x, nearer.y));
@@ -49,7 +49,7 @@ TEST(NearestIndex, DistancesThatRoundAlikeGoToTheLowerIndex) {
     }
 }
 
-TEST(NearestIndex, SentinelIsNeverReached) {
+TEST(NearestIndexTest, SentinelIsNeverReached) {
     // At the origin: exactly 100000 away is too far; just inside counts. The third
     // is below 100000 in double but rounds to 100000 in single.
     const float justInside = std::nextafter(100000.0f, 0.0f);
@@ -77,7 +77,7 @@ TEST(NearestIndex, SentinelIsNeverReached) {
     EXPECT_EQ(empty.NearestDistance(1, 2), 100000.0);
 }
 
-TEST(NearestIndex, CoincidentEntriesAnswerWithTheLowestIndex) {
+TEST(NearestIndexTest, CoincidentEntriesAnswerWithTheLowestIndex) {
     // Thousands of entries on a few positions, as an empty codebook's splits leave them.
     std::vector<FPoint> entries;
     for (int i = 0; i < 5000; ++i)
@@ -95,7 +95,7 @@ TEST(NearestIndex, CoincidentEntriesAnswerWithTheLowestIndex) {
     ExpectSameAnswers(entries, {{10, 10}, {10.5f, 10.5f}, {11, 11}, {0, 0}, {-3, 5}, {1e6f, -1e6f}});
 }
 
-TEST(NearestIndex, EqualDistancesAcrossCellsGoToTheLowerIndex) {
+TEST(NearestIndexTest, EqualDistancesAcrossCellsGoToTheLowerIndex) {
     // Four entries one unit from (50, 50) on the axes, each index order, amid a lattice.
     const FPoint ring[] = {{51, 50}, {49, 50}, {50, 51}, {50, 49}};
     std::vector<int> order{0, 1, 2, 3};
@@ -110,7 +110,7 @@ TEST(NearestIndex, EqualDistancesAcrossCellsGoToTheLowerIndex) {
     } while (std::next_permutation(order.begin(), order.end()));
 }
 
-TEST(NearestIndex, EntriesThatCannotBeMeasuredAreNeverPicked) {
+TEST(NearestIndexTest, EntriesThatCannotBeMeasuredAreNeverPicked) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::vector<FPoint> entries{{inf, 0}, {nan, 1}, {3, 3}, {-inf, -inf}, {1, nan}, {2, 2}};
@@ -123,7 +123,7 @@ TEST(NearestIndex, EntriesThatCannotBeMeasuredAreNeverPicked) {
 
 // The step asks with hints, the entries it expects near: a hint measured first must
 // not keep an entry of a higher index that only rounds to the same distance.
-TEST(NearestIndex, HintedAndCrossCellTiesMatchTheExhaustiveSearch) {
+TEST(NearestIndexTest, HintedAndCrossCellTiesMatchTheExhaustiveSearch) {
     // Both one unit off 5 in the sum, both 5.0f away from the origin once rounded.
     enum class Cells { Same, AcrossColumns, AcrossRows };
     const struct Placement {
@@ -188,7 +188,7 @@ TEST(NearestIndex, HintedAndCrossCellTiesMatchTheExhaustiveSearch) {
 
 // Once a mean overflows, no entry can be measured: the index has nothing to hold, yet
 // every question, the error's after a move included, has the exhaustive answer.
-TEST(NearestIndex, CodebookWithoutAMeasurableEntry) {
+TEST(NearestIndexTest, CodebookWithoutAMeasurableEntry) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const struct Case {
@@ -264,7 +264,7 @@ std::vector<FPoint> MakeCloud(Shape shape, int n, std::mt19937& rng) {
     return v;
 }
 
-TEST(NearestIndex, RandomAndAdversarialCodebooksMatchTheExhaustiveSearch) {
+TEST(NearestIndexTest, RandomAndAdversarialCodebooksMatchTheExhaustiveSearch) {
     const Shape shapes[] = {Shape::Uniform, Shape::Clustered, Shape::Lattice, Shape::Tiny,
                             Shape::Huge,    Shape::Extreme,   Shape::Line};
     std::mt19937 rng(20261216);
@@ -292,7 +292,7 @@ TEST(NearestIndex, RandomAndAdversarialCodebooksMatchTheExhaustiveSearch) {
 // The error's search after an update: the positions that stayed, searched in the
 // index built before the move, and the moved entries in an index of their own,
 // give the exhaustive search's distance over the codebook as it is now.
-TEST(NearestIndex, PositionsThatStayedAndEntriesThatMovedGiveTheWholeCodebooksDistance) {
+TEST(NearestIndexTest, PositionsThatStayedAndEntriesThatMovedGiveTheWholeCodebooksDistance) {
     std::mt19937 rng(7);
     for (const Shape shape : {Shape::Lattice, Shape::Clustered, Shape::Tiny, Shape::Huge}) {
         for (const int n : {10, 60, 3000}) {

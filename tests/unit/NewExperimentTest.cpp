@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(NewDocument, HoldsTheConstructionValues) {
+TEST(NewDocumentTest, HoldsTheConstructionValues) {
     CLobuDoc doc;
     EXPECT_EQ(doc.m_dThreshold, -1.0);
     EXPECT_FALSE(doc.m_bExperiment);
@@ -33,7 +33,7 @@ TEST(NewDocument, HoldsTheConstructionValues) {
     EXPECT_TRUE(doc.IsConsistent());
 }
 
-TEST(NewExperiment, DialogProposesDefaultsThenTheLastAcceptedValues) {
+TEST(NewExperimentTest, DialogProposesDefaultsThenTheLastAcceptedValues) {
     CTestHosts hosts;
     CLobuDoc doc;
     hosts.AcceptParams("100", "5", "0.25");
@@ -51,7 +51,7 @@ TEST(NewExperiment, DialogProposesDefaultsThenTheLastAcceptedValues) {
     EXPECT_EQ(hosts.dialogs.seen[1].opened.at(IDC_THRESHOLD), "0.25");
 }
 
-TEST(NewExperiment, AcceptedDialogStartsAFreshExperiment) {
+TEST(NewExperimentTest, AcceptedDialogStartsAFreshExperiment) {
     CTestHosts hosts;
     CLobuDoc doc;
     hosts.AcceptParams("10", "3", "2.5");
@@ -78,7 +78,7 @@ TEST(NewExperiment, AcceptedDialogStartsAFreshExperiment) {
 }
 
 // Cancel, and a dialog that cannot be made, change nothing of a running experiment.
-TEST(NewExperiment, DialogNotConfirmedChangesNothing) {
+TEST(NewExperimentTest, DialogNotConfirmedChangesNothing) {
     for (bool bCannotCreate : {false, true}) {
         CTestHosts hosts;
         CLobuDoc doc;
@@ -114,7 +114,7 @@ TEST(NewExperiment, DialogNotConfirmedChangesNothing) {
     }
 }
 
-TEST(Generation, SeedsWithTheClockAndDrawsXThenY) {
+TEST(GenerationTest, SeedsWithTheClockAndDrawsXThenY) {
     CTestHosts hosts(123456789u);
     auto doc = std::make_unique<CLobuDoc>();
     doc->m_nWidth = 640;
@@ -135,7 +135,7 @@ TEST(Generation, SeedsWithTheClockAndDrawsXThenY) {
 }
 
 // Draws of 0 and 32767 give 0 and exactly the extent; y = height maps to row 0.
-TEST(Generation, ExtremeDrawsReachTheEdges) {
+TEST(GenerationTest, ExtremeDrawsReachTheEdges) {
     struct Case {
         int rx, ry;
     };
@@ -155,7 +155,7 @@ TEST(Generation, ExtremeDrawsReachTheEdges) {
     }
 }
 
-TEST(Generation, TwoExperimentsInTheSameSecondAreIdentical) {
+TEST(GenerationTest, TwoExperimentsInTheSameSecondAreIdentical) {
     CTestHosts hosts(1700000000u);
     CLobuDoc a, b;
     for (CLobuDoc* d : {&a, &b}) {
@@ -185,7 +185,7 @@ TEST(Generation, TwoExperimentsInTheSameSecondAreIdentical) {
 }
 
 // A client area under 20 pixels: y between the negative height and 0, mapping unchanged.
-TEST(Generation, NegativeHeight) {
+TEST(GenerationTest, NegativeHeight) {
     CTestHosts hosts(42);
     CLobuDoc doc;
     doc.m_nWidth = 50;
@@ -201,7 +201,7 @@ TEST(Generation, NegativeHeight) {
     }
 }
 
-TEST(PixelMapping, TruncatesTowardZeroAndSaturates) {
+TEST(PixelMappingTest, TruncatesTowardZeroAndSaturates) {
     struct Case {
         float v;
         std::int32_t expected;
@@ -226,7 +226,7 @@ TEST(PixelMapping, TruncatesTowardZeroAndSaturates) {
               CPoint(0, std::numeric_limits<std::int32_t>::max()));
 }
 
-TEST(Document, SerializeNeitherWritesNorReadsAndNewDocumentKeepsTheExperimentFree) {
+TEST(DocumentTest, SerializeNeitherWritesNorReadsAndNewDocumentKeepsTheExperimentFree) {
     CLobuDoc doc;
     CArchive store(CArchive::store), load(CArchive::load);
     doc.Serialize(store);

@@ -2,14 +2,14 @@
 
 #include "experiment/Random.h"
 
-TEST(Random, MatchesTheRuntimeSequenceAfterSeedOne) {
+TEST(RandomTest, MatchesTheRuntimeSequenceAfterSeedOne) {
     SeedRandom(1);
     const int expected[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358, 26962, 24464};
     for (int e : expected)
         EXPECT_EQ(NextRandom(), e);
 }
 
-TEST(Random, SeedZeroAndWrapAround) {
+TEST(RandomTest, SeedZeroAndWrapAround) {
     SeedRandom(0);
     EXPECT_EQ(NextRandom(), 38); // (2531011 >> 16) & 0x7FFF
     SeedRandom(0xFFFFFFFFu);

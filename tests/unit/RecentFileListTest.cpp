@@ -96,7 +96,7 @@ TEST_F(RecentFileListTest, RemoveClosesTheGap) {
     EXPECT_EQ(Entries(list), (std::vector<std::string>{P("c"), P("a"), "", ""}));
 }
 
-TEST(RecentFilePath, MissingFileTakesItsAbsoluteNormalForm) {
+TEST(RecentFilePathTest, MissingFileTakesItsAbsoluteNormalForm) {
     const fs::path cwd = fs::current_path();
     EXPECT_EQ(CRecentFileList::CanonicalPath("no-such-dir/../no-such-file"), (cwd / "no-such-file").string());
     EXPECT_EQ(CRecentFileList::CanonicalPath("/no/such//dir/./f"), "/no/such/dir/f");
@@ -105,7 +105,7 @@ TEST(RecentFilePath, MissingFileTakesItsAbsoluteNormalForm) {
     EXPECT_EQ(CRecentFileList::CanonicalPath(""), "");
 }
 
-TEST(RecentFilePath, EmptyNameIsNotAdded) {
+TEST(RecentFilePathTest, EmptyNameIsNotAdded) {
     CRecentFileList list(4);
     list.Add("");
     EXPECT_EQ(list[0], "");

@@ -33,7 +33,7 @@ bool operator==(const ExpectedItem& a, const ExpectedItem& b) {
     return a.popup == b.popup && a.item == b.item && a.nID == b.nID;
 }
 
-TEST(Menus, MainMenuHasNoEditAndNoWindow) {
+TEST(MenusTest, MainMenuHasNoEditAndNoWindow) {
     const CMenuDef* pMenu = AfxFindMenu(128);
     ASSERT_NE(pMenu, nullptr);
     const std::vector<ExpectedItem> expected = {
@@ -43,7 +43,7 @@ TEST(Menus, MainMenuHasNoEditAndNoWindow) {
     EXPECT_EQ(Flatten(*pMenu), expected);
 }
 
-TEST(Menus, DocumentMenu) {
+TEST(MenusTest, DocumentMenu) {
     const CMenuDef* pMenu = AfxFindMenu(129);
     ASSERT_NE(pMenu, nullptr);
     const std::vector<ExpectedItem> expected = {
@@ -65,7 +65,7 @@ TEST(Menus, DocumentMenu) {
     EXPECT_EQ(AfxFindMenu(130), nullptr);
 }
 
-TEST(Accelerators, FourteenVirtualKeyEntries) {
+TEST(AcceleratorsTest, FourteenVirtualKeyEntries) {
     const auto table = AfxFindAccelTable(128);
     struct Row {
         std::uint8_t fVirt;
@@ -88,7 +88,7 @@ TEST(Accelerators, FourteenVirtualKeyEntries) {
     EXPECT_TRUE(AfxFindAccelTable(129).empty());
 }
 
-TEST(ToolBar, TenItemsAndEightPictures) {
+TEST(ToolBarTest, TenItemsAndEightPictures) {
     const CToolBarDef* pBar = AfxFindToolBar(128);
     ASSERT_NE(pBar, nullptr);
     EXPECT_EQ(pBar->cxButton, 16);
@@ -119,7 +119,7 @@ TEST(ToolBar, TenItemsAndEightPictures) {
     EXPECT_EQ(black, RGB(0, 0, 0));
 }
 
-TEST(Strings, EveryCommandOfTheTablesHasAPromptAndATip) {
+TEST(StringsTest, EveryCommandOfTheTablesHasAPromptAndATip) {
     std::set<UINT> ids;
     for (UINT nMenu : {128u, 129u})
         for (const CMenuPopupDef& p : AfxFindMenu(nMenu)->popups)
@@ -149,14 +149,14 @@ void PrintTo(const PromptCase& c, std::ostream* os) {
     *os << c.nID << " \"" << c.prompt << '"';
 }
 
-class MenuItemPrompt : public testing::TestWithParam<PromptCase> {};
+class MenuItemPromptTest : public testing::TestWithParam<PromptCase> {};
 
-TEST_P(MenuItemPrompt, IsTheCommandsOrTheWindowMenusString) {
+TEST_P(MenuItemPromptTest, IsTheCommandsOrTheWindowMenusString) {
     EXPECT_EQ(AfxMenuItemPrompt(GetParam().nID), GetParam().prompt);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Rows, MenuItemPrompt,
+    Rows, MenuItemPromptTest,
     testing::Values(PromptCase{57634, "Pasul urmator - "}, PromptCase{57665, "Iesire"},
                     PromptCase{61440, "Change the window size"},
                     PromptCase{61456, "Change the window position"},

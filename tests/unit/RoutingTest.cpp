@@ -36,7 +36,7 @@ const AFX_MSGMAP_ENTRY kFrameEntries[] = {
 };
 const AFX_MSGMAP CFrameLike::messageMap = {&CCmdTarget::messageMap, kFrameEntries};
 
-TEST(Routing, DocumentCommandsAreEnabledOnlyWithADocumentOnTheRoute) {
+TEST(RoutingTest, DocumentCommandsAreEnabledOnlyWithADocumentOnTheRoute) {
     CTestHosts hosts;
     CLobuDoc doc;
     CFrameLike frame;
@@ -51,7 +51,7 @@ TEST(Routing, DocumentCommandsAreEnabledOnlyWithADocumentOnTheRoute) {
         EXPECT_FALSE(AfxQueryCommand(withDoc, id).m_bEnabled) << id;
 }
 
-TEST(Routing, DispatchRunsTheFirstHandlerAndDropsDisabledCommands) {
+TEST(RoutingTest, DispatchRunsTheFirstHandlerAndDropsDisabledCommands) {
     CTestHosts hosts;
     CLobuDoc doc;
     CFrameLike frame;
@@ -69,7 +69,7 @@ TEST(Routing, DispatchRunsTheFirstHandlerAndDropsDisabledCommands) {
     EXPECT_EQ(frame.nGreyedRuns, 0);
 }
 
-TEST(Routing, UpdateHandlersSetChecksAndRangesPassTheId) {
+TEST(RoutingTest, UpdateHandlersSetChecksAndRangesPassTheId) {
     CFrameLike frame;
     CCmdUI ui = AfxQueryCommand({&frame}, ID_VIEW_TOOLBAR);
     EXPECT_TRUE(ui.m_bEnabled);
@@ -84,7 +84,7 @@ TEST(Routing, UpdateHandlersSetChecksAndRangesPassTheId) {
     EXPECT_FALSE(AfxDispatchCommand({&frame}, 2010));
 }
 
-TEST(Routing, FailuresInsideACommandAreReportedAndTheCommandCountsAsDone) {
+TEST(RoutingTest, FailuresInsideACommandAreReportedAndTheCommandCountsAsDone) {
     CTestHosts hosts;
     CFrameLike frame;
     EXPECT_TRUE(AfxDispatchCommand({&frame}, 1001));

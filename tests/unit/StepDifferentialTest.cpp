@@ -66,7 +66,7 @@ struct Area {
 
 // Experiments as the window makes them: points drawn from the seeded source over
 // areas from 1 x 1 to near 2^31, negative heights included.
-TEST(StepDifferential, GeneratedExperimentsMatchTheSearchesAsWritten) {
+TEST(StepDifferentialTest, GeneratedExperimentsMatchTheSearchesAsWritten) {
     const Area areas[] = {{1, 1}, {3, 2}, {100, 100}, {640, 400}, {1000, -700}, {0, 5},
                           {2147483647, 2147483647}, {2147483000, -20}, {0, 0}};
     std::mt19937 rng(7);
@@ -95,7 +95,7 @@ TEST(StepDifferential, GeneratedExperimentsMatchTheSearchesAsWritten) {
 
 // Point sets the random source rarely makes: lattices where every distance ties,
 // all points on one spot, clusters, huge and mixed magnitudes.
-TEST(StepDifferential, AdversarialPointSetsMatchTheSearchesAsWritten) {
+TEST(StepDifferentialTest, AdversarialPointSetsMatchTheSearchesAsWritten) {
     std::mt19937 rng(11);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     auto lattice = [&](int n, int side) {
@@ -144,7 +144,7 @@ TEST(StepDifferential, AdversarialPointSetsMatchTheSearchesAsWritten) {
 }
 
 // Many small random experiments: the bulk of the differential evidence.
-TEST(StepDifferential, HundredsOfSmallRandomExperiments) {
+TEST(StepDifferentialTest, HundredsOfSmallRandomExperiments) {
     std::mt19937 rng(2026);
     for (int run = 0; run < 300; ++run) {
         const std::int32_t nWidth = static_cast<std::int32_t>(rng() % 6 == 0 ? rng() % 4 : rng() % 2000);

@@ -24,7 +24,7 @@ std::int64_t ResidentBytes() {
     return -1;
 }
 
-TEST(StepMemory, BlockGivenBackServesTheNextRequest) {
+TEST(StepMemoryTest, BlockGivenBackServesTheNextRequest) {
     CStepMemory memory;
     void* p = memory.Allocate(8 * kMiB);
     ASSERT_NE(p, nullptr);
@@ -38,7 +38,7 @@ TEST(StepMemory, BlockGivenBackServesTheNextRequest) {
 
 // A step's arrays are twice the last step's: a kept block too small is grown, and
 // what it held stays (no new block beside it).
-TEST(StepMemory, SmallerKeptBlockIsGrownKeepingItsContents) {
+TEST(StepMemoryTest, SmallerKeptBlockIsGrownKeepingItsContents) {
     CStepMemory memory;
     auto* p = static_cast<unsigned char*>(memory.Allocate(4 * kMiB));
     for (std::size_t i = 0; i < 4 * kMiB; i += 4096)
@@ -55,7 +55,7 @@ TEST(StepMemory, SmallerKeptBlockIsGrownKeepingItsContents) {
 }
 
 // Blocks below a huge page are pieces of one, each size kept for its next request.
-TEST(StepMemory, SmallBlocksShareHugePages) {
+TEST(StepMemoryTest, SmallBlocksShareHugePages) {
     CStepMemory memory;
     void* a = memory.Allocate(5000);
     void* b = memory.Allocate(300 * 1024);
@@ -75,7 +75,7 @@ TEST(StepMemory, SmallBlocksShareHugePages) {
     memory.Free(a, 8000);
 }
 
-TEST(StepMemory, AllocatorLeavesSmallArraysAndCopiesToTheLibrary) {
+TEST(StepMemoryTest, AllocatorLeavesSmallArraysAndCopiesToTheLibrary) {
     CStepMemory memory;
     {
         CStepArray<FPoint> small(100, FPoint{}, CStepAllocator<FPoint>(&memory));
@@ -98,7 +98,7 @@ TEST(StepMemory, AllocatorLeavesSmallArraysAndCopiesToTheLibrary) {
 
 // Closing a large experiment gives its memory back to the system: nothing of its
 // steps stays resident once the document is gone.
-TEST(StepMemory, DocumentGivesItsMemoryBack) {
+TEST(StepMemoryTest, DocumentGivesItsMemoryBack) {
     CTestHosts hosts;
     const std::int64_t nBefore = ResidentBytes();
     ASSERT_GT(nBefore, 0);

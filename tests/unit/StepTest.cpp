@@ -33,7 +33,7 @@ double Distance(const FPoint& p, const FPoint& c) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
-TEST(Step, WithoutAnExperimentNothingHappens) {
+TEST(StepTest, WithoutAnExperimentNothingHappens) {
     CTestHosts hosts;
     CLobuDoc doc;
     const std::uint32_t state = GetRandomState();
@@ -44,7 +44,7 @@ TEST(Step, WithoutAnExperimentNothingHappens) {
     EXPECT_TRUE(hosts.messages.messages.empty());
 }
 
-TEST(Step, FirstStepIsTheSinglePrecisionMeanAndTakesNoDraws) {
+TEST(StepTest, FirstStepIsTheSinglePrecisionMeanAndTakesNoDraws) {
     CTestHosts hosts;
     // Sums in index order in single precision: 8192 + 0.0004 stays 8192.
     auto doc = MakeDocWithPoints({{8192.0f, 3.0f, 0}, {0.0004f, 4.0f, 0}, {0.0004f, 8.0f, 0}}, 100, 50);
@@ -66,7 +66,7 @@ TEST(Step, FirstStepIsTheSinglePrecisionMeanAndTakesNoDraws) {
     EXPECT_TRUE(doc->IsConsistent());
 }
 
-TEST(Step, TwoPointsMeetAtTheirMidpoint) {
+TEST(StepTest, TwoPointsMeetAtTheirMidpoint) {
     CTestHosts hosts;
     auto doc = MakeDocWithPoints({{1.0f, 2.0f, 0}, {4.0f, 7.0f, 0}});
     doc->OnNextStep();
@@ -75,7 +75,7 @@ TEST(Step, TwoPointsMeetAtTheirMidpoint) {
 }
 
 // Second step: entry 1 is entry 0 moved one pixel per axis, x sign from the first draw.
-TEST(Step, SplitSignsFollowTheDraws) {
+TEST(StepTest, SplitSignsFollowTheDraws) {
     struct Case {
         int rx;
         float sx;
@@ -101,7 +101,7 @@ TEST(Step, SplitSignsFollowTheDraws) {
     }
 }
 
-TEST(Step, NearestEntryWinsAndTiesGoToTheLowerIndex) {
+TEST(StepTest, NearestEntryWinsAndTiesGoToTheLowerIndex) {
     CTestHosts hosts;
     // Mean (10, 10); after the split entry 1 lies at (10 + sx, 10 + sy).
     auto doc = MakeDocWithPoints({{9.0f, 9.0f, 0}, {11.0f, 11.0f, 0}, {10.0f, 10.0f, 0}, {10.0f, 10.0f, 0}});
@@ -124,7 +124,7 @@ TEST(Step, NearestEntryWinsAndTiesGoToTheLowerIndex) {
 }
 
 // Points farther than 100000 from every entry keep their entry and count 100000 each.
-TEST(Step, FarPointsKeepTheirAssignmentAndCountTheSentinel) {
+TEST(StepTest, FarPointsKeepTheirAssignmentAndCountTheSentinel) {
     CTestHosts hosts;
     auto doc = MakeDocWithPoints({{0.0f, 0.0f, 0}, {300000.0f, 0.0f, 0}});
     doc->OnNextStep();
@@ -138,7 +138,7 @@ TEST(Step, FarPointsKeepTheirAssignmentAndCountTheSentinel) {
 }
 
 // The assignment uses the split codebook; the error the updated one, in double precision.
-TEST(Step, ErrorMeasuresAgainstTheUpdatedCodebook) {
+TEST(StepTest, ErrorMeasuresAgainstTheUpdatedCodebook) {
     CTestHosts hosts(5);
     CLobuDoc doc;
     doc.m_nWidth = 640;
@@ -174,7 +174,7 @@ TEST(Step, ErrorMeasuresAgainstTheUpdatedCodebook) {
     }
 }
 
-TEST(Step, CodebookPixelsUseTheHeightOfTheMoment) {
+TEST(StepTest, CodebookPixelsUseTheHeightOfTheMoment) {
     CTestHosts hosts;
     auto doc = MakeDocWithPoints({{10.0f, 30.0f, 0}, {20.0f, 50.0f, 0}}, 100, 100);
     const CPoint pointPix = doc->m_pPointPix[0];
@@ -185,7 +185,7 @@ TEST(Step, CodebookPixelsUseTheHeightOfTheMoment) {
 }
 
 // The step-limit message comes before anything of its step changes but the counter.
-TEST(StepMessages, StepLimitComesFirstAndOnlyAtTheLimit) {
+TEST(StepMessagesTest, StepLimitComesFirstAndOnlyAtTheLimit) {
     for (int nLimit : {1, 3}) {
         CTestHosts hosts;
         auto doc = MakeDocWithPoints({{1.0f, 1.0f, 0}, {5.0f, 9.0f, 0}, {7.0f, 2.0f, 0}});
@@ -213,7 +213,7 @@ TEST(StepMessages, StepLimitComesFirstAndOnlyAtTheLimit) {
     }
 }
 
-TEST(StepMessages, ThresholdOnlyWhenStrictlyBelowAndComesAfterEverything) {
+TEST(StepMessagesTest, ThresholdOnlyWhenStrictlyBelowAndComesAfterEverything) {
     // The mean error of this experiment's first two steps.
     double meanAfter1 = 0, meanAfter2 = 0;
     {
@@ -265,7 +265,7 @@ TEST(StepMessages, ThresholdOnlyWhenStrictlyBelowAndComesAfterEverything) {
 
 // A step whose arrays would pass the bound ends as a failed allocation: reported,
 // the document whole and drawable, later steps refused alike, a new experiment fine.
-TEST(CodebookBound, RefusedStepLeavesAConsistentDocument) {
+TEST(CodebookBoundTest, RefusedStepLeavesAConsistentDocument) {
     CTestHosts hosts;
     CLobuDoc::SetCodebookBudget(CLobuDoc::CodebookBytes(4));
     CLobuDoc doc;
@@ -309,7 +309,7 @@ struct BudgetScope {
 // messages are as if it had not been asked for, apart from "Out of memory." once.
 // The step that reaches the limit and is refused says nothing of the limit; the
 // step that does reach it later does.
-TEST(CodebookBound, RefusedStepIsNoStep) {
+TEST(CodebookBoundTest, RefusedStepIsNoStep) {
     CTestHosts hosts;
     BudgetScope budget(CLobuDoc::CodebookBytes(2));
     auto doc = MakeDocWithPoints({{1.0f, 1.0f, 0}, {5.0f, 9.0f, 0}, {7.0f, 2.0f, 0}, {3.0f, 3.0f, 0}});
@@ -347,7 +347,7 @@ TEST(CodebookBound, RefusedStepIsNoStep) {
 // The count guard: a codebook of 2^30 entries cannot double in a 32-bit count,
 // whatever memory is allowed. The arrays are not that large here; the guard must
 // refuse before it touches them.
-TEST(CodebookBound, LargestCodebookIsNotDoubled) {
+TEST(CodebookBoundTest, LargestCodebookIsNotDoubled) {
     CTestHosts hosts;
     BudgetScope budget(std::numeric_limits<std::uint64_t>::max());
     auto doc = MakeDocWithPoints({{1.0f, 1.0f, 0}, {5.0f, 9.0f, 0}});
@@ -369,7 +369,7 @@ TEST(CodebookBound, LargestCodebookIsNotDoubled) {
     EXPECT_EQ(doc->m_pCodebook[0].x, codebook[0].x);
 }
 
-TEST(CodebookBound, DefaultLeavesRoomForUsualStepsAndStopsBeforeTheCountOverflows) {
+TEST(CodebookBoundTest, DefaultLeavesRoomForUsualStepsAndStopsBeforeTheCountOverflows) {
     EXPECT_GE(CLobuDoc::GetCodebookBudget(), CLobuDoc::CodebookBytes(1 << 16));
     // The largest codebook a 32-bit count can double to.
     EXPECT_EQ(CLobuDoc::kMaxCentroids, 1 << 30);

@@ -47,7 +47,7 @@ public:
     void OnDraw(CDC*) override {}
 };
 
-TEST(WaitCursor, BusyDuringTheStepButNotWhileItsMessagesWait) {
+TEST(WaitCursorTest, BusyDuringTheStepButNotWhileItsMessagesWait) {
     CTestHosts hosts;
     CRecordingWaitCursor cursor;
     auto doc = MakeDocWithPoints({{1, 1, 0}, {9, 9, 0}, {5, 2, 0}});
@@ -70,7 +70,7 @@ TEST(WaitCursor, BusyDuringTheStepButNotWhileItsMessagesWait) {
     doc->RemoveView(&view);
 }
 
-TEST(WaitCursor, OffAgainWhenTheStepFails) {
+TEST(WaitCursorTest, OffAgainWhenTheStepFails) {
     CTestHosts hosts;
     CRecordingWaitCursor cursor;
     auto doc = MakeDocWithPoints({{1, 1, 0}, {9, 9, 0}});

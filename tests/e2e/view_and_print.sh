@@ -2,7 +2,7 @@
 # The experiment window as a user sees it, and Ctrl+P on a real print queue:
 # the picture changes with Ctrl+X and each Ctrl+C, and the printed page carries
 # the same blue links and black marks at its top-left corner.
-# Usage: ViewAndPrint.sh <lobu> <lobu-run>
+# Usage: view_and_print.sh <lobu> <lobu-run>
 set -euo pipefail
 LOBU=$1
 HERE=$(cd "$(dirname "$0")" && pwd)

@@ -4,7 +4,7 @@
 # Close, Exit. Dialogs and message boxes take the keyboard when they open and give
 # it back when they close: no key here is sent after focusing a window by hand,
 # except at start-up on a bare X server. With E2E_WM=openbox it runs under a window manager.
-# Usage: ShellSession.sh <lobu> <lobu-run>
+# Usage: shell_session.sh <lobu> <lobu-run>
 set -euo pipefail
 LOBU=$1
 source "$(dirname "$0")/lib/session.bash"
