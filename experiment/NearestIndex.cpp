@@ -4,7 +4,7 @@
 #include <bit>
 #include <limits>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(LOBU_SCALAR)
 #include <emmintrin.h>
 #endif
 
@@ -212,7 +212,6 @@ void CNearestIndex::Release() {
 
 void CNearestIndex::Build(const FPoint* pEntries, std::int32_t nEntries) {
     m_nEntries = std::max<std::int32_t>(nEntries, 0);
-    m_pSource = pEntries;
     m_nDistinct = 0;
     m_nSlots = 0;
     m_nCols = m_nRows = 0;
@@ -452,7 +451,7 @@ template <class Search> void CNearestIndex::Visit(float x, float y, Search& sear
             return;
     }
 }
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(LOBU_SCALAR)
 namespace {
 // The least of four lanes and least itself, NaN lanes left out.
 double LeastOfLanes(__m128d lo, __m128d hi, double least) {
@@ -475,7 +474,7 @@ std::int32_t CNearestIndex::FlatNearest(float x, float y) const {
     const std::size_t nPadded = (n + kFlatGroup - 1) / kFlatGroup * kFlatGroup;
     alignas(16) double sums[kFlatMax + kFlatGroup];
     double least = std::numeric_limits<double>::infinity();
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(LOBU_SCALAR)
     // The same operations as the scalar distance, lane by lane: float differences
     // widened exactly to double, then squares and sum in double.
     const __m128 px = _mm_set1_ps(x), py = _mm_set1_ps(y);
@@ -518,7 +517,7 @@ double CNearestIndex::FlatLeastSquare(float x, float y, double bound) const {
     const std::size_t n = static_cast<std::size_t>(m_nEntries);
     const std::size_t nPadded = (n + kFlatGroup - 1) / kFlatGroup * kFlatGroup;
     double least = bound;
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(LOBU_SCALAR)
     const __m128d px = _mm_set1_pd(x), py = _mm_set1_pd(y);
     __m128d leastLo = _mm_set1_pd(least), leastHi = leastLo;
     for (std::size_t k = 0; k < nPadded; k += kFlatGroup) {
@@ -551,10 +550,20 @@ std::int32_t CNearestIndex::FindNearest(float x, float y, std::int32_t nHint1, s
     // A real entry measured first only tightens the bounds: the rule then sees it
     // among the others as the exhaustive search would.
     for (const std::int32_t k : {nHint1, nHint2})
-        if (k >= 0 && k < m_nEntries)
-            search.Consider(m_pSource[k].x, m_pSource[k].y, k);
+        if (const Entry* pAt = HintPosition(k))
+            search.Consider(pAt->x, pAt->y, k);
     Visit(x, y, search);
     return search.nBest;
+}
+
+// Where the index keeps entry k's position (its own copy, or that of the lowest
+// entry on the same spot, which measures alike); null for an entry left out, which
+// no search picks anyway.
+const CNearestIndex::Entry* CNearestIndex::HintPosition(std::int32_t k) const {
+    if (k < 0 || k >= m_nEntries || m_nCols == 0)
+        return nullptr;
+    const std::uint32_t nSlot = m_slotOf[static_cast<std::size_t>(k)];
+    return nSlot == kNoSlot ? nullptr : &m_entries[nSlot];
 }
 
 double CNearestIndex::NearestDistance(float x, float y, std::int32_t nHint) const {
@@ -563,8 +572,8 @@ double CNearestIndex::NearestDistance(float x, float y, std::int32_t nHint) cons
     if (m_bFlat) // a root of 100000 or more never counts
         return std::min(std::sqrt(FlatLeastSquare(x, y, kSquareSentinel)), kDoubleSentinel);
     DoubleSearch search{x, y};
-    if (nHint >= 0 && nHint < m_nEntries)
-        search.Consider(m_pSource[nHint].x, m_pSource[nHint].y, nHint);
+    if (const Entry* pAt = HintPosition(nHint))
+        search.Consider(pAt->x, pAt->y, nHint);
     // On its entry, as most points are in a large codebook: nothing is nearer.
     if (search.nearestSq == 0.0)
         return 0.0;

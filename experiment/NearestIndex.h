@@ -49,8 +49,8 @@ public:
     explicit CNearestIndex(CStepMemory* pMemory = nullptr)
         : m_pMemory(pMemory), m_flatX(pMemory), m_flatY(pMemory), m_entries(pMemory), m_slotOf(pMemory),
           m_stayed(pMemory), m_first(CStepAllocator<std::int32_t>(pMemory)), m_count(pMemory) {}
-    // Indexes entries 0 to nEntries - 1. Their x and y are copied, but hints read the
-    // array itself: it must stay as it is while the index answers with hints.
+    // Indexes entries 0 to nEntries - 1. Their x and y are copied: the array may
+    // change afterwards, and hints are measured at the positions the index keeps.
     void Build(const FPoint* pEntries, std::int32_t nEntries);
     // Gives the memory back; the index is empty afterwards.
     void Release();
@@ -124,6 +124,7 @@ private:
     template <class Search> bool ScanAround(float x, float y, double radius, Search& search) const;
     template <class Search> void Visit(float x, float y, Search& search) const;
     std::int32_t FlatNearest(float x, float y) const;
+    const Entry* HintPosition(std::int32_t k) const;
     double FlatLeastSquare(float x, float y, double bound) const;
 
     CStepMemory* m_pMemory = nullptr;
@@ -133,10 +134,11 @@ private:
     // the grid's bookkeeping. Its coordinates, padded with NaN to whole groups.
     bool m_bFlat = false;
     Scratch<float> m_flatX, m_flatY;
-    const FPoint* m_pSource = nullptr;
     // Entries with a coordinate that is NaN or infinite are never picked by either
     // search (their distance never compares below a sentinel) and are left out.
-    Scratch<Entry> m_entries;           // grouped by cell, in index order within a cell
+    // Grouped by cell; within a cell in no particular order (crowded cells are sorted
+    // by position): ties are settled by each entry's index, never by its place here.
+    Scratch<Entry> m_entries;
     // Each entry's cell while building, then its slot: where its position is kept
     // (its own, or that of the lowest entry on the same position).
     Scratch<std::uint32_t> m_slotOf;

@@ -134,9 +134,9 @@ private:
     // trace: the counts, the errors and the random source's state; and, once a step
     // has swapped its new arrays in, the old ones and the assignments it rewrote.
     struct CSnapshot {
-        double dThreshold, dMeanError, dTotalError;
-        std::int32_t nPoints, nMaxSteps, nStep, nCentroids;
-        std::uint32_t nRandomState;
+        double dThreshold = 0, dMeanError = 0, dTotalError = 0;
+        std::int32_t nPoints = 0, nMaxSteps = 0, nStep = 0, nCentroids = 0;
+        std::uint32_t nRandomState = 0;
         bool bStepArrays = false, bLinkOrder = false;
         CStepArray<FPoint> prevCodebook, codebook;
         CStepArray<CPoint> centroidPix;

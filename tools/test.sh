@@ -11,6 +11,9 @@ bash tools/setup.sh
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 chmod 700 "$XDG_RUNTIME_DIR"
 
+echo "== format"
+bash tools/check-format.sh
+
 echo "== build"
 # The benchmarks too, even where tools/start.sh left them off in this build tree.
 bash tools/build.sh build -DLOBU_BENCH=ON
@@ -19,7 +22,8 @@ echo "== tests"
 ctest --test-dir build --output-on-failure -j2 --timeout 600
 
 echo "== build with sanitizers"
-bash tools/build.sh build-asan -DLOBU_SANITIZE=ON -DLOBU_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+# This build also takes the searches' paths without SSE2, so that they stay right.
+bash tools/build.sh build-asan -DLOBU_SANITIZE=ON -DLOBU_SCALAR=ON -DLOBU_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 echo "== tests with sanitizers"
 # Leaks inside the system's libraries (fontconfig, X) are not ours to fix.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
