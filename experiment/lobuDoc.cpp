@@ -327,9 +327,10 @@ void CLobuDoc::OnNextStep() {
 
 CLobuDoc::CSnapshot CLobuDoc::TakeSnapshot() const {
     // The step's new arrays are made in the snapshot and swapped in: in step memory.
-    CSnapshot s{.prevCodebook = CStepArray<FPoint>(StepAllocator()),
-                .codebook = CStepArray<FPoint>(StepAllocator()),
-                .centroidPix = CStepArray<CPoint>(StepAllocator())};
+    CSnapshot s;
+    s.prevCodebook = CStepArray<FPoint>(StepAllocator());
+    s.codebook = CStepArray<FPoint>(StepAllocator());
+    s.centroidPix = CStepArray<CPoint>(StepAllocator());
     s.dThreshold = m_dThreshold;
     s.dMeanError = m_dMeanError;
     s.dTotalError = m_dTotalError;
