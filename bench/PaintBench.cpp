@@ -39,8 +39,9 @@ struct Experiment {
         CRecordingMessageHost messages;
         CMessageHostScope messageScope(&messages);
         CScriptedDialogHost dialogs;
-        dialogs.runs.push_back({{CScriptedDialogHost::TypeText(IDC_POINTS, "10000"),
-                                 CScriptedDialogHost::TypeText(IDC_STEPS, "100"), CScriptedDialogHost::PressOK()}});
+        dialogs.runs.push_back(
+            {{CScriptedDialogHost::TypeText(IDC_POINTS, "10000"),
+              CScriptedDialogHost::TypeText(IDC_STEPS, "100"), CScriptedDialogHost::PressOK()}});
         CDialogHostScope dialogScope(&dialogs);
         view.SetWindow(&window);
         doc.AddView(&view);

@@ -16,8 +16,9 @@ namespace {
 
 void StartExperiment(CLobuDoc& doc, int nPoints) {
     CScriptedDialogHost dialogs;
-    dialogs.runs.push_back({{CScriptedDialogHost::TypeText(IDC_POINTS, std::to_string(nPoints)),
-                             CScriptedDialogHost::TypeText(IDC_STEPS, "100"), CScriptedDialogHost::PressOK()}});
+    dialogs.runs.push_back(
+        {{CScriptedDialogHost::TypeText(IDC_POINTS, std::to_string(nPoints)),
+          CScriptedDialogHost::TypeText(IDC_STEPS, "100"), CScriptedDialogHost::PressOK()}});
     CDialogHostScope scope(&dialogs);
     doc.m_nWidth = 1024;
     doc.m_nHeight = 768;

@@ -27,9 +27,9 @@ std::string CurveCsv(const CurveData& data) {
     std::string csv;
     if (data.fitScale) {
         char line[160];
-        const int n = std::snprintf(line, sizeof line,
-                                    "# fitted: pixels are the data's units times %.17g; divide the errors by it\n",
-                                    *data.fitScale);
+        const int n = std::snprintf(
+            line, sizeof line, "# fitted: pixels are the data's units times %.17g; divide the errors by it\n",
+            *data.fitScale);
         csv.append(line, static_cast<std::size_t>(n));
     }
     csv += "step,entries,total_error,mean_error,optimum\n";

@@ -17,7 +17,7 @@ inline float SingleDistance(float px, float py, float cx, float cy) {
     const float dx = px - cx;
     const float dy = py - cy;
     return static_cast<float>(std::sqrt(static_cast<double>(dx) * static_cast<double>(dx) +
-                                             static_cast<double>(dy) * static_cast<double>(dy)));
+                                        static_cast<double>(dy) * static_cast<double>(dy)));
 }
 
 // The distance of the error measure: everything in double.
@@ -117,7 +117,8 @@ private:
         std::size_t m_nCapacity = 0;
         CStepAllocator<T> m_alloc;
     };
-    static void GridShape(std::int32_t nEntries, double w, double h, std::int32_t& nCols, std::int32_t& nRows);
+    static void GridShape(std::int32_t nEntries, double w, double h, std::int32_t& nCols,
+                          std::int32_t& nRows);
     std::int32_t ColumnOf(double x) const;
     std::int32_t RowOf(double y) const;
     template <class Search> void ScanCell(std::size_t nCell, Search& search) const;
@@ -143,9 +144,9 @@ private:
     // (its own, or that of the lowest entry on the same position).
     Scratch<std::uint32_t> m_slotOf;
     std::int32_t m_nSlots = 0;
-    Scratch<std::uint8_t> m_stayed;     // per slot, after MarkStayed
-    CStepArray<std::int32_t> m_first;   // per cell, into m_entries
-    Scratch<std::int32_t> m_count;      // per cell: entries kept
+    Scratch<std::uint8_t> m_stayed;   // per slot, after MarkStayed
+    CStepArray<std::int32_t> m_first; // per cell, into m_entries
+    Scratch<std::int32_t> m_count;    // per cell: entries kept
     std::int32_t m_nCols = 0, m_nRows = 0;
     float m_minX = 0, m_minY = 0;
     double m_scaleX = 0, m_scaleY = 0;

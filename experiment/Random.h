@@ -10,7 +10,9 @@ namespace lobu_random {
 inline std::uint32_t g_state = 1;
 } // namespace lobu_random
 
-inline void SeedRandom(std::uint32_t seed) { lobu_random::g_state = seed; }
+inline void SeedRandom(std::uint32_t seed) {
+    lobu_random::g_state = seed;
+}
 
 // 0 to 32767
 inline int NextRandom() {
@@ -19,4 +21,6 @@ inline int NextRandom() {
 }
 
 // The generator's state, for tests that must leave it as they found it.
-inline std::uint32_t GetRandomState() { return lobu_random::g_state; }
+inline std::uint32_t GetRandomState() {
+    return lobu_random::g_state;
+}

@@ -24,9 +24,12 @@ void CStepSearch::Assign(std::vector<FPoint>& points, const FPoint* pCodebook, s
     }
 }
 
-void CStepSearch::SetMoved(CStepArray<std::uint8_t> moved) { m_moved = std::move(moved); }
+void CStepSearch::SetMoved(CStepArray<std::uint8_t> moved) {
+    m_moved = std::move(moved);
+}
 
-double CStepSearch::TotalError(const std::vector<FPoint>& points, const FPoint* pCodebook, std::int32_t nEntries) {
+double CStepSearch::TotalError(const std::vector<FPoint>& points, const FPoint* pCodebook,
+                               std::int32_t nEntries) {
     double dTotal = 0.0;
     if (m_bExhaustive) {
         for (const FPoint& p : points)

@@ -29,7 +29,8 @@ public:
     // index, and a point that no entry comes nearer to than the sentinel keeps its
     // entry. A point's entry of the last step and its displaced copy (nHalf further
     // on) are measured first, which only shortens the search.
-    void Assign(std::vector<FPoint>& points, const FPoint* pCodebook, std::int32_t nEntries, std::int32_t nHalf);
+    void Assign(std::vector<FPoint>& points, const FPoint* pCodebook, std::int32_t nEntries,
+                std::int32_t nHalf);
 
     // After the update: which entries received points, and so moved away from the
     // positions the assignment indexed. One flag per entry.
@@ -41,8 +42,8 @@ public:
     double TotalError(const std::vector<FPoint>& points, const FPoint* pCodebook, std::int32_t nEntries);
 
 private:
-    bool ErrorFromAssignmentIndex(const std::vector<FPoint>& points, const FPoint* pCodebook, std::int32_t nEntries,
-                                  double& dTotal);
+    bool ErrorFromAssignmentIndex(const std::vector<FPoint>& points, const FPoint* pCodebook,
+                                  std::int32_t nEntries, double& dTotal);
 
     const bool m_bExhaustive;
     CStepMemory* const m_pMemory;

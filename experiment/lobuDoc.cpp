@@ -12,17 +12,17 @@
 
 #include "experiment/DataFit.h"
 #include "experiment/ExperimentFile.h"
+#include "experiment/GetParams.h"
 #include "experiment/MemoryRoom.h"
 #include "experiment/NearestIndex.h"
 #include "experiment/PointsFile.h"
-#include "experiment/StepSearch.h"
 #include "experiment/Random.h"
+#include "experiment/StepSearch.h"
 #include "framework/AfxIds.h"
 #include "framework/Clock.h"
 #include "framework/Exceptions.h"
 #include "framework/MessageBox.h"
 #include "framework/WaitCursor.h"
-#include "experiment/GetParams.h"
 
 namespace {
 
@@ -73,7 +73,9 @@ CLobuDoc::CLobuDoc()
       m_nWidth(100), m_nStep(0), m_pCodebook(StepAllocator()), m_pPrevCodebook(StepAllocator()),
       m_nCentroids(0), m_dMeanError(0.0), m_dTotalError(0.0) {}
 
-BOOL CLobuDoc::OnNewDocument() { return CDocument::OnNewDocument() ? TRUE : FALSE; }
+BOOL CLobuDoc::OnNewDocument() {
+    return CDocument::OnNewDocument() ? TRUE : FALSE;
+}
 
 void CLobuDoc::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
@@ -169,7 +171,9 @@ bool CLobuDoc::StepFits(std::uint64_t nEntries, std::uint64_t nPoints) {
     return nPeak + MarginOver(nPeak) <= RoomNow();
 }
 
-void CLobuDoc::SetCodebookBudget(std::uint64_t nBytes) { g_nCodebookBudget = nBytes; }
+void CLobuDoc::SetCodebookBudget(std::uint64_t nBytes) {
+    g_nCodebookBudget = nBytes;
+}
 
 std::int32_t CLobuDoc::TruncToPixel(float v) {
     if (std::isnan(v))
@@ -232,7 +236,8 @@ void CLobuDoc::GeneratePoints(int n) {
     for (FPoint& p : points) {
         // The product of two integers is exact in double; one rounding for the division.
         p.x = static_cast<float>(static_cast<double>(m_nWidth) * static_cast<double>(NextRandom()) / 32767.0);
-        p.y = static_cast<float>(static_cast<double>(m_nHeight) * static_cast<double>(NextRandom()) / 32767.0);
+        p.y =
+            static_cast<float>(static_cast<double>(m_nHeight) * static_cast<double>(NextRandom()) / 32767.0);
         p.nCentroid = 0;
     }
     m_pPoints.swap(points);
@@ -470,7 +475,8 @@ void CLobuDoc::BuildLinkOrder(std::vector<std::int32_t>& order) const {
     for (std::size_t j = 0; j < nPoints; ++j) {
         const std::int32_t k = m_pPoints[j].nCentroid;
         if (k >= 0 && k < m_nCentroids)
-            order[static_cast<std::size_t>(next[static_cast<std::size_t>(k)]++)] = static_cast<std::int32_t>(j);
+            order[static_cast<std::size_t>(next[static_cast<std::size_t>(k)]++)] =
+                static_cast<std::int32_t>(j);
     }
 }
 

@@ -13,4 +13,6 @@ std::uint32_t AfxGetTime() {
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::time(nullptr)));
 }
 
-void AfxSetClock(std::function<std::uint32_t()> clock) { g_clock = std::move(clock); }
+void AfxSetClock(std::function<std::uint32_t()> clock) {
+    g_clock = std::move(clock);
+}

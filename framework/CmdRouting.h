@@ -20,14 +20,12 @@ CCmdUI AfxQueryCommand(const CCmdRoute& route, UINT nID);
 bool AfxDispatchCommand(const CCmdRoute& route, UINT nID);
 
 // Runs fn, reporting exceptions as a command's failure does. Returns false when it threw.
-template <class Fn>
-bool AfxRunCommandGuarded(Fn&& fn);
+template <class Fn> bool AfxRunCommandGuarded(Fn&& fn);
 
 // Implementation detail of AfxRunCommandGuarded.
 void AfxReportCommandException(std::exception_ptr e);
 
-template <class Fn>
-bool AfxRunCommandGuarded(Fn&& fn) {
+template <class Fn> bool AfxRunCommandGuarded(Fn&& fn) {
     try {
         fn();
         return true;

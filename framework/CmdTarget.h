@@ -30,10 +30,10 @@ using AFX_PMSG_UPDATE = void (CCmdTarget::*)(CCmdUI*);
 
 struct AFX_MSGMAP_ENTRY {
     UINT nID;
-    UINT nLastID;                // a range of ids, inclusive; equal to nID for one command
-    AFX_PMSG pfn;                // the command handler, or null
+    UINT nLastID;                       // a range of ids, inclusive; equal to nID for one command
+    AFX_PMSG pfn;                       // the command handler, or null
     void (CCmdTarget::*pfnRange)(UINT); // a range handler taking the id, or null
-    AFX_PMSG_UPDATE pfnUpdate;   // an update handler, or null
+    AFX_PMSG_UPDATE pfnUpdate;          // an update handler, or null
 };
 
 struct AFX_MSGMAP {
@@ -59,17 +59,18 @@ protected:
 // Declares a class's own message map; define it in the class's source file:
 //   const AFX_MSGMAP_ENTRY kEntries[] = {AfxOnCommand(ID_X, &CThis::OnX), ...};
 //   const AFX_MSGMAP CThis::messageMap = {&CBase::messageMap, kEntries};
-#define DECLARE_MESSAGE_MAP()                                                                                  \
-public:                                                                                                        \
-    static const AFX_MSGMAP messageMap;                                                                        \
-                                                                                                               \
-protected:                                                                                                     \
-    const AFX_MSGMAP* GetMessageMap() const override { return &messageMap; }                                  \
-                                                                                                               \
+#define DECLARE_MESSAGE_MAP()                                                                                \
+public:                                                                                                      \
+    static const AFX_MSGMAP messageMap;                                                                      \
+                                                                                                             \
+protected:                                                                                                   \
+    const AFX_MSGMAP* GetMessageMap() const override {                                                       \
+        return &messageMap;                                                                                  \
+    }                                                                                                        \
+                                                                                                             \
 private:
 
-template <class T>
-constexpr AFX_MSGMAP_ENTRY AfxOnCommand(UINT nID, void (T::*pfn)()) {
+template <class T> constexpr AFX_MSGMAP_ENTRY AfxOnCommand(UINT nID, void (T::*pfn)()) {
     return {nID, nID, static_cast<AFX_PMSG>(pfn), nullptr, nullptr};
 }
 
@@ -78,7 +79,6 @@ constexpr AFX_MSGMAP_ENTRY AfxOnCommandRange(UINT nID, UINT nLastID, void (T::*p
     return {nID, nLastID, nullptr, static_cast<void (CCmdTarget::*)(UINT)>(pfn), nullptr};
 }
 
-template <class T>
-constexpr AFX_MSGMAP_ENTRY AfxOnUpdateCommandUI(UINT nID, void (T::*pfn)(CCmdUI*)) {
+template <class T> constexpr AFX_MSGMAP_ENTRY AfxOnUpdateCommandUI(UINT nID, void (T::*pfn)(CCmdUI*)) {
     return {nID, nID, nullptr, nullptr, static_cast<AFX_PMSG_UPDATE>(pfn)};
 }

@@ -12,10 +12,16 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 // What strtol/strtod skip before the number, in the classic locale.
-bool IsCSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool IsCSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 std::size_t SkipBlanks(std::string_view s, std::size_t i) {
     while (i < s.size() && IsBlank(s[i]))
@@ -23,7 +29,9 @@ std::size_t SkipBlanks(std::string_view s, std::size_t i) {
     return i;
 }
 
-bool OnlyBlanksFrom(std::string_view s, std::size_t i) { return SkipBlanks(s, i) == s.size(); }
+bool OnlyBlanksFrom(std::string_view s, std::size_t i) {
+    return SkipBlanks(s, i) == s.size();
+}
 
 // strtod_l in the classic locale, so a user's locale never changes what is read.
 double ClassicStrtod(const std::string& s, bool* pbOverflow) {
@@ -46,7 +54,9 @@ bool ShownValueReadsBack(double value) {
 
 } // namespace
 
-std::string_view AfxExchangeText(std::string_view text) { return text.substr(0, kExchangeTextLimit); }
+std::string_view AfxExchangeText(std::string_view text) {
+    return text.substr(0, kExchangeTextLimit);
+}
 
 std::optional<int> AfxParseInteger(std::string_view s) {
     std::size_t i = SkipBlanks(s, 0);
@@ -69,8 +79,8 @@ std::optional<int> AfxParseInteger(std::string_view s) {
     if (i == digitsStart) // no digits: nothing converted, the value is 0
         return std::nullopt;
     const std::int64_t value = bNegative ? -magnitude : magnitude;
-    const int result = static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
-                                                                   std::numeric_limits<int>::max()));
+    const int result = static_cast<int>(
+        std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     if (result == 0 && first != '0')
         return std::nullopt;
     if (!OnlyBlanksFrom(s, i))
@@ -118,7 +128,9 @@ std::optional<double> AfxParseReal(std::string_view s) {
     return value;
 }
 
-std::string AfxFormatInteger(int value) { return std::to_string(value); }
+std::string AfxFormatInteger(int value) {
+    return std::to_string(value);
+}
 
 std::string AfxFormatReal(double value, int nPrecision) {
     char buf[64];

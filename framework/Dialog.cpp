@@ -18,11 +18,15 @@ IDialogHost* AfxSetDialogHost(IDialogHost* pHost) {
     return pPrev;
 }
 
-IDialogHost* AfxGetDialogHost() { return g_pDialogHost; }
+IDialogHost* AfxGetDialogHost() {
+    return g_pDialogHost;
+}
 
 // ---- data exchange
 
-IDialogControls& CDataExchange::Controls() const { return *m_pDlgWnd->GetControls(); }
+IDialogControls& CDataExchange::Controls() const {
+    return *m_pDlgWnd->GetControls();
+}
 
 void CDataExchange::PrepareEditCtrl(int nIDC) {
     m_idLastControl = nIDC;
@@ -69,8 +73,9 @@ void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal) {
     if (!pDX->m_bSaveAndValidate)
         return;
     if (value < minVal || value > maxVal) {
-        AfxMessageBox(AfxFormatString2(AFX_IDP_PARSE_INT_RANGE, std::to_string(minVal), std::to_string(maxVal)),
-                      MB_ICONEXCLAMATION, AFX_IDP_PARSE_INT_RANGE);
+        AfxMessageBox(
+            AfxFormatString2(AFX_IDP_PARSE_INT_RANGE, std::to_string(minVal), std::to_string(maxVal)),
+            MB_ICONEXCLAMATION, AFX_IDP_PARSE_INT_RANGE);
         pDX->Fail();
     }
 }
@@ -95,7 +100,9 @@ void CDialog::OnOK() {
     EndDialog(IDOK);
 }
 
-void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+void CDialog::OnCancel() {
+    EndDialog(IDCANCEL);
+}
 
 void CDialog::EndDialog(int nResult) {
     m_bEnded = true;
@@ -112,7 +119,8 @@ BOOL CDialog::UpdateData(BOOL bSaveAndValidate) {
     } catch (const CUserException&) {
         // Already reported; the focus is back in the failing field.
     } catch (...) {
-        AfxMessageBox(AfxExceptionMessage(std::current_exception(), AFX_IDP_INTERNAL_FAILURE), MB_ICONEXCLAMATION);
+        AfxMessageBox(AfxExceptionMessage(std::current_exception(), AFX_IDP_INTERNAL_FAILURE),
+                      MB_ICONEXCLAMATION);
     }
     return FALSE;
 }

@@ -33,7 +33,8 @@ IDialogHost* AfxGetDialogHost();
 
 class CDataExchange {
 public:
-    CDataExchange(CDialog* pDlg, bool bSaveAndValidate) : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlg) {}
+    CDataExchange(CDialog* pDlg, bool bSaveAndValidate)
+        : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlg) {}
 
     // Notes the edit control being exchanged, so a failure can return to it.
     void PrepareEditCtrl(int nIDC);
@@ -106,15 +107,15 @@ public:
     // What one run saw.
     struct Seen {
         UINT nIDTemplate = 0;
-        std::map<int, std::string> opened;   // control texts when the dialog opened
-        std::map<int, std::string> closed;   // control texts when it closed
-        int nFocus = 0;                      // control focused and selected last
+        std::map<int, std::string> opened; // control texts when the dialog opened
+        std::map<int, std::string> closed; // control texts when it closed
+        int nFocus = 0;                    // control focused and selected last
         INT_PTR result = 0;
     };
 
-    std::vector<Run> runs;         // consumed from the front; none left: Cancel
+    std::vector<Run> runs; // consumed from the front; none left: Cancel
     std::vector<Seen> seen;
-    bool bCannotCreate = false;    // act as if the dialog could not be made
+    bool bCannotCreate = false; // act as if the dialog could not be made
 
     INT_PTR RunModal(CDialog& dlg) override;
 

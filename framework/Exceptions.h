@@ -2,8 +2,8 @@
 // command dispatcher reports what the user must learn and the program runs on.
 #pragma once
 
-#include <new>
 #include <exception>
+#include <new>
 #include <string>
 
 #include "framework/AfxTypes.h"

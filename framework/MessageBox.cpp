@@ -12,8 +12,8 @@ namespace {
 class CStderrMessageHost : public IMessageHost {
 public:
     int ShowMessage(std::string_view text, UINT) override {
-        std::fprintf(stderr, "%s: %.*s\n", AfxLoadString(AFX_IDS_APP_TITLE).c_str(), static_cast<int>(text.size()),
-                     text.data());
+        std::fprintf(stderr, "%s: %.*s\n", AfxLoadString(AFX_IDS_APP_TITLE).c_str(),
+                     static_cast<int>(text.size()), text.data());
         return IDOK;
     }
 };
@@ -29,7 +29,9 @@ IMessageHost* AfxSetMessageHost(IMessageHost* pHost) {
     return pPrev;
 }
 
-IMessageHost* AfxGetMessageHost() { return g_pMessageHost; }
+IMessageHost* AfxGetMessageHost() {
+    return g_pMessageHost;
+}
 
 int AfxMessageBox(std::string_view text, UINT nType, UINT) {
     if ((nType & MB_ICONMASK) == 0)

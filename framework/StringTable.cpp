@@ -27,7 +27,9 @@ std::string AfxLoadString(UINT nID) {
     return p ? std::string(p->pszText) : std::string();
 }
 
-bool AfxHasString(UINT nID) { return Find(nID) != nullptr; }
+bool AfxHasString(UINT nID) {
+    return Find(nID) != nullptr;
+}
 
 std::string AfxFormatText(std::string_view format, std::string_view s1, std::string_view s2) {
     std::string out;
@@ -43,7 +45,9 @@ std::string AfxFormatText(std::string_view format, std::string_view s1, std::str
     return out;
 }
 
-std::string AfxFormatString1(UINT nIDS, std::string_view s1) { return AfxFormatText(AfxLoadString(nIDS), s1); }
+std::string AfxFormatString1(UINT nIDS, std::string_view s1) {
+    return AfxFormatText(AfxLoadString(nIDS), s1);
+}
 
 std::string AfxFormatString2(UINT nIDS, std::string_view s1, std::string_view s2) {
     return AfxFormatText(AfxLoadString(nIDS), s1, s2);

@@ -21,21 +21,27 @@ IPrintHost* AfxSetPrintHost(IPrintHost* pHost) {
     return pPrev;
 }
 
-IPrintHost* AfxGetPrintHost() { return g_pPrintHost; }
+IPrintHost* AfxGetPrintHost() {
+    return g_pPrintHost;
+}
 
 CView::~CView() {
     if (m_pDocument)
         m_pDocument->RemoveView(this);
 }
 
-void CView::GetClientRect(CRect* pRect) const { *pRect = m_pWindow ? m_pWindow->GetClientRect() : CRect{}; }
+void CView::GetClientRect(CRect* pRect) const {
+    *pRect = m_pWindow ? m_pWindow->GetClientRect() : CRect{};
+}
 
 void CView::Invalidate() {
     if (m_pWindow)
         m_pWindow->Invalidate();
 }
 
-void CView::OnUpdate(CView*, LPARAM, void*) { Invalidate(); }
+void CView::OnUpdate(CView*, LPARAM, void*) {
+    Invalidate();
+}
 
 void CView::OnPrepareDC(CDC*, CPrintInfo* pInfo) {
     // Without a page count, printing stops after the first page.
@@ -56,8 +62,12 @@ void CView::PrintCommand(bool bDirect) {
         g_pPrintHost->Print(*this, info);
 }
 
-void CView::OnFilePrint() { PrintCommand(false); }
-void CView::OnFilePrintDirect() { PrintCommand(true); }
+void CView::OnFilePrint() {
+    PrintCommand(false);
+}
+void CView::OnFilePrintDirect() {
+    PrintCommand(true);
+}
 
 void CView::OnFilePrintPreview() {
     CPrintInfo info;

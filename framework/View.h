@@ -20,11 +20,11 @@ public:
 
 // What a print or preview job needs to know, and what the view may set.
 struct CPrintInfo {
-    bool m_bDirect = false;   // no print dialog: the default or named printer
-    bool m_bPreview = false;  // a print preview, not a print job
+    bool m_bDirect = false;  // no print dialog: the default or named printer
+    bool m_bPreview = false; // a print preview, not a print job
     UINT m_nCurPage = 1;
     UINT m_nMinPage = 1;
-    UINT m_nMaxPage = 0;      // 0: not set, so printing stops after page 1
+    UINT m_nMaxPage = 0; // 0: not set, so printing stops after page 1
     bool m_bContinuePrinting = true;
 };
 

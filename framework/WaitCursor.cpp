@@ -11,7 +11,9 @@ IWaitCursorHost* AfxSetWaitCursorHost(IWaitCursorHost* pHost) {
     return pPrev;
 }
 
-bool AfxIsWaitCursorShown() { return g_nDepth > 0; }
+bool AfxIsWaitCursorShown() {
+    return g_nDepth > 0;
+}
 
 CWaitCursor::CWaitCursor() {
     if (g_nDepth++ == 0 && g_pHost)

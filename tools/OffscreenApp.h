@@ -8,8 +8,7 @@
 #include <cstdio>
 #include <memory>
 
-template <class TApp>
-class COffscreenApp {
+template <class TApp> class COffscreenApp {
 public:
     COffscreenApp() {
         if (QCoreApplication::instance())

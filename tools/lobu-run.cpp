@@ -89,8 +89,7 @@ struct Options {
     std::exit(2);
 }
 
-template <class T>
-T ParseNumber(std::string_view option, std::string_view text, T minVal, T maxVal) {
+template <class T> T ParseNumber(std::string_view option, std::string_view text, T minVal, T maxVal) {
     std::int64_t value = 0;
     const char* first = text.data();
     const char* last = text.data() + text.size();
@@ -132,7 +131,8 @@ Options ParseArguments(int argc, char** argv) {
         } else if (arg == "--height") {
             // A client area's height less the status strip.
             o.nHeight = ParseNumber<std::int32_t>(arg, value(), -CLobuView::kStatusHeight,
-                                                  std::numeric_limits<std::int32_t>::max() - CLobuView::kStatusHeight);
+                                                  std::numeric_limits<std::int32_t>::max() -
+                                                      CLobuView::kStatusHeight);
             o.bHeight = true;
         } else if (arg == "--points") {
             o.points = std::string(value());
@@ -209,15 +209,16 @@ private:
             for (std::int32_t k = 0; k < m_doc.m_nCentroids; ++k) {
                 out += "centroid " + std::to_string(k);
                 for (float v : {m_doc.m_pCodebook[k].x, m_doc.m_pCodebook[k].y}) {
-                    const auto res =
-                        std::to_chars(buf, buf + sizeof buf, static_cast<double>(v), std::chars_format::general, 9);
+                    const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<double>(v),
+                                                   std::chars_format::general, 9);
                     out += ' ';
                     out.append(buf, res.ptr);
                 }
                 out += '\n';
             }
             for (std::int32_t j = 0; j < m_doc.m_nPoints; ++j)
-                out += "assign " + std::to_string(j) + ' ' + std::to_string(m_doc.m_pPoints[j].nCentroid) + '\n';
+                out +=
+                    "assign " + std::to_string(j) + ' ' + std::to_string(m_doc.m_pPoints[j].nCentroid) + '\n';
         }
         std::fwrite(out.data(), 1, out.size(), stdout);
     }
@@ -265,7 +266,8 @@ void HandToTheDrawingTwin(char** argv) {
     if (ec)
         return;
     for (const std::filesystem::path& twin :
-         {self.parent_path() / "lobu-run-qt", self.parent_path().parent_path() / "libexec" / "lobu" / "lobu-run-qt"}) {
+         {self.parent_path() / "lobu-run-qt",
+          self.parent_path().parent_path() / "libexec" / "lobu" / "lobu-run-qt"}) {
         if (::access(twin.c_str(), X_OK) == 0) {
             std::fflush(nullptr);
             ::execv(twin.c_str(), argv);

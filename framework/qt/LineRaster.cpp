@@ -174,8 +174,9 @@ void Rasterize(CPoint from, CPoint to, int nPenWidth, const CRect& clip, std::ve
     // The view marks every point and entry with a stroke of width 2 to the next pixel
     // down and right: tens of thousands a paint. Wholly inside the clip it is always
     // the same rectangles, moved; worked out once.
-    if (nPenWidth == 2 && i64(to.x) - from.x == 1 && i64(to.y) - from.y == 1 && i64(from.x) - 2 >= clip.left &&
-        i64(from.x) + 3 <= clip.right && i64(from.y) - 2 >= clip.top && i64(from.y) + 3 <= clip.bottom) {
+    if (nPenWidth == 2 && i64(to.x) - from.x == 1 && i64(to.y) - from.y == 1 &&
+        i64(from.x) - 2 >= clip.left && i64(from.x) + 3 <= clip.right && i64(from.y) - 2 >= clip.top &&
+        i64(from.y) + 3 <= clip.bottom) {
         static const std::vector<CRect> kDot = [] {
             std::vector<CRect> dot;
             RasterizeAny(CPoint(0, 0), CPoint(1, 1), 2, CRect{-8, -8, 8, 8}, dot);

@@ -12,7 +12,8 @@ struct PointSpec {
     std::int32_t nCentroid;
 };
 
-inline void SetState(CLobuDoc& doc, const std::vector<PointSpec>& points, const std::vector<CPoint>& centroids) {
+inline void SetState(CLobuDoc& doc, const std::vector<PointSpec>& points,
+                     const std::vector<CPoint>& centroids) {
     doc.m_bExperiment = true;
     doc.m_nPoints = static_cast<std::int32_t>(points.size());
     doc.m_pPoints.assign(points.size(), FPoint{});

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/fuzz/FuzzReport.h"
 #include "framework/CommandLineInfo.h"
+#include "tests/fuzz/FuzzReport.h"
 
 namespace {
 
@@ -33,7 +33,8 @@ Expected Model(const std::vector<std::string>& args) {
     std::vector<std::string> plain;
     bool bFile = false;
     for (const std::string& a : args) {
-        const bool bSwitch = !a.empty() && (a[0] == '-' || (a[0] == '/' && a.find('/', 1) == std::string::npos));
+        const bool bSwitch =
+            !a.empty() && (a[0] == '-' || (a[0] == '/' && a.find('/', 1) == std::string::npos));
         if (!bSwitch) {
             // An empty argument before the file name leaves the name still to come.
             if (!bFile && !a.empty())
@@ -100,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fail("shell command differs", args);
     if (info.m_strFileName != e.file)
         Fail("file name differs", args);
-    if (info.m_strPrinterName != e.printer || info.m_strDriverName != e.driver || info.m_strPortName != e.port)
+    if (info.m_strPrinterName != e.printer || info.m_strDriverName != e.driver ||
+        info.m_strPortName != e.port)
         Fail("printer differs", args);
     if (info.m_bRunEmbedded != e.embedded || info.m_bRunAutomated != e.automated)
         Fail("embedding or automation differs", args);

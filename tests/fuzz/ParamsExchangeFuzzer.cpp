@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/fuzz/FuzzReport.h"
 #include "experiment/lobuDoc.h"
 #include "framework/DC.h"
 #include "framework/DataExchangeRules.h"
 #include "framework/MessageBox.h"
+#include "tests/fuzz/FuzzReport.h"
 #include "tools/ParamsExchange.h"
 #include "view/lobuView.h"
 
@@ -91,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto points = AfxParseInteger(shown[0]);
     const auto steps = AfxParseInteger(shown[1]);
     const auto threshold = AfxParseReal(shown[2]);
-    const bool bValid = points && *points >= 2 && *points <= 10000 && steps && *steps >= 1 && *steps <= 100 && threshold;
+    const bool bValid =
+        points && *points >= 2 && *points <= 10000 && steps && *steps >= 1 && *steps <= 100 && threshold;
 
     if (bStarted != bValid)
         Fail(bStarted ? "accepted texts the rules refuse" : "refused texts the rules accept", texts);

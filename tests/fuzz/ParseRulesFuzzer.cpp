@@ -14,8 +14,8 @@
 #include <optional>
 #include <string>
 
-#include "tests/fuzz/FuzzReport.h"
 #include "framework/DataExchangeRules.h"
+#include "tests/fuzz/FuzzReport.h"
 
 namespace {
 

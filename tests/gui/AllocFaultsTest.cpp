@@ -13,6 +13,7 @@
 #endif
 
 #include "DocSnapshot.h"
+#include "NoWindowsLeft.h"
 #include "ShellFixture.h"
 #include "framework/AfxIds.h"
 #include "framework/Clock.h"
@@ -20,7 +21,6 @@
 #include "framework/qt/QtDC.h"
 #include "framework/qt/ViewWnd.h"
 #include "resources/resource.h"
-#include "NoWindowsLeft.h"
 
 // The test's own global allocator: counts the calls made on this thread while
 // armed and fails the chosen one with std::bad_alloc (nullptr for nothrow).

@@ -9,6 +9,7 @@
 #include <QtTest>
 #include <functional>
 
+#include "NoWindowsLeft.h"
 #include "experiment/lobuDoc.h"
 #include "framework/AfxIds.h"
 #include "framework/MessageBox.h"
@@ -16,7 +17,6 @@
 #include "framework/qt/QtHosts.h"
 #include "resources/resource.h"
 #include "shell/lobu.h"
-#include "NoWindowsLeft.h"
 
 namespace {
 

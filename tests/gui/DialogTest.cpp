@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "NoWindowsLeft.h"
 #include "experiment/lobuDoc.h"
 #include "framework/AfxIds.h"
 #include "framework/MessageBox.h"
@@ -24,7 +25,6 @@
 #include "framework/qt/QtHosts.h"
 #include "resources/resource.h"
 #include "shell/lobu.h"
-#include "NoWindowsLeft.h"
 
 namespace {
 

@@ -11,14 +11,12 @@
 
 namespace shelltest {
 
-template <class T>
-bool SameBits(const std::vector<T>& a, const std::vector<T>& b) {
+template <class T> bool SameBits(const std::vector<T>& a, const std::vector<T>& b) {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
 }
 
 // The first n entries only: what lies past a count is left over from before.
-template <class T>
-bool SameLiveBits(const std::vector<T>& a, const std::vector<T>& b, std::int32_t n) {
+template <class T> bool SameLiveBits(const std::vector<T>& a, const std::vector<T>& b, std::int32_t n) {
     const auto k = static_cast<std::size_t>(n < 0 ? 0 : n);
     return a.size() >= k && b.size() >= k && (k == 0 || std::memcmp(a.data(), b.data(), k * sizeof(T)) == 0);
 }
@@ -31,7 +29,8 @@ struct DocSnapshot {
           nWidth(d.m_nWidth), nStep(d.m_nStep), codebook(d.m_pCodebook.begin(), d.m_pCodebook.end()),
           points(d.m_pPoints), prevCodebook(d.m_pPrevCodebook.begin(), d.m_pPrevCodebook.end()),
           nCentroids(d.m_nCentroids), dMeanError(d.m_dMeanError), dTotalError(d.m_dTotalError),
-          title(d.GetTitle()), path(d.GetPathName()), bModified(d.IsModified()), nRandomState(GetRandomState()) {}
+          title(d.GetTitle()), path(d.GetPathName()), bModified(d.IsModified()),
+          nRandomState(GetRandomState()) {}
 
     // The first field that differs, or empty. With bLiveOnly the codebook arrays
     // count only up to the codebook size.
@@ -39,26 +38,45 @@ struct DocSnapshot {
         auto same = [&](const auto& a, const auto& b) {
             return bLiveOnly ? nCentroids == o.nCentroids && SameLiveBits(a, b, nCentroids) : SameBits(a, b);
         };
-        if (std::memcmp(&dThreshold, &o.dThreshold, sizeof dThreshold) != 0) return "m_dThreshold";
-        if (bExperiment != o.bExperiment) return "m_bExperiment";
-        if (nMaxSteps != o.nMaxSteps) return "m_nMaxSteps";
-        if (nPoints != o.nPoints) return "m_nPoints";
-        if (!SameBits(pointPix, o.pointPix)) return "m_pPointPix";
-        if (!same(centroidPix, o.centroidPix)) return "m_pCentroidPix";
-        if (nHeight != o.nHeight) return "m_nHeight";
-        if (nWidth != o.nWidth) return "m_nWidth";
-        if (nStep != o.nStep) return "m_nStep";
-        if (!same(codebook, o.codebook)) return "m_pCodebook";
-        if (!SameBits(points, o.points)) return "m_pPoints";
-        if (!same(prevCodebook, o.prevCodebook)) return "m_pPrevCodebook";
-        if (nCentroids != o.nCentroids) return "m_nCentroids";
-        if (std::memcmp(&dMeanError, &o.dMeanError, sizeof dMeanError) != 0) return "m_dMeanError";
-        if (std::memcmp(&dTotalError, &o.dTotalError, sizeof dTotalError) != 0) return "m_dTotalError";
-        if (title != o.title) return "title";
-        if (path != o.path) return "path";
-        if (bModified != o.bModified) return "modified";
+        if (std::memcmp(&dThreshold, &o.dThreshold, sizeof dThreshold) != 0)
+            return "m_dThreshold";
+        if (bExperiment != o.bExperiment)
+            return "m_bExperiment";
+        if (nMaxSteps != o.nMaxSteps)
+            return "m_nMaxSteps";
+        if (nPoints != o.nPoints)
+            return "m_nPoints";
+        if (!SameBits(pointPix, o.pointPix))
+            return "m_pPointPix";
+        if (!same(centroidPix, o.centroidPix))
+            return "m_pCentroidPix";
+        if (nHeight != o.nHeight)
+            return "m_nHeight";
+        if (nWidth != o.nWidth)
+            return "m_nWidth";
+        if (nStep != o.nStep)
+            return "m_nStep";
+        if (!same(codebook, o.codebook))
+            return "m_pCodebook";
+        if (!SameBits(points, o.points))
+            return "m_pPoints";
+        if (!same(prevCodebook, o.prevCodebook))
+            return "m_pPrevCodebook";
+        if (nCentroids != o.nCentroids)
+            return "m_nCentroids";
+        if (std::memcmp(&dMeanError, &o.dMeanError, sizeof dMeanError) != 0)
+            return "m_dMeanError";
+        if (std::memcmp(&dTotalError, &o.dTotalError, sizeof dTotalError) != 0)
+            return "m_dTotalError";
+        if (title != o.title)
+            return "title";
+        if (path != o.path)
+            return "path";
+        if (bModified != o.bModified)
+            return "modified";
         // The one random source: a command undone must give back its draws too.
-        if (nRandomState != o.nRandomState) return "random state";
+        if (nRandomState != o.nRandomState)
+            return "random state";
         return {};
     }
 

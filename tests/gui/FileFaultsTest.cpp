@@ -14,11 +14,11 @@
 #include <thread>
 #include <unistd.h>
 
+#include "NoWindowsLeft.h"
 #include "ShellFixture.h"
 #include "framework/AfxIds.h"
 #include "framework/FileException.h"
 #include "framework/FileFaults.h"
-#include "NoWindowsLeft.h"
 
 using namespace shelltest;
 

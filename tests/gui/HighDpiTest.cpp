@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "NoWindowsLeft.h"
 #include "ShellFixture.h"
 #include "framework/AfxIds.h"
 #include "framework/ToolBarResource.h"
@@ -14,7 +15,6 @@
 #include "framework/qt/ViewWnd.h"
 #include "resources/resource.h"
 #include "view/lobuView.h"
-#include "NoWindowsLeft.h"
 
 using namespace shelltest;
 

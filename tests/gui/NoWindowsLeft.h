@@ -24,7 +24,8 @@ inline void VerifyNoWindowsLeft(const QWidget* pKept = nullptr) {
             continue;
         // A document window that is not maximized keeps its hidden title-bar
         // controls detached, as top-level widgets, until it is maximized again.
-        if (pKept && pWidget->isHidden() && QByteArray(pWidget->metaObject()->className()).startsWith("QMdi::"))
+        if (pKept && pWidget->isHidden() &&
+            QByteArray(pWidget->metaObject()->className()).startsWith("QMdi::"))
             continue;
         left << QStringLiteral("%1 '%2'").arg(pWidget->metaObject()->className(), pWidget->windowTitle());
     }

@@ -3,10 +3,10 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 
+#include "NoWindowsLeft.h"
 #include "ShellFixture.h"
 #include "framework/AfxIds.h"
 #include "framework/qt/PrintingDlg.h"
-#include "NoWindowsLeft.h"
 
 using namespace shelltest;
 
@@ -30,7 +30,8 @@ void OutsideInputTest::printingBoxShowsNamesAsText() {
     QFETCH(int, nIDC);
     // Read as markup, this would show one bold word and fetch an image from disk.
     const QString name = "<b>x</b><img src=\"/etc/hostname\">";
-    CPrintingDlg box(nIDC == CPrintingDlg::IDC_DOCNAME ? name : "doc", nIDC == CPrintingDlg::IDC_PRINTERNAME ? name : "PDF",
+    CPrintingDlg box(nIDC == CPrintingDlg::IDC_DOCNAME ? name : "doc",
+                     nIDC == CPrintingDlg::IDC_PRINTERNAME ? name : "PDF",
                      nIDC == CPrintingDlg::IDC_PORTNAME ? name : "on port");
     auto* pLabel = box.findChild<QLabel*>(QString::number(nIDC));
     QVERIFY(pLabel);

@@ -8,12 +8,12 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "NoWindowsLeft.h"
 #include "experiment/lobuDoc.h"
 #include "framework/qt/QtPrintHost.h"
 #include "framework/qt/QtProfile.h"
 #include "framework/qt/ViewWnd.h"
 #include "view/lobuView.h"
-#include "NoWindowsLeft.h"
 
 class PreviewPagesTest : public QObject {
     Q_OBJECT

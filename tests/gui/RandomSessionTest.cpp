@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 
 #include "DocSnapshot.h"
+#include "NoWindowsLeft.h"
 #include "ShellFixture.h"
 #include "framework/AfxIds.h"
 #include "framework/Clock.h"
@@ -28,7 +29,6 @@
 #include "framework/qt/QtDC.h"
 #include "framework/qt/ViewWnd.h"
 #include "resources/resource.h"
-#include "NoWindowsLeft.h"
 
 using namespace shelltest;
 

@@ -15,10 +15,10 @@
 #include <thread>
 #include <unistd.h>
 
+#include "NoWindowsLeft.h"
 #include "framework/MessageBox.h"
 #include "framework/qt/QtProfile.h"
 #include "framework/qt/WinApp.h"
-#include "NoWindowsLeft.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <QToolButton>
 #include <map>
 
+#include "NoWindowsLeft.h"
 #include "ShellFixture.h"
 #include "framework/AfxIds.h"
 #include "framework/qt/KeyboardLocks.h"
-#include "NoWindowsLeft.h"
 
 using namespace shelltest;
 

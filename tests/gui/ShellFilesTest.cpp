@@ -11,12 +11,12 @@
 #include <QTimer>
 #include <functional>
 
+#include "NoWindowsLeft.h"
 #include "ShellFixture.h"
 #include "experiment/lobuDoc.h"
 #include "framework/AfxIds.h"
 #include "framework/qt/QtFileDialogHost.h"
 #include "framework/qt/QtProfile.h"
-#include "NoWindowsLeft.h"
 
 using namespace shelltest;
 

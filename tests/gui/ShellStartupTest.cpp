@@ -1,9 +1,9 @@
 // Start-up, New and Close, the menus and buttons with and without a document
 // window, and where the keys go.
+#include "NoWindowsLeft.h"
 #include "ShellFixture.h"
 #include "experiment/lobuDoc.h"
 #include "framework/AfxIds.h"
-#include "NoWindowsLeft.h"
 
 using namespace shelltest;
 

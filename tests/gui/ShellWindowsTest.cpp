@@ -2,9 +2,9 @@
 // windows and the main title, Cascade, Tile and Arrange Icons, refused drops.
 #include <QTemporaryDir>
 
+#include "NoWindowsLeft.h"
 #include "ShellFixture.h"
 #include "framework/AfxIds.h"
-#include "NoWindowsLeft.h"
 #include <QDropEvent>
 #include <QMimeData>
 

@@ -28,7 +28,6 @@ const QRgb kBlack = qRgb(0, 0, 0);
 const QRgb kRed = qRgb(255, 0, 0);
 const QRgb kBlue = qRgb(0, 0, 200);
 
-
 // Counts paints, and fails on demand.
 class CProbeView : public CLobuView {
 public:

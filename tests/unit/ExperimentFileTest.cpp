@@ -37,8 +37,7 @@ bool SameBits(double a, double b) {
 
 // Every member that the file holds, bit for bit; "" when equal.
 std::string Difference(const CLobuDoc& a, const CLobuDoc& b) {
-    auto sameBook = [](const auto& x, const auto& y, std::size_t n,
-                       bool bLinks) {
+    auto sameBook = [](const auto& x, const auto& y, std::size_t n, bool bLinks) {
         if (x.size() < n || y.size() < n)
             return false;
         for (std::size_t i = 0; i < n; ++i)

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "experiment/GetParams.h"
 #include "framework/AfxIds.h"
 #include "framework/Dialog.h"
 #include "framework/MessageBox.h"
 #include "resources/resource.h"
-#include "experiment/GetParams.h"
 #include "tests/unit/RowNames.h"
 
 namespace {

@@ -93,9 +93,9 @@ TEST(NewExperimentTest, DialogNotConfirmedChangesNothing) {
 
         // A failed OK followed by Cancel.
         hosts.dialogs.bCannotCreate = bCannotCreate;
-        hosts.dialogs.runs.push_back({{CScriptedDialogHost::TypeText(IDC_POINTS, "5"),
-                                       CScriptedDialogHost::TypeText(IDC_STEPS, "0"),
-                                       CScriptedDialogHost::PressOK(), CScriptedDialogHost::PressCancel()}});
+        hosts.dialogs.runs.push_back(
+            {{CScriptedDialogHost::TypeText(IDC_POINTS, "5"), CScriptedDialogHost::TypeText(IDC_STEPS, "0"),
+              CScriptedDialogHost::PressOK(), CScriptedDialogHost::PressCancel()}});
         doc.OnNewExperiment();
 
         EXPECT_EQ(doc.m_nPoints, 30);

@@ -84,7 +84,9 @@ TEST(PointsFileTest, RefusesWithTheLineAndWhy) {
         {"junk after a number", "1,2abc\n", 1, "expected two numbers, x and y, not '1,2abc'"},
         {"hexadecimal", "0x10,1\n", 1, "expected two numbers, x and y, not '0x10,1'"},
         {"a header with a number in it", "1.5,abc\n", 1, "expected two numbers, x and y, not '1.5,abc'"},
-        {"unprintable bytes shown as ?", "1,\x01\x7f\n", 1, "expected two numbers, x and y, not '1,?" "?'"},
+        {"unprintable bytes shown as ?", "1,\x01\x7f\n", 1,
+         "expected two numbers, x and y, not '1,?"
+         "?'"},
         {"infinity", "1,2\ninf,3\n", 2, "'inf' is not a finite number in single precision"},
         {"not a number", "nan 1\n", 1, "'nan' is not a finite number in single precision"},
         {"beyond single", "1,3.5e38\n", 1, "'3.5e38' is not a finite number in single precision"},

@@ -13,7 +13,8 @@
 
 namespace {
 
-std::unique_ptr<CLobuDoc> MakeDoc(const std::vector<FPoint>& points, std::int32_t nWidth, std::int32_t nHeight) {
+std::unique_ptr<CLobuDoc> MakeDoc(const std::vector<FPoint>& points, std::int32_t nWidth,
+                                  std::int32_t nHeight) {
     auto doc = std::make_unique<CLobuDoc>();
     doc->m_nWidth = nWidth;
     doc->m_nHeight = nHeight;
@@ -26,8 +27,12 @@ std::unique_ptr<CLobuDoc> MakeDoc(const std::vector<FPoint>& points, std::int32_
     return doc;
 }
 
-std::uint32_t Bits(float v) { return std::bit_cast<std::uint32_t>(v); }
-std::uint64_t Bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+std::uint32_t Bits(float v) {
+    return std::bit_cast<std::uint32_t>(v);
+}
+std::uint64_t Bits(double v) {
+    return std::bit_cast<std::uint64_t>(v);
+}
 
 void ExpectSameDocument(const CLobuDoc& a, const CLobuDoc& b) {
     ASSERT_EQ(a.m_nStep, b.m_nStep);
@@ -67,8 +72,15 @@ struct Area {
 // Experiments as the window makes them: points drawn from the seeded source over
 // areas from 1 x 1 to near 2^31, negative heights included.
 TEST(StepDifferentialTest, GeneratedExperimentsMatchTheSearchesAsWritten) {
-    const Area areas[] = {{1, 1}, {3, 2}, {100, 100}, {640, 400}, {1000, -700}, {0, 5},
-                          {2147483647, 2147483647}, {2147483000, -20}, {0, 0}};
+    const Area areas[] = {{1, 1},
+                          {3, 2},
+                          {100, 100},
+                          {640, 400},
+                          {1000, -700},
+                          {0, 5},
+                          {2147483647, 2147483647},
+                          {2147483000, -20},
+                          {0, 0}};
     std::mt19937 rng(7);
     for (const Area& area : areas) {
         for (const std::int32_t nPoints : {2, 3, 40, 700, 10000}) {
@@ -85,7 +97,8 @@ TEST(StepDifferentialTest, GeneratedExperimentsMatchTheSearchesAsWritten) {
             reference->ComputePixels();
             reference->m_nMaxSteps = 1000;
             auto indexed = MakeDoc(reference->m_pPoints, area.nWidth, area.nHeight);
-            SCOPED_TRACE(testing::Message() << area.nWidth << " x " << area.nHeight << ", " << nPoints << " points");
+            SCOPED_TRACE(testing::Message()
+                         << area.nWidth << " x " << area.nHeight << ", " << nPoints << " points");
             StepBoth(*reference, *indexed, nSteps);
             if (HasFatalFailure())
                 return;
@@ -148,7 +161,8 @@ TEST(StepDifferentialTest, HundredsOfSmallRandomExperiments) {
     std::mt19937 rng(2026);
     for (int run = 0; run < 300; ++run) {
         const std::int32_t nWidth = static_cast<std::int32_t>(rng() % 6 == 0 ? rng() % 4 : rng() % 2000);
-        const std::int32_t nHeight = static_cast<std::int32_t>(rng() % 5 == 0 ? -(rng() % 300) : rng() % 1500);
+        const std::int32_t nHeight =
+            static_cast<std::int32_t>(rng() % 5 == 0 ? -(rng() % 300) : rng() % 1500);
         const std::int32_t nPoints = 2 + static_cast<std::int32_t>(rng() % 300);
         CTestHosts hosts(static_cast<std::uint32_t>(rng()));
         auto reference = std::make_unique<CLobuDoc>();
@@ -159,8 +173,8 @@ TEST(StepDifferentialTest, HundredsOfSmallRandomExperiments) {
         reference->ComputePixels();
         reference->m_nMaxSteps = 1000;
         auto indexed = MakeDoc(reference->m_pPoints, nWidth, nHeight);
-        SCOPED_TRACE(testing::Message() << "run " << run << ": " << nWidth << " x " << nHeight << ", " << nPoints
-                                        << " points");
+        SCOPED_TRACE(testing::Message()
+                     << "run " << run << ": " << nWidth << " x " << nHeight << ", " << nPoints << " points");
         StepBoth(*reference, *indexed, 3 + static_cast<int>(rng() % 8));
         if (HasFatalFailure())
             return;

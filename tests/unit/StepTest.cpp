@@ -233,8 +233,14 @@ TEST(StepMessagesTest, ThresholdOnlyWhenStrictlyBelowAndComesAfterEverything) {
         int nMessages;
     };
     const Case cases[] = {
-        {-1.0, 0}, {0.0, 0}, {-5.0, 0}, {meanAfter2, 0}, {std::nextafter(meanAfter2, 1e9), 1},
-        {meanAfter1, 1}, {std::nextafter(meanAfter1, 1e9), 2}, {1e300, 2},
+        {-1.0, 0},
+        {0.0, 0},
+        {-5.0, 0},
+        {meanAfter2, 0},
+        {std::nextafter(meanAfter2, 1e9), 1},
+        {meanAfter1, 1},
+        {std::nextafter(meanAfter1, 1e9), 2},
+        {1e300, 2},
     };
     for (const Case& c : cases) {
         CTestHosts hosts(77);

@@ -34,7 +34,8 @@ inline std::uint32_t SeedForDraws(int r1, int r2 = -1) {
     const int r = bSecond ? r2 : r1;
     for (std::uint32_t rest = 0; rest < (1u << 17); ++rest) {
         // The state right after the constrained draw: bit 31 and the low 16 bits free.
-        const std::uint32_t after = ((rest >> 16) << 31) | (static_cast<std::uint32_t>(r) << 16) | (rest & 0xFFFF);
+        const std::uint32_t after =
+            ((rest >> 16) << 31) | (static_cast<std::uint32_t>(r) << 16) | (rest & 0xFFFF);
         std::uint32_t seed = MirrorPrevious(after);
         if (bSecond) {
             if (r1 >= 0 && static_cast<int>((seed >> 16) & 0x7FFF) != r1)
@@ -49,8 +50,7 @@ inline std::uint32_t SeedForDraws(int r1, int r2 = -1) {
 // Installs recording hosts and a fixed clock for a test's lifetime.
 class CTestHosts {
 public:
-    explicit CTestHosts(std::uint32_t nTime = 1000)
-        : m_messageScope(&messages), m_dialogScope(&dialogs) {
+    explicit CTestHosts(std::uint32_t nTime = 1000) : m_messageScope(&messages), m_dialogScope(&dialogs) {
         AfxSetClock([this] { return m_nTime; });
         m_nTime = nTime;
     }

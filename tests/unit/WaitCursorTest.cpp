@@ -58,11 +58,13 @@ TEST(WaitCursorTest, BusyDuringTheStepButNotWhileItsMessagesWait) {
     view.SetWindow(&window);
     doc->AddView(&view);
     std::vector<bool> busyAtMessage;
-    hosts.messages.onShow = [&](const CRecordingMessageHost::Message&) { busyAtMessage.push_back(cursor.bBusy); };
+    hosts.messages.onShow = [&](const CRecordingMessageHost::Message&) {
+        busyAtMessage.push_back(cursor.bBusy);
+    };
 
     doc->OnNextStep();
-    EXPECT_EQ(hosts.messages.Texts(),
-              (std::vector<std::string>{"Am atins numarul maxim de pasi!", "Eroarea este sub pragul impus!"}));
+    EXPECT_EQ(hosts.messages.Texts(), (std::vector<std::string>{"Am atins numarul maxim de pasi!",
+                                                                "Eroarea este sub pragul impus!"}));
     EXPECT_EQ(busyAtMessage, (std::vector<bool>{false, false}));
     EXPECT_EQ(window.busyAtRepaint, (std::vector<bool>{true}));
     EXPECT_FALSE(cursor.bBusy);

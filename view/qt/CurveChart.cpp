@@ -134,4 +134,3 @@ void PlaceCurveLegend(QChart& chart) {
                                size.height() + 20)); // the hint leaves the lines no room below
     legend->update();
 }
-
