@@ -95,18 +95,7 @@ std::int32_t MappedHeight(const Coords& coords, const Pixels& pixels, std::size_
     return nFallback;
 }
 
-// The line as the user would see it in a message.
-std::string Quote(std::string_view s) {
-    constexpr std::size_t kMax = 60;
-    std::string out = "'";
-    for (std::size_t i = 0; i < s.size() && i < kMax; ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        out += c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?';
-    }
-    if (s.size() > kMax)
-        out += "...";
-    return out + "'";
-}
+using PointsFile::Quote;
 
 struct Refusal {
     std::string message;

@@ -26,19 +26,6 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-// The field as the user wrote it, fit for a one-line message.
-std::string Quote(std::string_view s) {
-    constexpr std::size_t kMax = 60;
-    std::string out = "'";
-    for (std::size_t i = 0; i < s.size() && i < kMax; ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        out += c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?';
-    }
-    if (s.size() > kMax)
-        out += "...";
-    return out + "'";
-}
-
 enum class NumberKind { Finite, NotFinite, NotANumber };
 
 // A whole field as a number in the C locale, rounded once to single precision.
@@ -243,6 +230,18 @@ void Extent(const std::vector<FPoint>& points, std::int32_t nMaxWidth, std::int3
     }
     nWidth = static_cast<std::int32_t>(std::min(w, static_cast<double>(nMaxWidth)));
     nHeight = static_cast<std::int32_t>(std::min(h, static_cast<double>(nMaxHeight)));
+}
+
+std::string Quote(std::string_view s) {
+    constexpr std::size_t kMax = 60;
+    std::string out = "'";
+    for (std::size_t i = 0; i < s.size() && i < kMax; ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        out += c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?';
+    }
+    if (s.size() > kMax)
+        out += "...";
+    return out + "'";
 }
 
 } // namespace PointsFile

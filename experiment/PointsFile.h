@@ -49,4 +49,8 @@ bool ReadFile(const std::string& path, std::uint64_t nMaxPoints, std::vector<FPo
 void Extent(const std::vector<FPoint>& points, std::int32_t nMaxWidth, std::int32_t nMaxHeight,
             std::int32_t& nWidth, std::int32_t& nHeight);
 
+// Text from a file as a one-line message shows it: quoted, at most 60 characters,
+// anything unprintable as '?'.
+std::string Quote(std::string_view s);
+
 } // namespace PointsFile

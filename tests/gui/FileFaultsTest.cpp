@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "NoWindowsLeft.h"
+#include "PipeWatchdog.h"
 #include "ShellFixture.h"
 #include "framework/AfxIds.h"
 #include "framework/FileException.h"
@@ -73,40 +74,6 @@ public:
 
 private:
     AfxFileFaultFn m_prev;
-};
-
-// Opens the other end of a named pipe if the program still waits on it after a
-// while, so a blocking open fails the test instead of hanging it.
-class CPipeWatchdog {
-public:
-    explicit CPipeWatchdog(std::string path)
-        : m_thread([this, path] {
-              const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-              while (!m_bDone && std::chrono::steady_clock::now() < until)
-                  std::this_thread::sleep_for(std::chrono::milliseconds(10));
-              if (m_bDone)
-                  return;
-              m_bBlocked = true;
-              const int fd = ::open(path.c_str(), O_RDWR);
-              std::this_thread::sleep_for(std::chrono::milliseconds(200));
-              if (fd >= 0)
-                  ::close(fd);
-          }) {}
-    ~CPipeWatchdog() { Finish(); }
-    CPipeWatchdog(const CPipeWatchdog&) = delete;
-    CPipeWatchdog& operator=(const CPipeWatchdog&) = delete;
-    // True when the program had to be let go by the watchdog.
-    bool Finish() {
-        m_bDone = true;
-        if (m_thread.joinable())
-            m_thread.join();
-        return m_bBlocked;
-    }
-
-private:
-    std::atomic<bool> m_bDone{false};
-    std::atomic<bool> m_bBlocked{false};
-    std::thread m_thread;
 };
 
 // Every name in a folder, hidden ones too.

@@ -18,6 +18,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "NoWindowsLeft.h"
+#include "PipeWatchdog.h"
 #include "framework/View.h"
 #include "framework/qt/QtPrintHost.h"
 
@@ -28,46 +30,13 @@ public:
     void OnDraw(CDC*) override {}
 };
 
-// Lets go of a program stuck opening a named pipe: after ten seconds it opens the
-// pipe both ways itself, so the program's open returns.
-class CPipeWatchdog {
-public:
-    explicit CPipeWatchdog(const QString& path)
-        : m_thread([this, strPath = path.toStdString()] {
-              std::unique_lock<std::mutex> lock(m_mutex);
-              if (m_done.wait_for(lock, std::chrono::seconds(10), [this] { return m_bDone; }))
-                  return;
-              m_bBlocked = true;
-              const int fd = ::open(strPath.c_str(), O_RDWR | O_NONBLOCK);
-              if (fd >= 0)
-                  ::close(fd);
-          }) {}
-    ~CPipeWatchdog() { Finish(); }
-    bool Finish() {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_bDone = true;
-        }
-        m_done.notify_all();
-        if (m_thread.joinable())
-            m_thread.join();
-        return m_bBlocked;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_done;
-    bool m_bDone = false;
-    bool m_bBlocked = false;
-    std::thread m_thread;
-};
-
 } // namespace
 
 class PrintToFileTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup() { VerifyNoWindowsLeft(); }
     void outputThatIsNoFile_data() {
         QTest::addColumn<QString>("kind");
         QTest::newRow("named pipe") << "pipe";
@@ -93,7 +62,7 @@ private slots:
         CPrintInfo info;
         bool bAnswered = false, bStayed = false, bRegularTaken = false;
         int nQuestions = 0;
-        CPipeWatchdog watchdog(node);
+        CPipeWatchdog watchdog(node.toStdString());
         QTimer::singleShot(0, [&] {
             auto* pDlg = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
             auto* pPrinters = pDlg ? pDlg->findChild<QComboBox*>(QStringLiteral("printers")) : nullptr;

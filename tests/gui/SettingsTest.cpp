@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "NoWindowsLeft.h"
+#include "PipeWatchdog.h"
 #include "framework/MessageBox.h"
 #include "framework/qt/QtProfile.h"
 #include "framework/qt/WinApp.h"
@@ -32,41 +33,6 @@ std::vector<std::string> Entries(CQtProfile& profile) {
         v.push_back((*pList)[i]);
     return v;
 }
-
-// Lets go of a program stuck opening a named pipe: after ten seconds it opens the
-// pipe both ways itself, so the program's open returns and its read sees the end.
-class CPipeWatchdog {
-public:
-    explicit CPipeWatchdog(const QString& path)
-        : m_thread([this, strPath = path.toStdString()] {
-              std::unique_lock<std::mutex> lock(m_mutex);
-              if (m_done.wait_for(lock, std::chrono::seconds(10), [this] { return m_bDone; }))
-                  return;
-              m_bBlocked = true;
-              const int fd = ::open(strPath.c_str(), O_RDWR | O_NONBLOCK);
-              if (fd >= 0)
-                  ::close(fd);
-          }) {}
-    ~CPipeWatchdog() { Finish(); }
-    // True when the program had to be let go.
-    bool Finish() {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_bDone = true;
-        }
-        m_done.notify_all();
-        if (m_thread.joinable())
-            m_thread.join();
-        return m_bBlocked;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_done;
-    bool m_bDone = false;
-    bool m_bBlocked = false;
-    std::thread m_thread;
-};
 
 } // namespace
 
@@ -372,7 +338,7 @@ private slots:
             app.SetRegistryKey(kOrg);
             QTest::ignoreMessage(QtWarningMsg,
                                  QRegularExpression("cannot read the settings.*not a regular file"));
-            CPipeWatchdog loading(IniFile());
+            CPipeWatchdog loading(IniFile().toStdString());
             app.LoadStdProfileSettings(4);
             QVERIFY2(!loading.Finish(), "start-up waited on the settings file");
             QCOMPARE(Entries(*app.GetProfile()), (std::vector<std::string>{"", "", "", ""}));
@@ -382,7 +348,7 @@ private slots:
                              "settings and will not write them there.")
                          .arg(IniFile()));
             app.AddToRecentFileList(strDoc);
-            CPipeWatchdog saving(IniFile());
+            CPipeWatchdog saving(IniFile().toStdString());
             app.SaveStdProfileSettings();
             QVERIFY2(!saving.Finish(), "the exit waited on the settings file");
         }

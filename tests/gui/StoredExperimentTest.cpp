@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <random>
 
+#include "NoWindowsLeft.h"
 #include "ShellFixture.h"
 #include "experiment/lobuDoc.h"
 #include "framework/AfxIds.h"
@@ -86,6 +87,7 @@ class StoredExperimentTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup() { VerifyNoWindowsLeft(); }
     void nextStepAfterOpenIsTheSavedWindowsNextStep();
     void badFilesAreRefusedWithTheirLine_data();
     void badFilesAreRefusedWithTheirLine();
