@@ -193,15 +193,20 @@ the highest picture, with cells|1 1000000|--width 1 --height 999980 --png $tmp/y
 CASES
 # Within those sides memory can still run out: a message and exit 1, never an
 # abort. The cells of a million by a million pixels need terabytes; the address
-# space limit makes sure that their allocation fails, whatever the machine.
-(
-  ulimit -v 4000000
-  "$run" --seed 1 --points 64 --steps 1 --width 1000000 --height 999980 --svg "$tmp/z.svg" --cells \
-    >/dev/null 2>"$tmp/err"
-)
-rc=$?
-[ $rc -eq 1 ] && grep -qF "cannot write $tmp/z.svg: the picture is too large" "$tmp/err" && [ ! -e "$tmp/z.svg" ]
-rc=$?; check "cells beyond memory: exit 1 and a message (rc=$rc): $(cat "$tmp/err")" $rc
+# space limit makes sure that their allocation fails, whatever the machine. A
+# sanitizer build reserves its shadow memory at start and cannot run under it.
+if LC_ALL=C grep -qa '__asan_init' "$run"; then
+  echo "SKIP: cells beyond memory: a sanitizer build cannot start under an address space limit"
+else
+  (
+    ulimit -v 4000000
+    "$run" --seed 1 --points 64 --steps 1 --width 1000000 --height 999980 --svg "$tmp/z.svg" --cells \
+      >/dev/null 2>"$tmp/err"
+  )
+  rc=$?
+  [ $rc -eq 1 ] && grep -qF "cannot write $tmp/z.svg: the picture is too large" "$tmp/err" && [ ! -e "$tmp/z.svg" ]
+  rc=$?; check "cells beyond memory: exit 1 and a message (rc=$rc): $(cat "$tmp/err")" $rc
+fi
 # Permission denied, for real: as an unprivileged user (root writes anywhere).
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
   as_nobody() { setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups env HOME="$tmp/perm" "$@"; }
