@@ -27,10 +27,10 @@ constexpr std::streamsize kLineMax = 4096;
 
 // Single precision in nine digits and double in seventeen read back exactly. A NaN
 // is written with its bits, which a decimal form would not keep.
-void PutFloat(std::string& out, float v) {
+template <class Bits, class T> void PutReal(std::string& out, T v, int nDigits) {
     char buf[40];
     if (std::isnan(v)) {
-        std::uint32_t bits = 0;
+        Bits bits = 0;
         std::memcpy(&bits, &v, sizeof bits);
         const auto res = std::to_chars(buf, buf + sizeof buf, bits, 16);
         out += "nan:";
@@ -38,22 +38,16 @@ void PutFloat(std::string& out, float v) {
         return;
     }
     const auto res =
-        std::to_chars(buf, buf + sizeof buf, static_cast<double>(v), std::chars_format::general, 9);
+        std::to_chars(buf, buf + sizeof buf, static_cast<double>(v), std::chars_format::general, nDigits);
     out.append(buf, res.ptr);
 }
 
+void PutFloat(std::string& out, float v) {
+    PutReal<std::uint32_t>(out, v, 9);
+}
+
 void PutDouble(std::string& out, double v) {
-    char buf[40];
-    if (std::isnan(v)) {
-        std::uint64_t bits = 0;
-        std::memcpy(&bits, &v, sizeof bits);
-        const auto res = std::to_chars(buf, buf + sizeof buf, bits, 16);
-        out += "nan:";
-        out.append(buf, res.ptr);
-        return;
-    }
-    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 17);
-    out.append(buf, res.ptr);
+    PutReal<std::uint64_t>(out, v, 17);
 }
 
 template <class T> bool ParseInt(std::string_view s, T& v) {
@@ -423,17 +417,8 @@ bool ReadFile(const std::string& path, std::uint64_t nMaxPoints, bool& bExperime
         // Read whole, so that a file that is no experiment can be read again as points.
         piped << std::cin.rdbuf();
         piped.clear();
-    } else {
-        std::error_code ec;
-        if (std::filesystem::is_directory(path, ec)) {
-            error = "cannot read " + name + ": " + std::strerror(EISDIR);
-            return false;
-        }
-        file.open(path, std::ios::binary);
-        if (!file) {
-            error = "cannot read " + name + ": " + std::strerror(errno);
-            return false;
-        }
+    } else if (!PointsFile::OpenToRead(path, file, error)) {
+        return false;
     }
     std::istream& in = bStdin ? static_cast<std::istream&>(piped) : file;
     const Result r = Read(in, nMaxPoints, stored);

@@ -199,18 +199,8 @@ bool ReadFile(const std::string& path, std::uint64_t nMaxPoints, std::vector<FPo
     const bool bStdin = path == "-";
     const std::string name = bStdin ? "standard input" : path;
     std::ifstream file;
-    if (!bStdin) {
-        std::error_code ec;
-        if (std::filesystem::is_directory(path, ec)) {
-            error = "cannot read " + name + ": " + std::strerror(EISDIR);
-            return false;
-        }
-        file.open(path, std::ios::binary);
-        if (!file) {
-            error = "cannot read " + name + ": " + std::strerror(errno);
-            return false;
-        }
-    }
+    if (!bStdin && !OpenToRead(path, file, error))
+        return false;
     Result r = Read(bStdin ? std::cin : file, nMaxPoints);
     if (!r.bOk) {
         error = name + ":" + std::to_string(r.nLine) + ": " + r.message;
@@ -230,6 +220,20 @@ void Extent(const std::vector<FPoint>& points, std::int32_t nMaxWidth, std::int3
     }
     nWidth = static_cast<std::int32_t>(std::min(w, static_cast<double>(nMaxWidth)));
     nHeight = static_cast<std::int32_t>(std::min(h, static_cast<double>(nMaxHeight)));
+}
+
+bool OpenToRead(const std::string& path, std::ifstream& file, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = "cannot read " + path + ": " + std::strerror(EISDIR);
+        return false;
+    }
+    file.open(path, std::ios::binary);
+    if (!file) {
+        error = "cannot read " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 std::string Quote(std::string_view s) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
 #include <istream>
 #include <string>
 #include <string_view>
@@ -48,6 +49,9 @@ bool ReadFile(const std::string& path, std::uint64_t nMaxPoints, std::vector<FPo
 // the given bounds.
 void Extent(const std::vector<FPoint>& points, std::int32_t nMaxWidth, std::int32_t nMaxHeight,
             std::int32_t& nWidth, std::int32_t& nHeight);
+
+// Opens a named file to read, a folder refused; on failure `error` says why.
+bool OpenToRead(const std::string& path, std::ifstream& file, std::string& error);
 
 // Text from a file as a one-line message shows it: quoted, at most 60 characters,
 // anything unprintable as '?'.

@@ -449,8 +449,6 @@ void CLobuDoc::UpdateCentroids(CStepSearch& search) {
 }
 
 void CLobuDoc::ComputeError(CStepSearch& search) {
-    m_dMeanError = 0.0;
-    m_dTotalError = 0.0;
     m_dTotalError = search.TotalError(m_pPoints, m_pCodebook.data(), m_nCentroids);
     m_dMeanError = m_dTotalError / m_nPoints;
 }

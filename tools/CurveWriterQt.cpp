@@ -6,13 +6,8 @@
 #include <QChart>
 #include <QChartView>
 #include <QImage>
-#include <QLegend>
-#include <QLegendMarker>
-#include <QLineSeries>
-#include <QLogValueAxis>
 #include <QPainter>
 #include <QSvgGenerator>
-#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -21,9 +16,6 @@
 #include "view/qt/CurveChart.h"
 
 namespace {
-
-constexpr int kWidth = kCurveChartWidth;
-constexpr int kHeight = kCurveChartHeight;
 
 using CChartApp = COffscreenApp<QApplication>; // charts are widgets
 
@@ -56,7 +48,7 @@ bool DrawCurvePicture(const CurveData& data, CurveFormat format, const std::stri
     if (!buffer.open(QIODevice::WriteOnly))
         return Fail(path, "the picture could not be made");
     if (format == CurveFormat::Png) {
-        QImage image(kWidth, kHeight, QImage::Format_RGB32);
+        QImage image(kCurveChartWidth, kCurveChartHeight, QImage::Format_RGB32);
         {
             QPainter painter(&image);
             painter.fillRect(image.rect(), Qt::white);
@@ -67,13 +59,13 @@ bool DrawCurvePicture(const CurveData& data, CurveFormat format, const std::stri
     } else {
         QSvgGenerator svg;
         svg.setOutputDevice(&buffer);
-        svg.setSize(QSize(kWidth, kHeight));
-        svg.setViewBox(QRect(0, 0, kWidth, kHeight));
+        svg.setSize(QSize(kCurveChartWidth, kCurveChartHeight));
+        svg.setViewBox(QRect(0, 0, kCurveChartWidth, kCurveChartHeight));
         svg.setTitle(kCurveChartTitle);
         svg.setDescription("lobu-run --curve");
         {
             QPainter painter(&svg);
-            painter.fillRect(QRect(0, 0, kWidth, kHeight), Qt::white);
+            painter.fillRect(QRect(0, 0, kCurveChartWidth, kCurveChartHeight), Qt::white);
             view->render(&painter);
         }
     }
