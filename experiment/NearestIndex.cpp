@@ -74,14 +74,18 @@ struct SingleSearch {
     float best = kSingleSentinel;
     std::int32_t nBest = -1;
     // A sum of squares above this has a root that rounds above best: it is rejected
-    // without taking the root. The margin dwarfs every rounding involved.
+    // without taking the root.
     double rejectSq = kAboveSentinel;
 
-    // d is a distance: finite and not negative, so the next float up is the next
-    // bit pattern.
+    // d is a distance: finite, not negative and at most the sentinel, so the next
+    // float up is the next bit pattern. With next that float, next * next is exact
+    // in double (24-bit significand squared, at most 1e10, at least 2^-298), and the
+    // double root is correctly rounded, hence monotone: a sum above next * next has
+    // a root of at least next, which rounds to single as at least next > d. No
+    // margin is needed, and none is taken.
     static double Above(float d) {
         const double next = std::bit_cast<float>(std::bit_cast<std::uint32_t>(d) + 1u);
-        return next * next * (1.0 + 1e-6);
+        return next * next;
     }
     static inline const double kAboveSentinel = Above(kSingleSentinel);
 
@@ -217,51 +221,68 @@ void CNearestIndex::Build(const FPoint* pEntries, std::int32_t nEntries) {
     m_nCols = m_nRows = 0;
     m_bFlat = m_nEntries <= kFlatMax;
     if (m_bFlat) {
-        // Every entry, measured or not: NaN and infinite coordinates never come
-        // nearer than a sentinel, here as in the search as written.
-        const auto n = static_cast<std::size_t>(m_nEntries);
-        const std::size_t nPadded = (n + kFlatGroup - 1) / kFlatGroup * kFlatGroup;
-        m_flatX.Resize(nPadded);
-        m_flatY.Resize(nPadded);
-        for (std::size_t k = 0; k < nPadded; ++k) {
-            m_flatX[k] = k < n ? pEntries[k].x : std::numeric_limits<float>::quiet_NaN();
-            m_flatY[k] = k < n ? pEntries[k].y : std::numeric_limits<float>::quiet_NaN();
-        }
-        m_nDistinct = m_nEntries;
+        BuildFlat(pEntries);
         return;
     }
-
-    std::int32_t nFinite = 0;
-    float minX = kInf, maxX = -kInf, minY = kInf, maxY = -kInf;
-    for (std::int32_t k = 0; k < m_nEntries; ++k) {
-        const float x = pEntries[k].x, y = pEntries[k].y;
-        if (!std::isfinite(x) || !std::isfinite(y))
-            continue;
-        ++nFinite;
-        minX = std::min(minX, x);
-        maxX = std::max(maxX, x);
-        minY = std::min(minY, y);
-        maxY = std::max(maxY, y);
-    }
-    if (nFinite == 0) {
+    const CExtent extent = MeasureExtent(pEntries);
+    if (extent.nFinite == 0) {
         // No grid, so no search finds anything, as none would; MarkStayed still reads
         // every entry's slot.
         m_slotOf.Resize(static_cast<std::size_t>(m_nEntries));
         std::fill(m_slotOf.data(), m_slotOf.data() + m_nEntries, kNoSlot);
         return;
     }
+    ShapeGrid(extent);
+    SortIntoCells(pEntries, extent.nFinite);
+    KeepOnePerPosition();
+    AccumulateExtents();
+}
 
-    const double w = static_cast<double>(maxX) - static_cast<double>(minX);
-    const double h = static_cast<double>(maxY) - static_cast<double>(minY);
-    GridShape(nFinite, w, h, m_nCols, m_nRows);
-    m_minX = minX;
-    m_minY = minY;
+void CNearestIndex::BuildFlat(const FPoint* pEntries) {
+    // Every entry, measured or not: NaN and infinite coordinates never come nearer
+    // than a sentinel, here as in the search as written.
+    const auto n = static_cast<std::size_t>(m_nEntries);
+    const std::size_t nPadded = (n + kFlatGroup - 1) / kFlatGroup * kFlatGroup;
+    m_flatX.Resize(nPadded);
+    m_flatY.Resize(nPadded);
+    for (std::size_t k = 0; k < nPadded; ++k) {
+        m_flatX[k] = k < n ? pEntries[k].x : std::numeric_limits<float>::quiet_NaN();
+        m_flatY[k] = k < n ? pEntries[k].y : std::numeric_limits<float>::quiet_NaN();
+    }
+    m_nDistinct = m_nEntries;
+}
+
+CNearestIndex::CExtent CNearestIndex::MeasureExtent(const FPoint* pEntries) const {
+    CExtent e;
+    for (std::int32_t k = 0; k < m_nEntries; ++k) {
+        const float x = pEntries[k].x, y = pEntries[k].y;
+        if (!std::isfinite(x) || !std::isfinite(y))
+            continue;
+        ++e.nFinite;
+        e.minX = std::min(e.minX, x);
+        e.maxX = std::max(e.maxX, x);
+        e.minY = std::min(e.minY, y);
+        e.maxY = std::max(e.maxY, y);
+    }
+    return e;
+}
+
+void CNearestIndex::ShapeGrid(const CExtent& extent) {
+    const double w = static_cast<double>(extent.maxX) - static_cast<double>(extent.minX);
+    const double h = static_cast<double>(extent.maxY) - static_cast<double>(extent.minY);
+    GridShape(extent.nFinite, w, h, m_nCols, m_nRows);
+    m_minX = extent.minX;
+    m_minY = extent.minY;
     m_scaleX = w > 0.0 ? m_nCols / w : 0.0;
     m_scaleY = h > 0.0 ? m_nRows / h : 0.0;
-    const auto nCells = static_cast<std::size_t>(m_nCols) * static_cast<std::size_t>(m_nRows);
-    const auto nCols = static_cast<std::size_t>(m_nCols), nRows = static_cast<std::size_t>(m_nRows);
+}
 
-    // Counting sort by cell, noting each column's and row's extent on the way.
+// Counting sort by cell, noting each column's and row's extent on the way. Afterwards
+// m_first holds where each cell starts, cells hold their entries in index order, and
+// m_slotOf each entry's place (kNoSlot for one left out).
+void CNearestIndex::SortIntoCells(const FPoint* pEntries, std::int32_t nFinite) {
+    const auto nCols = static_cast<std::size_t>(m_nCols), nRows = static_cast<std::size_t>(m_nRows);
+    const std::size_t nCells = nCols * nRows;
     m_first.assign(nCells + 1, 0);
     m_slotOf.Resize(static_cast<std::size_t>(m_nEntries));
     m_colMin.assign(nCols, kInf);
@@ -308,58 +329,75 @@ void CNearestIndex::Build(const FPoint* pEntries, std::int32_t nEntries) {
     for (std::size_t c = 0; c < nCells; ++c)
         m_first[c] = m_first[c + 1];
     m_first[nCells] = nFinite;
+}
 
-    // Entries at one position are at one distance from anything: only the lowest
-    // index among them can win, so the rest are dropped from crowded cells. This is what keeps the many
-    // coincident entries of a large codebook from turning a cell into a scan.
+// Entries at one position are at one distance from anything: only the lowest index
+// among them can win, so the rest are dropped from crowded cells. This is what keeps
+// the many coincident entries of a large codebook from turning a cell into a scan.
+void CNearestIndex::KeepOnePerPosition() {
+    const std::size_t nCells = static_cast<std::size_t>(m_nCols) * static_cast<std::size_t>(m_nRows);
     m_count.Resize(nCells);
     for (std::size_t c = 0; c < nCells; ++c) {
         Entry* p = m_entries.data() + m_first[c];
         const std::int32_t n = m_first[c + 1] - m_first[c];
         std::int32_t nKept = 0;
-        if (n <= kFewInCell) {
-            // A few duplicates cost a few comparisons at most: not worth a pass.
-            nKept = n;
-        } else if (n <= kSmallCell) {
-            // Positions compared as one integer each, without a branch per pair;
-            // adding +0 makes -0 into +0, which measures alike.
-            auto key = [](const Entry& e) {
-                return std::uint64_t{std::bit_cast<std::uint32_t>(e.x + 0.0f)} << 32 |
-                       std::bit_cast<std::uint32_t>(e.y + 0.0f);
-            };
-            std::uint64_t keys[kSmallCell];
-            for (std::int32_t i = 0; i < n; ++i) {
-                const std::uint64_t nKey = key(p[i]);
-                std::int32_t nSeenAt = -1;
-                for (std::int32_t j = 0; j < nKept; ++j)
-                    nSeenAt = keys[j] == nKey ? j : nSeenAt;
-                const std::int32_t nSlot = nSeenAt >= 0 ? nSeenAt : nKept;
-                m_slotOf[static_cast<std::size_t>(p[i].k)] = static_cast<std::uint32_t>(m_first[c] + nSlot);
-                if (nSeenAt < 0) {
-                    keys[nKept] = nKey;
-                    p[nKept++] = p[i];
-                }
-            }
-        } else {
-            // -0 and +0 compare equal and so sort together, as they measure alike.
-            std::sort(p, p + n, [](const Entry& a, const Entry& b) {
-                if (a.x < b.x || b.x < a.x)
-                    return a.x < b.x;
-                if (a.y < b.y || b.y < a.y)
-                    return a.y < b.y;
-                return a.k < b.k;
-            });
-            for (std::int32_t i = 0; i < n; ++i) {
-                if (nKept == 0 || !(p[nKept - 1].x == p[i].x && p[nKept - 1].y == p[i].y))
-                    p[nKept++] = p[i];
-                m_slotOf[static_cast<std::size_t>(p[i].k)] =
-                    static_cast<std::uint32_t>(m_first[c] + nKept - 1);
-            }
-        }
+        if (n <= kFewInCell)
+            nKept = n; // a few duplicates cost a few comparisons at most: not worth a pass
+        else if (n <= kSmallCell)
+            nKept = KeepOneBySeen(p, n, m_first[c]);
+        else
+            nKept = KeepOneBySorting(p, n, m_first[c]);
         m_count[c] = nKept;
         m_nDistinct += nKept;
     }
+}
 
+// A small cell: each position compared with those kept, as one integer each and
+// without a branch per pair; adding +0 makes -0 into +0, which measures alike.
+std::int32_t CNearestIndex::KeepOneBySeen(Entry* p, std::int32_t n, std::int32_t nFirst) {
+    auto key = [](const Entry& e) {
+        return std::uint64_t{std::bit_cast<std::uint32_t>(e.x + 0.0f)} << 32 |
+               std::bit_cast<std::uint32_t>(e.y + 0.0f);
+    };
+    std::uint64_t keys[kSmallCell];
+    std::int32_t nKept = 0;
+    for (std::int32_t i = 0; i < n; ++i) {
+        const std::uint64_t nKey = key(p[i]);
+        std::int32_t nSeenAt = -1;
+        for (std::int32_t j = 0; j < nKept; ++j)
+            nSeenAt = keys[j] == nKey ? j : nSeenAt;
+        const std::int32_t nSlot = nSeenAt >= 0 ? nSeenAt : nKept;
+        m_slotOf[static_cast<std::size_t>(p[i].k)] = static_cast<std::uint32_t>(nFirst + nSlot);
+        if (nSeenAt < 0) {
+            keys[nKept] = nKey;
+            p[nKept++] = p[i];
+        }
+    }
+    return nKept;
+}
+
+// A crowded cell: sorted by position, lowest index first at each; -0 and +0 compare
+// equal and so sort together, as they measure alike.
+std::int32_t CNearestIndex::KeepOneBySorting(Entry* p, std::int32_t n, std::int32_t nFirst) {
+    std::sort(p, p + n, [](const Entry& a, const Entry& b) {
+        if (a.x < b.x || b.x < a.x)
+            return a.x < b.x;
+        if (a.y < b.y || b.y < a.y)
+            return a.y < b.y;
+        return a.k < b.k;
+    });
+    std::int32_t nKept = 0;
+    for (std::int32_t i = 0; i < n; ++i) {
+        if (nKept == 0 || !(p[nKept - 1].x == p[i].x && p[nKept - 1].y == p[i].y))
+            p[nKept++] = p[i];
+        m_slotOf[static_cast<std::size_t>(p[i].k)] = static_cast<std::uint32_t>(nFirst + nKept - 1);
+    }
+    return nKept;
+}
+
+// The columns' and rows' extents accumulated outward, which bound everything beyond
+// a ring of cells.
+void CNearestIndex::AccumulateExtents() {
     m_colMinFrom = m_colMin;
     m_colMaxUpTo = m_colMax;
     m_rowMinFrom = m_rowMin;
@@ -387,14 +425,24 @@ template <class Search> void CNearestIndex::ScanCell(std::size_t nCell, Search& 
 }
 
 // With a distance already found, only entries within it can still win: they lie in
-// the cells that a square of that half-width around the query touches. The square is
-// widened far beyond any rounding of a coordinate difference, so an entry outside it
-// is strictly farther. Declines (false) when the square would cover many cells.
+// the cells that a square of that half-width around the query touches. Declines
+// (false) when the square would cover many cells.
+//
+// The square must be wider than the radius. An entry c ties the assignment's best
+// when fl32(x - cx) is at most best, yet x - cx itself may exceed it by the single
+// subtraction's rounding, a relative 2^-24; the error's search (differences exact in
+// double, squares and roots correctly rounded) is off by a few 2^-53 at most. The
+// corners x - r and x + r are then rounded in double, off by 2^-53 (|x| + r). So
+// every entry that can still win has |x - cx| below radius (1 + 2^-23) + 2^-52 (|x| +
+// radius), and the half-width below exceeds that by far: an entry outside the square
+// is strictly farther than any in it. The banding of coordinates into columns and
+// rows is monotone, so the cells touched hold every entry inside the square.
 template <class Search>
 bool CNearestIndex::ScanAround(float x, float y, double radius, Search& search) const {
     constexpr std::int64_t kMaxCells = 64;
-    const double r = radius * (1.0 + 1e-6) +
-                     (std::fabs(static_cast<double>(x)) + std::fabs(static_cast<double>(y))) * 1e-6;
+    constexpr double kMargin = 1e-6; // against 2^-23 = 1.2e-7 and 2^-52 = 2.2e-16
+    const double r = radius * (1.0 + kMargin) +
+                     (std::fabs(static_cast<double>(x)) + std::fabs(static_cast<double>(y))) * kMargin;
     const std::int32_t c0 = ColumnOf(x - r), c1 = ColumnOf(x + r);
     const std::int32_t r0 = RowOf(y - r), r1 = RowOf(y + r);
     if (static_cast<std::int64_t>(c1 - c0 + 1) * (r1 - r0 + 1) > kMaxCells)

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -117,6 +118,21 @@ private:
         std::size_t m_nCapacity = 0;
         CStepAllocator<T> m_alloc;
     };
+    // The finite entries' count and bounding box.
+    struct CExtent {
+        std::int32_t nFinite = 0;
+        float minX = std::numeric_limits<float>::infinity(), maxX = -std::numeric_limits<float>::infinity();
+        float minY = std::numeric_limits<float>::infinity(), maxY = -std::numeric_limits<float>::infinity();
+    };
+    // The stages of Build, in order.
+    void BuildFlat(const FPoint* pEntries);
+    CExtent MeasureExtent(const FPoint* pEntries) const;
+    void ShapeGrid(const CExtent& extent);
+    void SortIntoCells(const FPoint* pEntries, std::int32_t nFinite);
+    void KeepOnePerPosition();
+    std::int32_t KeepOneBySeen(Entry* p, std::int32_t n, std::int32_t nFirst);
+    std::int32_t KeepOneBySorting(Entry* p, std::int32_t n, std::int32_t nFirst);
+    void AccumulateExtents();
     static void GridShape(std::int32_t nEntries, double w, double h, std::int32_t& nCols,
                           std::int32_t& nRows);
     std::int32_t ColumnOf(double x) const;

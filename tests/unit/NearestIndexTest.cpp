@@ -186,6 +186,43 @@ TEST(NearestIndexTest, HintedAndCrossCellTiesMatchTheExhaustiveSearch) {
     }
 }
 
+TEST(NearestIndexTest, TieJustOutsideTheScannedSquare) {
+    // A hinted search scans the square of its best distance. An entry whose single
+    // difference rounds down to exactly that distance ties it, yet lies farther off
+    // than the distance, here beyond a column border: the square must reach past it.
+    // 126 entries on x = -1024 and x = 3072, y over [-2048, 2048], and the two below
+    // make 128: an 8 by 8 grid of 512-unit cells, a column border at x = 1024.
+    std::vector<FPoint> entries;
+    for (int i = 0; i < 63; ++i) {
+        const float y = -2048.0f + 4096.0f * static_cast<float>(i) / 62.0f;
+        entries.push_back({-1024.0f, y});
+        entries.push_back({3072.0f, y});
+    }
+    // The query: the first float from 0.3 up whose difference from 1024 rounds down.
+    float px = 0.3f;
+    while (!(-static_cast<double>(px - 1024.0f) < 1024.0 - static_cast<double>(px)))
+        px = std::nextafter(px, 1.0f);
+    const float best = -(px - 1024.0f);
+    const FPoint beyond{1024.0f, 0.0f}, above{px, best};
+    ASSERT_EQ(SingleDistance(px, 0.0f, beyond.x, beyond.y), best);
+    ASSERT_EQ(SingleDistance(px, 0.0f, above.x, above.y), best);
+    // The premise: the unwidened square ends short of the border.
+    ASSERT_LT(static_cast<double>(px) + static_cast<double>(best), 1024.0);
+    const std::int32_t nBeyond = 10, nAbove = 100;
+    entries.insert(entries.begin() + nBeyond, beyond);
+    entries.insert(entries.begin() + nAbove, above);
+    const auto n = static_cast<std::int32_t>(entries.size());
+    ASSERT_EQ(n, 128);
+    ASSERT_EQ(ExhaustiveNearest(entries.data(), n, px, 0.0f), nBeyond);
+    CNearestIndex index;
+    index.Build(entries.data(), n);
+    for (const std::int32_t nHint : {nAbove, nBeyond, -1})
+        EXPECT_EQ(index.FindNearest(px, 0.0f, nHint), nBeyond) << "query x " << px << ", hint " << nHint;
+    for (const std::int32_t nHint : {nAbove, -1})
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(index.NearestDistance(px, 0.0f, nHint)),
+                  std::bit_cast<std::uint64_t>(ExhaustiveNearestDistance(entries.data(), n, px, 0.0f)));
+}
+
 // Once a mean overflows, no entry can be measured: the index has nothing to hold, yet
 // every question, the error's after a move included, has the exhaustive answer.
 TEST(NearestIndexTest, CodebookWithoutAMeasurableEntry) {
