@@ -92,7 +92,9 @@ void CCurvePanel::contextMenuEvent(QContextMenuEvent* pEvent) {
     const struct {
         const char* pszText;
         EFormat format;
-    } items[] = {{"Save as &PNG...", EFormat::Png}, {"Save as &SVG...", EFormat::Svg}, {"Save as &CSV...", EFormat::Csv}};
+    } items[] = {{"Save as &PNG...", EFormat::Png},
+                 {"Save as &SVG...", EFormat::Svg},
+                 {"Save as &CSV...", EFormat::Csv}};
     for (const auto& item : items) {
         const EFormat format = item.format;
         // After the menu has closed, so that the file dialog is no pop-up's child.
@@ -104,7 +106,8 @@ void CCurvePanel::contextMenuEvent(QContextMenuEvent* pEvent) {
 }
 
 void CCurvePanel::OnSaveCurve(EFormat format) {
-    std::string strPath = (m_strTitle.empty() ? std::string("lobu") : m_strTitle) + "-curve" + Extension(format);
+    std::string strPath =
+        (m_strTitle.empty() ? std::string("lobu") : m_strTitle) + "-curve" + Extension(format);
     if (!AfxDoPromptFileName(strPath, AFX_IDS_SAVEFILE, false))
         return;
     std::string why;
