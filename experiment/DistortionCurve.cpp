@@ -6,6 +6,8 @@
 #include "experiment/lobuDoc.h"
 
 void CurveData::AddStep(const CLobuDoc& doc) {
+    while (!steps.empty() && steps.back().nStep >= doc.m_nStep)
+        steps.pop_back();
     steps.push_back({doc.m_nStep, doc.m_nCentroids, doc.m_dTotalError, doc.m_dMeanError});
 }
 

@@ -15,6 +15,7 @@ struct CurveStep {
     std::int32_t nEntries;
     double dTotalError;
     double dMeanError;
+    bool operator==(const CurveStep&) const = default;
 };
 
 struct CurveData {
@@ -25,7 +26,10 @@ struct CurveData {
     std::vector<CurveStep> steps;
     std::optional<double> fitScale; // the points were fitted to the area by this scale
 
+    // The document's step as a row, keyed by its number: rows of that step and beyond,
+    // left from before the step count went back, give way to it.
     void AddStep(const CLobuDoc& doc);
+    bool operator==(const CurveData&) const = default;
     // The area the points were spread over.
     double Area() const;
 };

@@ -405,6 +405,8 @@ void Apply(Stored&& st, CLobuDoc& doc) {
     doc.m_dMeanError = st.dMeanError;
     doc.m_dTotalError = st.dTotalError;
     SeedRandom(st.nRandom);
+    // The stored form keeps no rows of the steps before: the curve starts here.
+    doc.StartCurve(std::nullopt);
 }
 
 bool ReadFile(const std::string& path, std::uint64_t nMaxPoints, bool& bExperiment, Stored& stored,

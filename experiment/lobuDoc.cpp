@@ -230,7 +230,8 @@ void CLobuDoc::ResetExperiment() {
 }
 
 void CLobuDoc::GeneratePoints(int n) {
-    SeedRandom(AfxGetTime());
+    const std::uint32_t nSeed = AfxGetTime();
+    SeedRandom(nSeed);
     std::vector<FPoint> points(static_cast<std::size_t>(n));
     std::vector<CPoint> pixels(static_cast<std::size_t>(n));
     for (FPoint& p : points) {
@@ -243,6 +244,7 @@ void CLobuDoc::GeneratePoints(int n) {
     m_pPoints.swap(points);
     m_pPointPix.swap(pixels);
     m_bExperiment = true;
+    StartCurve(nSeed);
 }
 
 void CLobuDoc::ComputePixels() {
@@ -316,6 +318,7 @@ void CLobuDoc::OnNextStep() {
         m_linkOrder.swap(links);
         snapshot.linkOrder.swap(links);
         snapshot.bLinkOrder = true;
+        m_curve.AddStep(*this);
         UpdateAllViews(nullptr, 0, nullptr);
 
         if (m_dMeanError < m_dThreshold && m_dThreshold != -1.0)
@@ -520,13 +523,30 @@ const std::vector<std::int32_t>* CLobuDoc::GetLinkOrder() const {
     return &m_linkOrder;
 }
 
+// ---- the distortion curve
+
+CurveData CLobuDoc::GetCurve() const {
+    CurveData curve = m_curve;
+    while (!curve.steps.empty() && curve.steps.back().nStep > m_nStep)
+        curve.steps.pop_back();
+    return curve;
+}
+
+void CLobuDoc::StartCurve(std::optional<std::uint32_t> seed) {
+    m_curve = CurveData{seed, m_nPoints, m_nWidth, m_nHeight, {}, std::nullopt};
+}
+
 // ---- points of one's own
 
 void CLobuDoc::FitPendingData() {
     if (!m_bFitPending)
         return;
     m_bFitPending = false;
-    DataFit::Fit(m_pPoints, m_nWidth, m_nHeight);
+    const DataFit::Mapping fit = DataFit::Fit(m_pPoints, m_nWidth, m_nHeight);
+    // The points now lie on the plotting area, in pixels of this scale.
+    m_curve.nWidth = m_nWidth;
+    m_curve.nHeight = m_nHeight;
+    m_curve.fitScale = fit.dScale;
     ComputePixels();
 }
 
@@ -536,7 +556,8 @@ std::uint64_t CLobuDoc::MaxInputPoints() {
 }
 
 void CLobuDoc::TakePoints(std::vector<FPoint> points) {
-    SeedRandom(AfxGetTime());
+    const std::uint32_t nSeed = AfxGetTime();
+    SeedRandom(nSeed);
     for (std::size_t i = 0; i < points.size(); ++i) {
         NextRandom();
         NextRandom();
@@ -548,6 +569,7 @@ void CLobuDoc::TakePoints(std::vector<FPoint> points) {
     m_pPointPix.swap(pixels);
     m_nPoints = static_cast<std::int32_t>(m_pPoints.size());
     m_bExperiment = true;
+    StartCurve(nSeed);
     ComputePixels();
     UpdateAllViews(nullptr, 0, nullptr);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "experiment/DistortionCurve.h"
 #include "experiment/FPoint.h"
 #include "experiment/StepMemory.h"
 #include "framework/Document.h"
@@ -104,6 +105,13 @@ public:
     // Built by each step; see GetLinkOrder.
     mutable std::vector<std::int32_t> m_linkOrder;
 
+    // The distortion curve so far: a row for every step up to the current one, and
+    // the area and count of the points the experiment started from.
+    CurveData GetCurve() const;
+    // A new curve for the experiment now in the document, without rows; the seed
+    // is the clock's value the points came from, when known.
+    void StartCurve(std::optional<std::uint32_t> seed);
+
     // Where the placeholder pixels of a document without points lie: outside any window.
     static constexpr std::int32_t kHiddenPixel = -100000;
 
@@ -158,4 +166,7 @@ private:
     void BuildLinkOrder(std::vector<std::int32_t>& order) const;
 
     bool m_bExhaustive = false;
+    // Rows of every step run; those beyond the current step are left from before
+    // the step count went back, and each new step replaces them.
+    CurveData m_curve;
 };

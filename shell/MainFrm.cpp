@@ -1,9 +1,12 @@
 #include "shell/MainFrm.h"
 
+#include <QAbstractEventDispatcher>
+#include <QMdiArea>
 #include <cstdio>
 
 #include "experiment/lobuDoc.h"
 #include "framework/AfxIds.h"
+#include "framework/qt/MDIChildWnd.h"
 #include "resources/resource.h"
 
 namespace {
@@ -20,9 +23,19 @@ void Trace(const char* pszText) {
     std::fputs(pszText, stderr);
 }
 
+const AFX_MSGMAP_ENTRY kMainFrameEntries[] = {
+    AfxOnCommand(ID_VIEW_CURVE, &CMainFrame::OnViewCurve),
+    AfxOnUpdateCommandUI(ID_VIEW_CURVE, &CMDIFrameWnd::OnUpdateControlBarMenu),
+};
+
 } // namespace
 
-const AFX_MSGMAP CMainFrame::messageMap = {&CMDIFrameWnd::messageMap, {}};
+const AFX_MSGMAP CMainFrame::messageMap = {&CMDIFrameWnd::messageMap, kMainFrameEntries};
+
+CMainFrame::~CMainFrame() {
+    // The panel goes before the window it reports to.
+    disconnect(&m_wndCurve, nullptr, this, nullptr);
+}
 
 bool CMainFrame::CanOpenDroppedFile(const std::string& strPathName) const {
     return CLobuDoc::HoldsData(strPathName);
@@ -52,5 +65,27 @@ int CMainFrame::OnCreate() {
     EnableDocking(CBRS_ALIGN_ANY);
     DockControlBar(&m_wndToolBar);
 
+    // The distortion curve beside the documents, hidden until asked for. It follows
+    // the active document whenever the program falls idle: after every step of a
+    // run, and while a message box is open.
+    addDockWidget(Qt::RightDockWidgetArea, &m_wndCurve);
+    m_wndCurve.hide();
+    RegisterControlBar(ID_VIEW_CURVE, &m_wndCurve);
+    if (auto* pDispatcher = QAbstractEventDispatcher::instance(thread()))
+        connect(pDispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                &CMainFrame::FollowActiveDocument);
+    connect(GetMdiArea(), &QMdiArea::subWindowActivated, this, &CMainFrame::FollowActiveDocument);
+    connect(&m_wndCurve, &QDockWidget::visibilityChanged, this, &CMainFrame::FollowActiveDocument);
+
     return 0;
+}
+
+void CMainFrame::OnViewCurve() {
+    OnBarCheck(ID_VIEW_CURVE);
+    FollowActiveDocument();
+}
+
+void CMainFrame::FollowActiveDocument() {
+    CMDIChildWnd* pChild = MDIGetActive();
+    m_wndCurve.Follow(pChild ? dynamic_cast<const CLobuDoc*>(pChild->GetActiveDocument()) : nullptr);
 }

@@ -4,13 +4,14 @@
 #include "framework/qt/MDIFrameWnd.h"
 #include "framework/qt/StatusBar.h"
 #include "framework/qt/ToolBar.h"
+#include "view/qt/CurvePanel.h"
 
 class CMainFrame : public CMDIFrameWnd {
     Q_OBJECT
 
 public:
     CMainFrame() = default;
-    ~CMainFrame() override = default;
+    ~CMainFrame() override;
 
     BOOL PreCreateWindow() override { return CMDIFrameWnd::PreCreateWindow(); }
     int OnCreate() override;
@@ -20,6 +21,12 @@ public:
 
     CStatusBar m_wndStatusBar;
     CToolBar m_wndToolBar;
+    CCurvePanel m_wndCurve;
+
+    // Command 32774: shows or hides the distortion curve's panel.
+    void OnViewCurve();
+    // The panel shows the active document's curve.
+    void FollowActiveDocument();
 
     DECLARE_MESSAGE_MAP()
 

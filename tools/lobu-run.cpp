@@ -25,9 +25,9 @@
 #include "framework/Clock.h"
 #include "framework/Dialog.h"
 #include "framework/MessageBox.h"
+#include "framework/OutputFiles.h"
 #include "resources/resource.h"
 #include "tools/CurveWriter.h"
-#include "tools/OutputFiles.h"
 #include "tools/ParamsExchange.h"
 #include "tools/PictureWriter.h"
 #include "view/lobuView.h"
@@ -280,7 +280,7 @@ void HandToTheDrawingTwin(char** argv) {
 int main(int argc, char** argv) {
     Options o = ParseArguments(argc, argv);
     // Every output is claimed before anything runs: a run can take long.
-    COutputFiles outputs;
+    COutputFiles outputs("lobu-run");
     // A file size limit is a failed write like a full disk: said, naming the file,
     // and the file left as it was, not a kill that leaves the temporary file behind.
     std::signal(SIGXFSZ, SIG_IGN);

@@ -38,14 +38,16 @@ curve_pictures() {
         --curve "$docs/curve.png" >/dev/null
 }
 
-# The real window after a few steps, under Xvfb with a window manager.
+# The real window after a few steps, under Xvfb with a window manager; then with
+# the distortion curve beside the document.
 window_screenshot() {
-    xvfb-run -a -s '-screen 0 940x680x24 -br' bash "$self" --inside-xvfb "$build"
+    xvfb-run -a -s '-screen 0 1240x760x24 -br' bash "$self" --inside-xvfb "$build"
 }
 
 # Runs inside the X server: openbox, lobu, the child window tiled over the main
 # window, a new experiment of 300 points, four steps; the shot is cropped to
-# the main window's frame (the root window is black).
+# the main window's frame (the root window is black). Then the same window with
+# the curve's panel.
 screenshot_inside_xvfb() {
     local wid dialog
     scratch=$(mktemp -d)
@@ -79,6 +81,16 @@ screenshot_inside_xvfb() {
     sleep 1
     import -window root "$docs/window.png"
     convert "$docs/window.png" -trim +repage "$docs/window.png"
+
+    # The window teaching: larger, the distortion curve's panel beside the
+    # document (Ctrl+G), six steps in all, the document tiled beside the panel.
+    xdotool windowsize --sync "$wid" 1180 680
+    xdotool key --delay 400 ctrl+g ctrl+c ctrl+c
+    sleep 0.5
+    xdotool key --delay 300 alt+w t
+    sleep 1
+    import -window root "$docs/teaching.png"
+    convert "$docs/teaching.png" -trim +repage "$docs/teaching.png"
 }
 
 # One step without and with the codebook's cells, and the classic data set shipped

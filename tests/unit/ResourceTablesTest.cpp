@@ -55,6 +55,7 @@ TEST(MenusTest, DocumentMenu) {
         {"&Edit", "&Paste\tCtrl+V", 57637},
         {"&View", "&Toolbar", 59392},
         {"&View", "&Status Bar", 59393},
+        {"&View", "Distortion &curve\tCtrl+G", 32774},
         {"&Window", "&New Window", 57648},
         {"&Window", "&Cascade", 57650},
         {"&Window", "&Tile", 57651},
@@ -65,7 +66,8 @@ TEST(MenusTest, DocumentMenu) {
     EXPECT_EQ(AfxFindMenu(130), nullptr);
 }
 
-TEST(AcceleratorsTest, FourteenVirtualKeyEntries) {
+// The fourteen keys the program always had, then the window's own.
+TEST(AcceleratorsTest, VirtualKeyEntries) {
     const auto table = AfxFindAccelTable(128);
     struct Row {
         std::uint8_t fVirt;
@@ -76,7 +78,7 @@ TEST(AcceleratorsTest, FourteenVirtualKeyEntries) {
         {FCONTROL, 'N', 57600}, {FCONTROL, 'O', 57601}, {FCONTROL, 'S', 57603},  {FCONTROL, 'P', 57607},
         {FCONTROL, 'Z', 57643}, {FCONTROL, 'X', 57635}, {FCONTROL, 'C', 57634},  {FCONTROL, 'V', 57637},
         {FALT, 0x08, 57643},    {FSHIFT, 0x2E, 57635},  {FCONTROL, 0x2D, 57634}, {FSHIFT, 0x2D, 57637},
-        {0, 0x75, 57680},       {FSHIFT, 0x75, 57681},
+        {0, 0x75, 57680},       {FSHIFT, 0x75, 57681},  {FCONTROL, 'G', 32774},
     };
     ASSERT_EQ(table.size(), std::size(expected));
     for (std::size_t i = 0; i < table.size(); ++i) {

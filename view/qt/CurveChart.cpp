@@ -1,12 +1,15 @@
 #include "view/qt/CurveChart.h"
 
+#include <QBuffer>
 #include <QChart>
 #include <QCoreApplication>
+#include <QImage>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QLogValueAxis>
 #include <QPainter>
+#include <QSvgGenerator>
 #include <cmath>
 
 const char* const kCurveChartTitle = "Mean error against codebook size";
@@ -43,7 +46,15 @@ QLogValueAxis* MakeAxis(const QString& title, double dMin, double dMax, const ch
 } // namespace
 
 std::unique_ptr<QChartView> MakeCurveChart(const CurveData& data) {
-    auto* chart = new QChart;
+    auto view = std::make_unique<QChartView>(MakeCurveChartItem(data).release());
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setFrameShape(QFrame::NoFrame);
+    view->resize(kCurveChartWidth, kCurveChartHeight);
+    return view;
+}
+
+std::unique_ptr<QChart> MakeCurveChartItem(const CurveData& data) {
+    auto chart = std::make_unique<QChart>();
     chart->setTitle(kCurveChartTitle);
     chart->setTitleFont(Font(18, true));
     chart->setBackgroundRoundness(0);
@@ -115,12 +126,7 @@ std::unique_ptr<QChartView> MakeCurveChart(const CurveData& data) {
     legend->setBackgroundVisible(true);
     legend->setBrush(Qt::white);
     legend->setPen(QPen(QColor(160, 160, 160)));
-
-    auto view = std::make_unique<QChartView>(chart);
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setFrameShape(QFrame::NoFrame);
-    view->resize(kCurveChartWidth, kCurveChartHeight);
-    return view;
+    return chart;
 }
 
 void PlaceCurveLegend(QChart& chart) {
@@ -133,4 +139,59 @@ void PlaceCurveLegend(QChart& chart) {
     legend->setGeometry(QRectF(plot.right() - size.width() - 8, plot.top() + 8, size.width(),
                                size.height() + 20)); // the hint leaves the lines no room below
     legend->update();
+}
+
+void PlaceCurveLegendIn(QChart& chart, const QRectF& room) {
+    QLegend* legend = chart.legend();
+    legend->setGeometry(room);
+    // Only the layouts' own requests: no input or timer may run in the middle.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QSizeF size = legend->effectiveSizeHint(Qt::PreferredSize);
+    const QRectF plot = chart.plotArea();
+    legend->setGeometry(
+        QRectF(plot.right() - size.width() - 8, plot.top() + 8, size.width(), size.height() + 20));
+    legend->update();
+}
+
+bool DrawCurveChart(const CurveData& data, CurvePicture format, const char* pszDescription, QByteArray& bytes,
+                    std::string& why) {
+    std::unique_ptr<QChartView> view = MakeCurveChart(data);
+    // Lay the chart out as a shown window would be.
+    view->setAttribute(Qt::WA_DontShowOnScreen);
+    view->show();
+    QCoreApplication::processEvents();
+    PlaceCurveLegend(*view->chart());
+    QCoreApplication::processEvents();
+
+    bytes.clear();
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly)) {
+        why = "the picture could not be made";
+        return false;
+    }
+    if (format == CurvePicture::Png) {
+        QImage image(kCurveChartWidth, kCurveChartHeight, QImage::Format_RGB32);
+        {
+            QPainter painter(&image);
+            painter.fillRect(image.rect(), Qt::white);
+            view->render(&painter);
+        }
+        if (!image.save(&buffer, "PNG")) {
+            why = "the picture could not be encoded as PNG";
+            return false;
+        }
+    } else {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&buffer);
+        svg.setSize(QSize(kCurveChartWidth, kCurveChartHeight));
+        svg.setViewBox(QRect(0, 0, kCurveChartWidth, kCurveChartHeight));
+        svg.setTitle(kCurveChartTitle);
+        svg.setDescription(pszDescription);
+        {
+            QPainter painter(&svg);
+            painter.fillRect(QRect(0, 0, kCurveChartWidth, kCurveChartHeight), Qt::white);
+            view->render(&painter);
+        }
+    }
+    return true;
 }

@@ -11,18 +11,21 @@
 
 class COutputFiles {
 public:
-    COutputFiles() = default;
+    // A program's name: failures are printed as "NAME: cannot write PATH: reason" on
+    // standard error. Without one nothing is printed; LastError says it all the same.
+    explicit COutputFiles(const char* pszProgram = nullptr) : m_pszProgram(pszProgram) {}
     COutputFiles(const COutputFiles&) = delete;
     COutputFiles& operator=(const COutputFiles&) = delete;
 
     // Takes a regular file that may be written, or a new name, in a folder that
     // may be written. Refuses anything else (devices, pipes, links to them) and
-    // a file named twice under any spelling; on failure prints
-    // "lobu-run: cannot write PATH: reason" on standard error.
+    // a file named twice under any spelling.
     bool Claim(const std::string& path);
     // Writes the whole contents of a claimed path and puts it in place. On
     // failure the file named is left as it was and the cause is printed.
     bool Write(const std::string& path, std::string_view contents);
+    // "cannot write PATH: reason" of the last failure.
+    const std::string& LastError() const { return m_strLastError; }
 
 private:
     struct Claimed {
@@ -36,6 +39,8 @@ private:
         gid_t nGroup;
         bool bWritten;
     };
-    static bool Fail(const std::string& path, const char* why);
+    bool Fail(const std::string& path, const char* why);
+    const char* m_pszProgram;
+    std::string m_strLastError;
     std::vector<Claimed> m_claimed;
 };

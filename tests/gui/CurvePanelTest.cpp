@@ -1,0 +1,254 @@
+// The distortion curve's panel: Ctrl+G and the View menu show and hide it; it
+// follows the active document, grows with each step, starts again with a new
+// experiment, and saves what lobu-run --curve writes for the same experiment.
+#include <QChart>
+#include <QChartView>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QImage>
+#include <QLineSeries>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include "NoWindowsLeft.h"
+#include "ShellFixture.h"
+#include "experiment/lobuDoc.h"
+#include "framework/AfxIds.h"
+#include "framework/Clock.h"
+#include "resources/resource.h"
+
+using namespace shelltest;
+
+namespace {
+
+constexpr std::uint32_t kSeed = 777;
+
+CCurvePanel& Panel() {
+    return CRunningApp::Frame()->m_wndCurve;
+}
+
+CLobuDoc* ActiveDoc() {
+    CMDIChildWnd* pChild = CRunningApp::Active();
+    return pChild ? dynamic_cast<CLobuDoc*>(pChild->GetActiveDocument()) : nullptr;
+}
+
+// The points of the chart's measured series, as drawn.
+int MeasuredPoints() {
+    const QChart* pChart = Panel().GetChartView()->chart();
+    if (!pChart || pChart->series().isEmpty())
+        return -1;
+    return static_cast<int>(static_cast<QLineSeries*>(pChart->series().first())->count());
+}
+
+QString LegendName() {
+    return Panel().GetChartView()->chart()->series().first()->name();
+}
+
+// Ctrl+X with the given point count, then the steps with Ctrl+C.
+void NewExperiment(CRunningApp& app, const char* pszPoints, int nSteps) {
+    CScriptedDialogHost::Run run;
+    run.actions = {CScriptedDialogHost::TypeText(IDC_POINTS, pszPoints), CScriptedDialogHost::PressOK()};
+    app.dialogs.runs.push_back(run);
+    app.Key(Qt::Key_X, Qt::ControlModifier);
+    for (int i = 0; i < nSteps; ++i)
+        app.Key(Qt::Key_C, Qt::ControlModifier);
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+} // namespace
+
+class CurvePanelTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { AfxSetClock([] { return kSeed; }); }
+    void cleanup() {
+        AfxSetClock({});
+        VerifyNoWindowsLeft();
+    }
+    void ctrlGShowsAndHidesIt();
+    void followsTheActiveDocument();
+    void growsWithEachStepAndStartsAgainWithANewExperiment();
+    void savesWhatTheBatchRunnerWrites_data();
+    void savesWhatTheBatchRunnerWrites();
+    void contextMenuSavesThroughTheFileDialog();
+    void aRefusedNameIsToldAndLeftAlone();
+};
+
+void CurvePanelTest::ctrlGShowsAndHidesIt() {
+    CRunningApp app;
+    QVERIFY(app.Started());
+    // Hidden until asked for: the window as it always was.
+    QVERIFY(Panel().isHidden());
+    app.Key(Qt::Key_G, Qt::ControlModifier);
+    QVERIFY(Panel().isVisible());
+    QCOMPARE(app.Frame()->dockWidgetArea(&Panel()), Qt::RightDockWidgetArea);
+    QAction* pItem = app.MenuItem("&View", "Distortion &curve\tCtrl+G");
+    QVERIFY(pItem && pItem->isEnabled() && pItem->isChecked());
+    QCOMPARE(pItem->statusTip(), Str(ID_VIEW_CURVE).section('\n', 0, 0));
+    pItem->trigger();
+    app.Settle();
+    QVERIFY(Panel().isHidden());
+    QVERIFY(!app.MenuItem("&View", "Distortion &curve\tCtrl+G")->isChecked());
+    app.Key(Qt::Key_G, Qt::ControlModifier);
+    QVERIFY(Panel().isVisible());
+}
+
+void CurvePanelTest::followsTheActiveDocument() {
+    CRunningApp app;
+    QVERIFY(app.Started());
+    app.Key(Qt::Key_G, Qt::ControlModifier);
+    NewExperiment(app, "200", 3);
+    CMDIChildWnd* pFirst = app.Active();
+    QCOMPARE(Panel().GetCurve().steps.size(), std::size_t(3));
+
+    app.Key(Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(app.ChildTitles().size(), 2);
+    // A document without an experiment: an empty curve, not the other's.
+    QVERIFY(Panel().HasDocument());
+    QVERIFY(Panel().GetCurve().steps.empty());
+    QCOMPARE(MeasuredPoints(), 0);
+    NewExperiment(app, "90", 1);
+    QCOMPARE(Panel().GetCurve(), ActiveDoc()->GetCurve());
+    QCOMPARE(MeasuredPoints(), 1);
+    QVERIFY(LegendName().contains("90 points"));
+
+    app.Frame()->MDIActivate(pFirst);
+    app.Settle();
+    QCOMPARE(Panel().GetCurve().steps.size(), std::size_t(3));
+    QCOMPARE(Panel().GetCurve(), ActiveDoc()->GetCurve());
+    QCOMPARE(MeasuredPoints(), 3);
+    QVERIFY(LegendName().contains("200 points"));
+
+    // No document window: nothing to show.
+    while (app.Active()) {
+        app.Active()->close();
+        app.Settle();
+    }
+    QVERIFY(!Panel().HasDocument());
+    QCOMPARE(MeasuredPoints(), 0);
+}
+
+void CurvePanelTest::growsWithEachStepAndStartsAgainWithANewExperiment() {
+    CRunningApp app;
+    QVERIFY(app.Started());
+    app.Key(Qt::Key_G, Qt::ControlModifier);
+    NewExperiment(app, "400", 0);
+    QCOMPARE(MeasuredPoints(), 0);
+    for (int i = 1; i <= 5; ++i) {
+        app.Key(Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(Panel().GetCurve().steps.size(), std::size_t(i));
+        QCOMPARE(Panel().GetCurve().steps.back().dMeanError, ActiveDoc()->m_dMeanError);
+        QCOMPARE(MeasuredPoints(), i);
+    }
+    NewExperiment(app, "150", 0);
+    QVERIFY(Panel().GetCurve().steps.empty());
+    QCOMPARE(MeasuredPoints(), 0);
+    QVERIFY(LegendName().contains("150 points"));
+    app.Key(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(MeasuredPoints(), 1);
+}
+
+void CurvePanelTest::savesWhatTheBatchRunnerWrites_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("csv") << int(CCurvePanel::EFormat::Csv) << "csv";
+    QTest::newRow("png") << int(CCurvePanel::EFormat::Png) << "png";
+}
+
+// The window's experiment, seeded through the clock, against lobu-run's of the same
+// seed, area and points: the same file, byte for byte.
+void CurvePanelTest::savesWhatTheBatchRunnerWrites() {
+    QFETCH(int, format);
+    QFETCH(QString, extension);
+    const QString lobuRun = qEnvironmentVariable("LOBU_RUN");
+    if (lobuRun.isEmpty())
+        QSKIP("LOBU_RUN names no batch runner");
+    QTemporaryDir dir;
+    CRunningApp app;
+    QVERIFY(app.Started());
+    app.Key(Qt::Key_G, Qt::ControlModifier);
+    NewExperiment(app, "300", 6);
+    const CurveData curve = Panel().GetCurve();
+    QCOMPARE(curve.steps.size(), std::size_t(6));
+
+    const QString saved = dir.filePath("window." + extension);
+    std::string why;
+    QVERIFY2(Panel().SaveCurve(static_cast<CCurvePanel::EFormat>(format), saved.toStdString(), why), why.c_str());
+
+    const QString batch = dir.filePath("run." + extension);
+    QProcess run;
+    run.start(lobuRun, {"--seed", QString::number(kSeed), "--width", QString::number(curve.nWidth), "--height",
+                        QString::number(curve.nHeight), "--points", "300", "--steps", "6", "--curve", batch});
+    QVERIFY(run.waitForFinished(60000));
+    QCOMPARE(run.exitCode(), 0);
+    if (extension == "png") {
+        const QImage a(saved), b(batch);
+        QVERIFY(!a.isNull() && a.size() == b.size());
+        QCOMPARE(a.convertToFormat(QImage::Format_RGB32), b.convertToFormat(QImage::Format_RGB32));
+    } else {
+        QCOMPARE(ReadAll(saved), ReadAll(batch));
+    }
+}
+
+void CurvePanelTest::contextMenuSavesThroughTheFileDialog() {
+    QTemporaryDir dir;
+    CRunningApp app;
+    QVERIFY(app.Started());
+    app.Key(Qt::Key_G, Qt::ControlModifier);
+    NewExperiment(app, "100", 2);
+    const QString path = dir.filePath("curve.csv");
+    app.files.answers = {path.toStdString()};
+    QStringList offered;
+    QTimer::singleShot(0, [&offered] {
+        auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!pMenu)
+            return;
+        for (QAction* a : pMenu->actions())
+            offered << a->text();
+        for (QAction* a : pMenu->actions())
+            if (a->text() == "Save as &CSV...")
+                a->trigger();
+        pMenu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20), Panel().mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(&Panel(), &event);
+    QCOMPARE(offered, QStringList({"Save as &PNG...", "Save as &SVG...", "Save as &CSV..."}));
+    QTRY_VERIFY(QFile::exists(path));
+    QCOMPARE(app.files.seen.size(), std::size_t(1));
+    QCOMPARE(app.files.seen[0].proposed, std::string("Lobu1-curve.csv"));
+    QCOMPARE(app.files.seen[0].nIDSTitle, AFX_IDS_SAVEFILE);
+    QCOMPARE(ReadAll(path).toStdString(), CurveCsv(ActiveDoc()->GetCurve()));
+    QVERIFY(app.messages.messages.empty());
+}
+
+// A name that is no file (here a device node of the test's own) is refused in a
+// message box; the node stays as it was and nothing is left beside it.
+void CurvePanelTest::aRefusedNameIsToldAndLeftAlone() {
+    QTemporaryDir dir;
+    const QString node = dir.filePath("null");
+    if (::mknod(node.toLocal8Bit().constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        QSKIP("no device node can be made here (not root)");
+    CRunningApp app;
+    QVERIFY(app.Started());
+    app.Key(Qt::Key_G, Qt::ControlModifier);
+    NewExperiment(app, "100", 1);
+    app.files.answers = {node.toStdString()};
+    Panel().OnSaveCurve(CCurvePanel::EFormat::Csv);
+    QCOMPARE(app.messages.messages.size(), std::size_t(1));
+    QCOMPARE(app.messages.messages[0].text,
+             "Cannot write " + node.toStdString() + ": it is a device, not a file.");
+    struct stat st {};
+    QVERIFY(::stat(node.toLocal8Bit().constData(), &st) == 0 && S_ISCHR(st.st_mode));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList({"null"}));
+}
+
+QTEST_MAIN(CurvePanelTest)
+#include "CurvePanelTest.moc"

@@ -1,0 +1,141 @@
+// The distortion curve the document keeps: a row a step, keyed by the step's
+// number, and the points' area and count from the start of the experiment.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "TestSupport.h"
+#include "experiment/ExperimentFile.h"
+#include "framework/AfxIds.h"
+
+namespace {
+
+// A new experiment through the dialog, on a plotting area of the given size.
+void NewExperiment(CLobuDoc& doc, CTestHosts& hosts, const char* points, std::int32_t nWidth,
+                   std::int32_t nHeight) {
+    doc.m_nWidth = nWidth;
+    doc.m_nHeight = nHeight;
+    hosts.AcceptParams(points, "12", "-1");
+    doc.OnCmdMsg(ID_EDIT_CUT, nullptr);
+    ASSERT_TRUE(doc.m_bExperiment);
+}
+
+void ExpectRowIsTheStep(const CurveStep& row, const CLobuDoc& doc) {
+    EXPECT_EQ(row.nStep, doc.m_nStep);
+    EXPECT_EQ(row.nEntries, doc.m_nCentroids);
+    // The very doubles, not values close to them.
+    EXPECT_EQ(row.dTotalError, doc.m_dTotalError);
+    EXPECT_EQ(row.dMeanError, doc.m_dMeanError);
+}
+
+TEST(DocCurveTest, GrowsARowEachStepOverTheAreaThePointsCameFrom) {
+    CTestHosts hosts(4711);
+    CLobuDoc doc;
+    NewExperiment(doc, hosts, "300", 230, 150);
+    EXPECT_TRUE(doc.GetCurve().steps.empty());
+    // A window resized after the points were spread does not change their area.
+    doc.m_nWidth = 400;
+    doc.m_nHeight = 90;
+    for (int i = 1; i <= 5; ++i) {
+        doc.OnCmdMsg(ID_EDIT_COPY, nullptr);
+        const CurveData curve = doc.GetCurve();
+        ASSERT_EQ(curve.steps.size(), static_cast<std::size_t>(i));
+        ExpectRowIsTheStep(curve.steps.back(), doc);
+        EXPECT_EQ(curve.seed, std::optional<std::uint32_t>(4711));
+        EXPECT_EQ(curve.nPoints, 300);
+        EXPECT_EQ(curve.nWidth, 230);
+        EXPECT_EQ(curve.nHeight, 150);
+        EXPECT_FALSE(curve.fitScale);
+    }
+}
+
+TEST(DocCurveTest, ANewExperimentStartsAnEmptyCurve) {
+    CTestHosts hosts(10);
+    CLobuDoc doc;
+    NewExperiment(doc, hosts, "100", 200, 100);
+    doc.OnCmdMsg(ID_EDIT_COPY, nullptr);
+    doc.OnCmdMsg(ID_EDIT_COPY, nullptr);
+    ASSERT_EQ(doc.GetCurve().steps.size(), 2u);
+
+    hosts.SetTime(11);
+    NewExperiment(doc, hosts, "50", 120, 80);
+    CurveData curve = doc.GetCurve();
+    EXPECT_TRUE(curve.steps.empty());
+    EXPECT_EQ(curve.seed, std::optional<std::uint32_t>(11));
+    EXPECT_EQ(curve.nPoints, 50);
+    EXPECT_EQ(curve.nWidth, 120);
+    doc.OnCmdMsg(ID_EDIT_COPY, nullptr);
+    curve = doc.GetCurve();
+    ASSERT_EQ(curve.steps.size(), 1u);
+    ExpectRowIsTheStep(curve.steps[0], doc);
+}
+
+// A step taken back (as Undo does, the random source with it) leaves no row beyond
+// the step count, and the step run again replaces its old row instead of adding one.
+TEST(DocCurveTest, RowsBeyondTheStepCountAreDroppedAndReplaced) {
+    CTestHosts hosts(99);
+    CLobuDoc doc;
+    NewExperiment(doc, hosts, "200", 160, 120);
+    for (int i = 0; i < 3; ++i)
+        doc.OnCmdMsg(ID_EDIT_COPY, nullptr);
+    const CurveData third = doc.GetCurve();
+    ASSERT_EQ(third.steps.size(), 3u);
+
+    // Back to step 2 from a stored copy of it, as an undo would restore it.
+    std::ostringstream stored;
+    {
+        CTestHosts again(99);
+        CLobuDoc twin;
+        NewExperiment(twin, again, "200", 160, 120);
+        twin.OnCmdMsg(ID_EDIT_COPY, nullptr);
+        twin.OnCmdMsg(ID_EDIT_COPY, nullptr);
+        ExperimentFile::Write(twin, GetRandomState(), stored);
+    }
+    doc.m_nStep = 2;
+    EXPECT_EQ(doc.GetCurve().steps.size(), 2u);
+    {
+        // The codebook and the random source as they were after step 2.
+        std::istringstream in(stored.str());
+        ExperimentFile::Stored st;
+        ASSERT_EQ(ExperimentFile::Read(in, 1 << 20, st).kind, ExperimentFile::ReadKind::Ok);
+        SeedRandom(st.nRandom);
+        doc.m_nCentroids = static_cast<std::int32_t>(st.codebook.size());
+        doc.m_pCodebook.assign(st.codebook.begin(), st.codebook.end());
+        doc.m_pPrevCodebook.assign(st.prevCodebook.begin(), st.prevCodebook.end());
+        doc.m_pCentroidPix.resize(st.codebook.size());
+        doc.m_pPoints = st.points;
+    }
+    doc.OnCmdMsg(ID_EDIT_COPY, nullptr);
+    EXPECT_EQ(doc.GetCurve(), third);
+}
+
+TEST(DocCurveTest, AStoredExperimentStartsItsCurveWhereItStands) {
+    CTestHosts hosts(5);
+    std::ostringstream stored;
+    {
+        CLobuDoc doc;
+        NewExperiment(doc, hosts, "120", 300, 200);
+        for (int i = 0; i < 4; ++i)
+            doc.OnCmdMsg(ID_EDIT_COPY, nullptr);
+        ExperimentFile::Write(doc, GetRandomState(), stored);
+    }
+    CLobuDoc doc;
+    std::istringstream in(stored.str());
+    ExperimentFile::Stored st;
+    ASSERT_EQ(ExperimentFile::Read(in, 1 << 20, st).kind, ExperimentFile::ReadKind::Ok);
+    ExperimentFile::Apply(std::move(st), doc);
+    CurveData curve = doc.GetCurve();
+    EXPECT_TRUE(curve.steps.empty());
+    EXPECT_FALSE(curve.seed);
+    EXPECT_EQ(curve.nPoints, 120);
+    EXPECT_EQ(curve.nWidth, 300);
+    EXPECT_EQ(curve.nHeight, 200);
+    doc.OnCmdMsg(ID_EDIT_COPY, nullptr);
+    curve = doc.GetCurve();
+    ASSERT_EQ(curve.steps.size(), 1u);
+    EXPECT_EQ(curve.steps[0].nStep, 5);
+    ExpectRowIsTheStep(curve.steps[0], doc);
+}
+
+} // namespace

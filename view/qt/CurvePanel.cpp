@@ -1,0 +1,145 @@
+#include "view/qt/CurvePanel.h"
+
+#include <QByteArray>
+#include <QChart>
+#include <QChartView>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
+#include <cctype>
+#include <memory>
+
+#include "experiment/lobuDoc.h"
+#include "framework/AfxIds.h"
+#include "framework/FileDialog.h"
+#include "framework/MessageBox.h"
+#include "framework/OutputFiles.h"
+#include "view/qt/CurveChart.h"
+
+namespace {
+
+const char* Extension(CCurvePanel::EFormat format) {
+    switch (format) {
+    case CCurvePanel::EFormat::Png:
+        return ".png";
+    case CCurvePanel::EFormat::Svg:
+        return ".svg";
+    case CCurvePanel::EFormat::Csv:
+        break;
+    }
+    return ".csv";
+}
+
+} // namespace
+
+CCurvePanel::CCurvePanel(QWidget* pParent) : QDockWidget(pParent), m_pChartView(new QChartView(this)) {
+    setWindowTitle(QStringLiteral("Distortion curve"));
+    setObjectName(QStringLiteral("CurvePanel"));
+    // The View menu's item shows and hides the panel; the main window's own pop-up
+    // of bars keeps the entries it always had.
+    toggleViewAction()->setVisible(false);
+    m_pChartView->setRenderHint(QPainter::Antialiasing);
+    m_pChartView->setFrameShape(QFrame::NoFrame);
+    // The panel's menu, wherever in it the click lands.
+    m_pChartView->setContextMenuPolicy(Qt::NoContextMenu);
+    m_pChartView->setMinimumSize(320, 240);
+    setWidget(m_pChartView);
+    ShowChart();
+}
+
+CCurvePanel::~CCurvePanel() = default;
+
+void CCurvePanel::Follow(const CLobuDoc* pDoc) {
+    if (isHidden())
+        return;
+    const bool bDocument = pDoc != nullptr;
+    // A copy of a row per step: a few dozen at most, as the codebook doubles each step.
+    CurveData curve = pDoc ? pDoc->GetCurve() : CurveData{};
+    std::string strTitle = pDoc ? pDoc->GetTitle() : std::string();
+    if (m_bShown && bDocument == m_bDocument && curve == m_curve && strTitle == m_strTitle)
+        return;
+    m_bDocument = bDocument;
+    m_curve = std::move(curve);
+    m_strTitle = std::move(strTitle);
+    ShowChart();
+}
+
+void CCurvePanel::ShowChart() {
+    std::unique_ptr<QChart> pOld(m_pChartView->chart());
+    std::unique_ptr<QChart> pChart = MakeCurveChartItem(m_curve);
+    QChart* pNew = pChart.get();
+    // The view owns the new chart and lets go of the old one, which goes here.
+    m_pChartView->setChart(pChart.release());
+    pOld.reset();
+    // The legend follows the plot wherever the chart's layout puts it.
+    connect(pNew, &QChart::plotAreaChanged, this, &CCurvePanel::PlaceLegend, Qt::QueuedConnection);
+    m_bShown = true;
+    PlaceLegend();
+}
+
+void CCurvePanel::PlaceLegend() {
+    if (QChart* pChart = m_pChartView->chart())
+        PlaceCurveLegendIn(*pChart, QRectF(QPointF(0, 0), pChart->size()));
+}
+
+void CCurvePanel::showEvent(QShowEvent* pEvent) {
+    QDockWidget::showEvent(pEvent);
+    PlaceLegend();
+}
+
+void CCurvePanel::contextMenuEvent(QContextMenuEvent* pEvent) {
+    QMenu menu(this);
+    const struct {
+        const char* pszText;
+        EFormat format;
+    } items[] = {{"Save as &PNG...", EFormat::Png},
+                 {"Save as &SVG...", EFormat::Svg},
+                 {"Save as &CSV...", EFormat::Csv}};
+    for (const auto& item : items) {
+        const EFormat format = item.format;
+        // After the menu has closed, so that the file dialog is no pop-up's child.
+        connect(menu.addAction(QString::fromUtf8(item.pszText)), &QAction::triggered, this,
+                [this, format] { QTimer::singleShot(0, this, [this, format] { OnSaveCurve(format); }); });
+    }
+    menu.exec(pEvent->globalPos());
+    pEvent->accept();
+}
+
+void CCurvePanel::OnSaveCurve(EFormat format) {
+    std::string strPath =
+        (m_strTitle.empty() ? std::string("lobu") : m_strTitle) + "-curve" + Extension(format);
+    if (!AfxDoPromptFileName(strPath, AFX_IDS_SAVEFILE, false))
+        return;
+    std::string why;
+    if (!SaveCurve(format, strPath, why)) {
+        if (!why.empty())
+            why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
+        AfxMessageBox(why + ".", MB_ICONEXCLAMATION);
+    }
+}
+
+bool CCurvePanel::SaveCurve(EFormat format, const std::string& strPath, std::string& why) const {
+    // The name is checked before the picture is drawn; the file appears only whole.
+    COutputFiles files;
+    if (!files.Claim(strPath)) {
+        why = files.LastError();
+        return false;
+    }
+    std::string contents;
+    if (format == EFormat::Csv) {
+        contents = CurveCsv(m_curve);
+    } else {
+        QByteArray bytes;
+        if (!DrawCurveChart(m_curve, format == EFormat::Png ? CurvePicture::Png : CurvePicture::Svg, "lobu",
+                            bytes, why)) {
+            why = "cannot write " + strPath + ": " + why;
+            return false;
+        }
+        contents.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    }
+    if (!files.Write(strPath, contents)) {
+        why = files.LastError();
+        return false;
+    }
+    return true;
+}

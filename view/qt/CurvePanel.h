@@ -1,0 +1,50 @@
+// The window's distortion-curve panel: a dock beside the documents that shows the
+// active experiment's curve, grows with its steps, and saves it as lobu-run --curve
+// writes it (PNG, SVG or CSV) from its context menu.
+#pragma once
+
+#include <QDockWidget>
+#include <string>
+
+#include "experiment/DistortionCurve.h"
+
+class QChartView;
+class CLobuDoc;
+
+class CCurvePanel : public QDockWidget {
+    Q_OBJECT
+
+public:
+    explicit CCurvePanel(QWidget* pParent = nullptr);
+    ~CCurvePanel() override;
+
+    // Shows the curve of pDoc (null: none) when it differs from the one shown. Called
+    // whenever the program falls idle: cheap while nothing changed, and nothing while
+    // the panel is hidden.
+    void Follow(const CLobuDoc* pDoc);
+    // The curve shown, and whether it belongs to a document.
+    const CurveData& GetCurve() const { return m_curve; }
+    bool HasDocument() const { return m_bDocument; }
+    QChartView* GetChartView() const { return m_pChartView; }
+
+    enum class EFormat { Png, Svg, Csv };
+    // Asks for a name through the file dialog and saves the curve shown there; a
+    // failure is told in a message box.
+    void OnSaveCurve(EFormat format);
+    // Writes the curve shown to strPath whole or not at all; false, saying why.
+    bool SaveCurve(EFormat format, const std::string& strPath, std::string& why) const;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* pEvent) override;
+    void showEvent(QShowEvent* pEvent) override;
+
+private:
+    void ShowChart();
+    void PlaceLegend();
+
+    QChartView* m_pChartView;
+    CurveData m_curve;
+    bool m_bDocument = false;
+    std::string m_strTitle; // the document's, for the name a save proposes
+    bool m_bShown = false;  // m_curve is on the chart
+};
