@@ -29,8 +29,11 @@ Box BoxOf(const std::vector<FPoint>& points) {
     return b;
 }
 
-// Below this extent on both axes the points crowd into a few pixels.
+// Below this extent the points crowd into a few pixels, whatever the area.
 constexpr double kSpeck = 4.0;
+// The margin a fit leaves is the area's smaller side over this; data smaller than
+// the margin shows as a speck.
+constexpr double kMarginDivisor = 20.0;
 
 } // namespace
 
@@ -51,7 +54,10 @@ Fault Check(const std::vector<FPoint>& points, std::int32_t nWidth, std::int32_t
     // next whole pixel (row 0).
     if (b.minX < 0 || b.minY < 0 || b.maxX > nWidth || std::floor(b.maxY) > nHeight)
         return Fault::Outside;
-    if (w < kSpeck && h < kSpeck && (w > 0 || h > 0))
+    if (nWidth > kMaxPictureSide || nHeight > kMaxPictureSide - kStatusStrip)
+        return Fault::TooLarge;
+    const double side = std::max(w, h);
+    if (side > 0 && (side < kSpeck || side < std::min(nWidth, nHeight) / kMarginDivisor))
         return Fault::Speck;
     return Fault::None;
 }
@@ -66,6 +72,8 @@ std::string Describe(Fault fault) {
         return "points 100000 or more apart are never linked to an entry";
     case Fault::Outside:
         return "points lie outside the plotting area";
+    case Fault::TooLarge:
+        return "the area that holds the points is larger than a picture can be";
     case Fault::Speck:
         return "the points would show as a speck";
     }
@@ -77,7 +85,7 @@ Mapping Fit(std::vector<FPoint>& points, std::int32_t nWidth, std::int32_t nHeig
     if (points.empty())
         return m;
     const Box b = BoxOf(points);
-    const double margin = std::max(0.0, std::min<double>(nWidth, nHeight) / 20.0);
+    const double margin = std::max(0.0, std::min<double>(nWidth, nHeight) / kMarginDivisor);
     const double availW = std::max(0.0, nWidth - 2 * margin), availH = std::max(0.0, nHeight - 2 * margin);
     const double w = b.maxX - b.minX, h = b.maxY - b.minY;
     double scale = std::numeric_limits<double>::infinity();

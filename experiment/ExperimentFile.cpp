@@ -196,7 +196,7 @@ void ReadCodebook(CLineReader& lines, std::string_view key, std::size_t n, std::
     }
 }
 
-void ReadBody(CLineReader& lines, std::uint64_t nMaxPoints, Stored& st) {
+void ReadBody(CLineReader& lines, int nVersion, std::uint64_t nMaxPoints, Stored& st) {
     constexpr auto kMaxInt = std::numeric_limits<std::int32_t>::max();
     constexpr auto kMinInt = std::numeric_limits<std::int32_t>::min();
     const auto nPoints =
@@ -224,6 +224,18 @@ void ReadBody(CLineReader& lines, std::uint64_t nMaxPoints, Stored& st) {
     auto mapped = Values(lines, "mapped-at", 2);
     st.nPointsMappedAt = IntValue<std::int32_t>("mapped-at", mapped[0], kMinInt, kMaxInt);
     st.nCodebookMappedAt = IntValue<std::int32_t>("mapped-at", mapped[1], kMinInt, kMaxInt);
+    if (nVersion >= 2) {
+        auto fit = Values(lines, "fit", 3);
+        DataFit::Mapping m;
+        m.dScale = DoubleValue("fit", fit[0]);
+        m.dOffsetX = DoubleValue("fit", fit[1]);
+        m.dOffsetY = DoubleValue("fit", fit[2]);
+        if (!(std::isfinite(m.dScale) && m.dScale > 0 && std::isfinite(m.dOffsetX) &&
+              std::isfinite(m.dOffsetY)))
+            throw Refusal{"'# fit' holds " + Quote(lines.Line().substr(6)) +
+                          ", not a positive scale and two offsets"};
+        st.fit = m;
+    }
     ReadCodebook(lines, "codebook", static_cast<std::size_t>(nCentroids), st.codebook);
     ReadCodebook(lines, "previous", static_cast<std::size_t>(nCentroids), st.prevCodebook);
 
@@ -306,7 +318,7 @@ void Write(const CLobuDoc& doc, std::uint32_t nRandom, std::ostream& out) {
         return t;
     };
     s += kMagic;
-    s += ' ' + std::to_string(kVersion) + '\n';
+    s += ' ' + std::to_string(doc.m_fit ? kVersion : 1) + '\n';
     line("points", {std::to_string(nPoints)});
     line("max-steps", {std::to_string(doc.m_nMaxSteps)});
     line("threshold", {dbl(doc.m_dThreshold)});
@@ -319,6 +331,8 @@ void Write(const CLobuDoc& doc, std::uint32_t nRandom, std::ostream& out) {
     line("mapped-at",
          {std::to_string(MappedHeight(doc.m_pPoints, doc.m_pPointPix, nPoints, doc.m_nHeight)),
           std::to_string(MappedHeight(doc.m_pCodebook, doc.m_pCentroidPix, nCentroids, doc.m_nHeight))});
+    if (doc.m_fit)
+        line("fit", {dbl(doc.m_fit->dScale), dbl(doc.m_fit->dOffsetX), dbl(doc.m_fit->dOffsetY)});
     for (const auto* pBook : {&doc.m_pCodebook, &doc.m_pPrevCodebook}) {
         const char* key = pBook == &doc.m_pCodebook ? "# codebook " : "# previous ";
         for (std::size_t k = 0; k < nCentroids; ++k) {
@@ -364,9 +378,9 @@ Result Read(std::istream& in, std::uint64_t nMaxPoints, Stored& stored) {
             throw Refusal{"the version " + Quote(version) + " is not a version of this format"};
         if (nVersion > kVersion)
             throw Refusal{"written by a newer lobu (experiment version " + std::to_string(nVersion) +
-                          "); this one reads version " + std::to_string(kVersion)};
+                          "); this one reads up to version " + std::to_string(kVersion)};
         Stored st;
-        ReadBody(lines, nMaxPoints, st);
+        ReadBody(lines, nVersion, nMaxPoints, st);
         stored = std::move(st);
         r.kind = ReadKind::Ok;
     } catch (const Refusal& refusal) {
@@ -404,6 +418,8 @@ void Apply(Stored&& st, CLobuDoc& doc) {
     doc.m_nCentroids = static_cast<std::int32_t>(doc.m_pCodebook.size());
     doc.m_dMeanError = st.dMeanError;
     doc.m_dTotalError = st.dTotalError;
+    doc.m_fit = st.fit;
+    doc.m_bFitPending = false;
     SeedRandom(st.nRandom);
     // The stored form keeps no rows of the steps before: the curve starts here.
     doc.StartCurve(std::nullopt);

@@ -7,20 +7,24 @@
 
 #include <cstdint>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "experiment/DataFit.h"
 #include "experiment/FPoint.h"
 
 class CLobuDoc;
 
 namespace ExperimentFile {
 
-// The first line: this text, a space and the version.
+// The first line: this text, a space and the version. Version 2 adds a `# fit` line
+// after `# mapped-at`, for data mapped from its own units; an experiment without one
+// is written as version 1, so that the programs that read only version 1 read it.
 inline constexpr std::string_view kMagic = "# lobu experiment";
-inline constexpr int kVersion = 1;
+inline constexpr int kVersion = 2;
 
 // Whether a first line (its line feed removed) is an experiment's, of any version.
 bool IsMagicLine(std::string_view line);
@@ -42,6 +46,8 @@ struct Stored {
     std::vector<FPoint> codebook;
     std::vector<FPoint> prevCodebook;
     std::vector<FPoint> points; // with their assignments
+    // How the points were mapped from the data's units, when they were.
+    std::optional<DataFit::Mapping> fit;
 };
 
 // Writes the document's experiment with the random source's state nRandom. A

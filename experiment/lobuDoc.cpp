@@ -108,10 +108,11 @@ void CLobuDoc::Serialize(CArchive& ar) {
     // the smallest that shows every point, as lobu-run takes it.
     PointsFile::Extent(points.points, std::numeric_limits<std::int32_t>::max(),
                        std::numeric_limits<std::int32_t>::max() - 20, m_nWidth, m_nHeight);
-    const bool bFit = DataFit::Check(points.points, m_nWidth, m_nHeight) != DataFit::Fault::None;
     TakePoints(std::move(points.points));
     m_bDataFile = true;
-    m_bFitPending = bFit;
+    // Checked against the view's area at its first paint, as lobu-run checks them
+    // against the area it is given.
+    m_bFitPending = true;
 }
 
 bool CLobuDoc::HoldsStoredForm(const std::string& strPathName) const {
@@ -215,6 +216,8 @@ void CLobuDoc::OnNewExperiment() {
         Restore(snapshot);
         throw;
     }
+    m_fit.reset();
+    m_bFitPending = false;
     ComputePixels();
     // The blocks kept for steps as large as the last experiment's go back.
     m_stepMemory.Release();
@@ -533,7 +536,10 @@ CurveData CLobuDoc::GetCurve() const {
 }
 
 void CLobuDoc::StartCurve(std::optional<std::uint32_t> seed) {
-    m_curve = CurveData{seed, m_nPoints, m_nWidth, m_nHeight, {}, std::nullopt};
+    std::optional<double> fitScale;
+    if (m_fit)
+        fitScale = m_fit->dScale;
+    m_curve = CurveData{seed, m_nPoints, m_nWidth, m_nHeight, {}, fitScale};
 }
 
 // ---- points of one's own
@@ -542,11 +548,13 @@ void CLobuDoc::FitPendingData() {
     if (!m_bFitPending)
         return;
     m_bFitPending = false;
-    const DataFit::Mapping fit = DataFit::Fit(m_pPoints, m_nWidth, m_nHeight);
-    // The points now lie on the plotting area, in pixels of this scale.
+    // The points lie on the plotting area, whose size only the first paint knows.
     m_curve.nWidth = m_nWidth;
     m_curve.nHeight = m_nHeight;
-    m_curve.fitScale = fit.dScale;
+    if (DataFit::Check(m_pPoints, m_nWidth, m_nHeight) == DataFit::Fault::None)
+        return;
+    m_fit = DataFit::Fit(m_pPoints, m_nWidth, m_nHeight);
+    m_curve.fitScale = m_fit->dScale;
     ComputePixels();
 }
 
@@ -567,6 +575,8 @@ void CLobuDoc::TakePoints(std::vector<FPoint> points) {
         p.nCentroid = 0;
     m_pPoints.swap(points);
     m_pPointPix.swap(pixels);
+    m_fit.reset();
+    m_bFitPending = false;
     m_nPoints = static_cast<std::int32_t>(m_pPoints.size());
     m_bExperiment = true;
     StartCurve(nSeed);

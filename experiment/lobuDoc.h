@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "experiment/DataFit.h"
 #include "experiment/DistortionCurve.h"
 #include "experiment/FPoint.h"
 #include "experiment/StepMemory.h"
@@ -128,10 +130,14 @@ public:
 
     // The experiment's points came from the document's file, which holds only data.
     bool m_bDataFile = false;
-    // Opened data that must be fitted to the plotting area, which only the first
-    // paint knows; FitPendingData maps it there (before any step or save).
+    // Opened data that may need fitting to the plotting area, which only the first
+    // paint knows; FitPendingData checks it there and maps it if need be (before any
+    // step or save).
     bool m_bFitPending = false;
     void FitPendingData();
+    // How the points were mapped from the data's units, when they were: saved with
+    // the experiment, so that its errors can be read in those units.
+    std::optional<DataFit::Mapping> m_fit;
     // The extension Save As proposes for an experiment made from a data file.
     static constexpr const char* kFileExtension = ".lobu";
 

@@ -1,7 +1,11 @@
 #include "framework/FileDialog.h"
 
+#include <string>
+
 namespace {
 IFileDialogHost* g_pFileDialogHost = nullptr;
+std::string g_strFirstOpenFolder;
+bool g_bFolderUsed = false;
 } // namespace
 
 IFileDialogHost* AfxSetFileDialogHost(IFileDialogHost* pHost) {
@@ -15,7 +19,22 @@ IFileDialogHost* AfxGetFileDialogHost() {
 }
 
 bool AfxDoPromptFileName(std::string& strFileName, UINT nIDSTitle, bool bOpenFileDialog) {
-    return g_pFileDialogHost && g_pFileDialogHost->PromptFileName(strFileName, nIDSTitle, bOpenFileDialog);
+    if (!g_pFileDialogHost)
+        return false;
+    std::string strProposed = strFileName;
+    // A folder and no name: the dialog opens in the folder with nothing chosen.
+    if (bOpenFileDialog && strProposed.empty() && !g_bFolderUsed && !g_strFirstOpenFolder.empty())
+        strProposed = g_strFirstOpenFolder + "/";
+    if (!g_pFileDialogHost->PromptFileName(strProposed, nIDSTitle, bOpenFileDialog))
+        return false;
+    strFileName = strProposed;
+    g_bFolderUsed = true;
+    return true;
+}
+
+void AfxSetFirstOpenFolder(const std::string& strFolder) {
+    g_strFirstOpenFolder = strFolder;
+    g_bFolderUsed = false;
 }
 
 bool CScriptedFileDialogHost::PromptFileName(std::string& strFileName, UINT nIDSTitle, bool bOpenFileDialog) {

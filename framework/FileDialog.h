@@ -20,8 +20,14 @@ public:
 IFileDialogHost* AfxSetFileDialogHost(IFileDialogHost* pHost);
 IFileDialogHost* AfxGetFileDialogHost();
 
-// Through the installed host; false without one or on Cancel.
+// Through the installed host; false without one or on Cancel. An Open dialog that
+// proposes no name starts in the first folder (see below) until a dialog has
+// been answered with a file; after that the toolkit's own memory of the last
+// folder takes over.
 bool AfxDoPromptFileName(std::string& strFileName, UINT nIDSTitle, bool bOpenFileDialog);
+// The folder the Open dialog starts in while no folder has been used yet; empty:
+// the toolkit's default. Setting it starts that time afresh.
+void AfxSetFirstOpenFolder(const std::string& strFolder);
 
 // Answers each dialog with the next name (an empty one cancels) and records what
 // was proposed.

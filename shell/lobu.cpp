@@ -1,7 +1,12 @@
 #include "shell/lobu.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
 #include "experiment/lobuDoc.h"
 #include "framework/AfxIds.h"
+#include "framework/FileDialog.h"
 #include "framework/qt/MultiDocTemplate.h"
 #include "resources/resource.h"
 #include "shell/AboutDlg.h"
@@ -34,6 +39,8 @@ BOOL CLobuApp::InitInstance() {
     LoadStdProfileSettings(4);
 
     AddDocTemplate(AfxNewMultiDocTemplate<CLobuDoc, CChildFrame, CLobuView>(IDR_LOBUTYPE));
+    // A first Open shows the example data sets.
+    AfxSetFirstOpenFolder(DataFolder());
 
     // The main window; the frame owns itself once shown and is deleted on close.
     auto* pMainFrame = new CMainFrame;
@@ -58,4 +65,10 @@ BOOL CLobuApp::InitInstance() {
 void CLobuApp::OnAppAbout() {
     CAboutDlg aboutDlg;
     aboutDlg.DoModal();
+}
+
+std::string CLobuApp::DataFolder() {
+    const QString folder =
+        QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/lobu/data"));
+    return QFileInfo(folder).isDir() ? folder.toStdString() : std::string();
 }

@@ -1,6 +1,8 @@
 // The application object: start-up and the About box.
 #pragma once
 
+#include <string>
+
 #include "framework/qt/WinApp.h"
 
 class CLobuApp : public CWinApp {
@@ -9,6 +11,10 @@ public:
     ~CLobuApp() override = default;
 
     BOOL InitInstance() override;
+    // The example data sets: share/lobu/data beside the program's bin folder, as
+    // installed; a build tree holds a copy at the same place relative to its
+    // programs. Empty when there is none.
+    static std::string DataFolder();
 
     // Command 57664
     void OnAppAbout();

@@ -32,6 +32,10 @@
 #include "tools/PictureWriter.h"
 #include "view/lobuView.h"
 
+// Data is fitted when the area that holds it could not be drawn.
+static_assert(DataFit::kMaxPictureSide == kMaxPictureSide &&
+              DataFit::kStatusStrip == CLobuView::kStatusHeight);
+
 namespace {
 
 constexpr const char* kUsage =
@@ -328,13 +332,17 @@ int main(int argc, char** argv) {
             o.nWidth = stored.nWidth;
         if (!o.bHeight)
             o.nHeight = stored.nHeight;
+        fit = stored.fit;
     } else if (o.inputPath) {
         std::int32_t nWidth = 0, nHeight = 0;
         PointsFile::Extent(input, std::numeric_limits<std::int32_t>::max(),
                            std::numeric_limits<std::int32_t>::max() - CLobuView::kStatusHeight, nWidth,
                            nHeight);
-        const DataFit::Fault fault =
+        DataFit::Fault fault =
             DataFit::Check(input, o.bWidth ? o.nWidth : nWidth, o.bHeight ? o.nHeight : nHeight);
+        // An area given too large for a picture is the caller's: a picture of it is refused below.
+        if (fault == DataFit::Fault::TooLarge && o.bWidth && o.bHeight)
+            fault = DataFit::Fault::None;
         if (fault == DataFit::Fault::None || o.bNoFit) {
             if (o.bNoFit && (fault == DataFit::Fault::Overflow || fault == DataFit::Fault::Reach)) {
                 std::fprintf(stderr,
@@ -403,8 +411,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "lobu-run: the parameters were not accepted\n");
         return 2;
     }
-    if (o.inputPath && !bContinue)
+    if (o.inputPath && !bContinue) {
         doc.TakePoints(std::move(input));
+        doc.m_fit = fit;
+    }
 
     CurveData curve{
         o.bSeed ? std::optional(o.nSeed) : std::nullopt, doc.m_nPoints, doc.m_nWidth, doc.m_nHeight, {},

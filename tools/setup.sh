@@ -10,7 +10,7 @@ PACKAGES=(
   xvfb xauth xdotool xclip imagemagick poppler-utils openbox wmctrl
   clang clang-format
   cups printer-driver-cups-pdf
-  openbox wmctrl x11-utils dpkg-dev file man-db desktop-file-utils appstream librsvg2-bin lintian
+  openbox wmctrl x11-utils dpkg-dev file man-db desktop-file-utils appstream librsvg2-bin lintian shared-mime-info libglib2.0-bin
 )
 
 # The benchmarks' numpy/scipy peer (bench/compare.sh asks for it): not needed to build or test.

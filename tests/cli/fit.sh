@@ -25,6 +25,8 @@ head -n 1 "$tmp/curve.csv" | grep -q '^# fitted: pixels are the data.s units tim
 rc=$?; check "the curve states the scale: $(head -n 1 "$tmp/curve.csv")" $rc
 grep -q '^fit scale ' "$tmp/out"
 check "--dump states the scale" $?
+cp "$tmp/out" "$tmp/out7"
+scale=$(sed -n 's/^fit scale \([^ ]*\) offset .*/\1/p' "$tmp/out7")
 means=$(sed -n 's/^Step [0-9]* Nr.centroizi: [0-9]* eroare absoluta [0-9.]* eroare medie \([0-9.]*\)$/\1/p' "$tmp/out")
 [ "$(wc -l <<<"$means")" -eq 7 ]
 check "seven status lines" $?
@@ -38,6 +40,42 @@ check "no error at the searches' reach" $?
 check "--no-fit refuses far points, nothing run" $?
 grep -qF "lobu-run: $tmp/metres.csv: points 100000 or more apart are never linked to an entry" "$tmp/err"
 rc=$?; check "--no-fit says why: $(cat "$tmp/err")" $rc
+# The scale is saved with the experiment and stated again by the run that continues it.
+"$run" --seed "$seed" --input "$tmp/metres.csv" --width 640 --height 480 --steps 4 --save "$tmp/s4.lobu" \
+  >/dev/null 2>&1
+fitline=$(sed -n '12p' "$tmp/s4.lobu")
+[ "$(head -n 1 "$tmp/s4.lobu")" = "# lobu experiment 2" ] && [ "${fitline#\# fit "$scale" }" != "$fitline" ]
+rc=$?; check "the saved file holds the scale ($scale): $fitline" $rc
+"$run" --input "$tmp/s4.lobu" --steps 3 --dump --curve "$tmp/c4.csv" >"$tmp/out4" 2>"$tmp/err"
+rc=$?; check "the saved run continues: $(cat "$tmp/err")" $rc
+grep -q "^fit scale $scale offset " "$tmp/out4" && grep -q "^# fitted: .* times $scale;" "$tmp/c4.csv"
+check "the continued run states the same scale" $?
+diff <(grep -v '^fit' "$tmp/out7" | sed -n '/^Step 5 /,$p') <(grep -v '^fit' "$tmp/out4") >/dev/null
+check "and steps on as the whole run did" $?
+
+# A tiny cloud is fitted up to the area; so is data whose area no picture can hold.
+python3 - "$seed" "$tmp" <<'PY'
+import random, sys
+rnd = random.Random(int(sys.argv[1]))
+with open(sys.argv[2] + "/tiny.csv", "w") as f:
+    for _ in range(200):
+        f.write("%.6f,%.6f\n" % (3.0 + 0.002 * rnd.random(), 2.0 + 0.001 * rnd.random()))
+# 300 by 200 pixels, but 2.5e6 from the origin: wider than any picture.
+with open(sys.argv[2] + "/far.csv", "w") as f:
+    for _ in range(200):
+        f.write("%.2f,%.2f\n" % (2.5e6 + 300 * rnd.random(), 40 + 200 * rnd.random()))
+PY
+for c in tiny far; do
+  "$run" --seed "$seed" --input "$tmp/$c.csv" --steps 6 --dump >"$tmp/out" 2>"$tmp/err"
+  rc=$?; check "$c: runs: $(cat "$tmp/err")" $rc
+  grep -q '^fit scale ' "$tmp/out"
+  check "$c: fitted" $?
+  # Fitted onto the default 100 by 100, the centroids spread over it.
+  awk '$1 == "centroid" && ($3 < 5 || $3 > 95 || $4 < 5 || $4 > 95) { bad = 1 }
+       $1 == "centroid" { n++ } END { exit bad || n < 32 }' "$tmp/out"
+  check "$c: the codebook lies in the area" $?
+done
+
 # Pixel data inside the area: no scale, the same run with or without --no-fit.
 printf '10,20\n30,40\n50,5\n70,66\n' >"$tmp/pixels.csv"
 "$run" --seed 1 --input "$tmp/pixels.csv" --steps 3 --dump >"$tmp/a" 2>&1

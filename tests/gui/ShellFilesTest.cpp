@@ -15,8 +15,10 @@
 #include "ShellFixture.h"
 #include "experiment/lobuDoc.h"
 #include "framework/AfxIds.h"
+#include "framework/FileDialog.h"
 #include "framework/qt/QtFileDialogHost.h"
 #include "framework/qt/QtProfile.h"
+#include "shell/lobu.h"
 
 using namespace shelltest;
 
@@ -52,6 +54,8 @@ class ShellFilesTest : public QObject {
 
 private slots:
     void cleanup() { VerifyNoWindowsLeft(); }
+    void firstOpenShowsTheDataSets();
+    void firstOpenFolderUntilAFolderIsUsed();
     void saveNewDocumentWritesZeroBytes();
     void saveNeverEmptiesAFileUnasked_data();
     void saveNeverEmptiesAFileUnasked();
@@ -258,6 +262,67 @@ void ShellFilesTest::fileErrors() {
         QVERIFY(!QFileInfo::exists(full));
     QFile::setPermissions(dir.filePath("locked"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void ShellFilesTest::firstOpenShowsTheDataSets() {
+    CRunningApp app;
+    QVERIFY(app.Started());
+    const QString data = QString::fromStdString(CLobuApp::DataFolder());
+    // The build tree's copy, where the installed folder lies relative to bin/.
+    QCOMPARE(QFileInfo(data).canonicalFilePath(),
+             QFileInfo(QCoreApplication::applicationDirPath() + "/../share/lobu/data").canonicalFilePath());
+    CQtFileDialogHost qtFiles;
+    CFileDialogHostScope scope(&qtFiles);
+    QString folder;
+    QStringList shown;
+    WhenModal([&](QWidget* p) {
+        auto* pDlg = qobject_cast<QFileDialog*>(p);
+        if (!pDlg)
+            return;
+        folder = pDlg->directory().absolutePath();
+        shown = pDlg->directory().entryList(QDir::Files, QDir::Name);
+        pDlg->selectFile("moons.csv");
+        static_cast<QDialog*>(pDlg)->accept();
+    });
+    app.Key(Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(folder, data);
+    QCOMPARE(shown, (QStringList{"anscombe.csv", "clusters.csv", "gradient.csv", "moons.csv", "ring.csv"}));
+    // The set chosen there opens as an experiment on its points.
+    QCOMPARE(app.Active()->windowTitle(), QString("moons.csv"));
+    QCOMPARE(static_cast<CLobuDoc*>(app.Active()->GetActiveDocument())->m_nPoints, 300);
+    QVERIFY(app.messages.messages.empty());
+}
+
+void ShellFilesTest::firstOpenFolderUntilAFolderIsUsed() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("notes");
+    WriteAll(path, "notes\n");
+    const std::string data = CLobuApp::DataFolder() + "/";
+    {
+        CRunningApp app;
+        QVERIFY(app.Started());
+        app.files.answers = {"", path.toStdString()}; // Cancel, then a file elsewhere
+        app.Key(Qt::Key_O, Qt::ControlModifier);
+        app.Key(Qt::Key_O, Qt::ControlModifier);
+        app.Key(Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(app.files.seen.size(), 3u);
+        // A cancelled dialog used no folder; after a file was chosen the toolkit
+        // remembers where.
+        QCOMPARE(app.files.seen[0].proposed, data);
+        QCOMPARE(app.files.seen[1].proposed, data);
+        QCOMPARE(app.files.seen[2].proposed, std::string());
+    }
+    {
+        // A new start begins afresh; a file saved somewhere uses a folder too.
+        CRunningApp app;
+        QVERIFY(app.Started());
+        app.files.answers = {dir.filePath("saved").toStdString()};
+        app.Key(Qt::Key_S, Qt::ControlModifier);
+        app.Key(Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(app.files.seen.size(), 2u);
+        QCOMPARE(app.files.seen[0].proposed, std::string("Lobu1"));
+        QCOMPARE(app.files.seen[1].proposed, std::string());
+    }
 }
 
 void ShellFilesTest::saveAsDialogAsksBeforeReplacing() {

@@ -97,6 +97,7 @@ private slots:
     void pointsFileIsNeverOverwrittenBySave();
     void malformedPointsFileToldByLine();
     void otherFilesAreNotTakenByDrop();
+    void dataInItsOwnUnitsIsFittedToTheView_data();
     void dataInItsOwnUnitsIsFittedToTheView();
 };
 
@@ -149,7 +150,7 @@ void StoredExperimentTest::badFilesAreRefusedWithTheirLine_data() {
     QTest::addColumn<QString>("why");
     QTest::newRow("newer version")
         << QByteArray("version") << ":1: "
-        << "written by a newer lobu (experiment version 2); this one reads version 1";
+        << "written by a newer lobu (experiment version 3); this one reads up to version 2";
     QTest::newRow("damaged") << QByteArray("damage") << ":8: "
                              << "', not a whole number from 0 to 4294967295";
     QTest::newRow("cut short") << QByteArray("cut") << ":"
@@ -169,7 +170,7 @@ void StoredExperimentTest::badFilesAreRefusedWithTheirLine() {
     SaveAs(app, good);
     QByteArray text = ReadAll(good);
     if (edit == "version")
-        text.replace("# lobu experiment 1", "# lobu experiment 2");
+        text.replace("# lobu experiment 1", "# lobu experiment 3");
     else if (edit == "damage")
         text.replace("# random ", "# random x");
     else
@@ -248,7 +249,9 @@ void StoredExperimentTest::pointsFileOpens() {
     CLobuDoc* pDoc = ActiveDoc();
     QVERIFY(pDoc->m_bExperiment);
     QCOMPARE(pDoc->m_nPoints, 4);
+    // Inside the view at a sensible size: run as they are.
     QCOMPARE(pDoc->m_pPoints[1].y, 5.5f);
+    QVERIFY(!pDoc->m_fit.has_value());
     // The dialog's first proposal: step limit 12, no threshold.
     QCOMPARE(pDoc->m_nMaxSteps, 12);
     QCOMPARE(pDoc->m_dThreshold, -1.0);
@@ -321,32 +324,60 @@ void StoredExperimentTest::otherFilesAreNotTakenByDrop() {
     QVERIFY(app.messages.messages.empty());
 }
 
-void StoredExperimentTest::dataInItsOwnUnitsIsFittedToTheView() {
+void StoredExperimentTest::dataInItsOwnUnitsIsFittedToTheView_data() {
+    // x0, y0, width, height of a uniform cloud; drop or open
+    QTest::addColumn<QRectF>("cloud");
+    QTest::addColumn<bool>("drop");
     // Metres: around 5e6 with a span of 3e5, farther apart than the searches reach.
+    QTest::newRow("metres, opened") << QRectF(5.0e6, 4.8e6, 3.0e5, 1.5e5) << false;
+    QTest::newRow("metres, dropped") << QRectF(5.0e6, 4.8e6, 3.0e5, 1.5e5) << true;
+    // A cloud a hundredth of a pixel across, which would show as a speck.
+    QTest::newRow("tiny cloud") << QRectF(3.0, 2.0, 0.01, 0.006) << false;
+    // Pixels, but far more than the view shows.
+    QTest::newRow("beyond the view") << QRectF(0, 0, 3000, 2000) << true;
+}
+
+void StoredExperimentTest::dataInItsOwnUnitsIsFittedToTheView() {
+    QFETCH(QRectF, cloud);
+    QFETCH(bool, drop);
     constexpr unsigned kSeed = 5;
     qInfo("seed %u", kSeed);
     std::mt19937 rng(kSeed);
     std::uniform_real_distribution<double> u(0.0, 1.0);
     QByteArray text = "easting,northing\n";
     for (int i = 0; i < 300; ++i)
-        text += QByteArray::number(5.0e6 + 3.0e5 * u(rng), 'f', 3) + "," +
-                QByteArray::number(4.8e6 + 1.5e5 * u(rng), 'f', 3) + "\n";
+        text += QByteArray::number(cloud.x() + cloud.width() * u(rng), 'f', 6) + "," +
+                QByteArray::number(cloud.y() + cloud.height() * u(rng), 'f', 6) + "\n";
     QTemporaryDir dir;
-    const QString path = dir.filePath("metres.csv");
+    const QString path = dir.filePath("data.csv");
     WriteAll(path, text);
     CRunningApp app;
     QVERIFY(app.Started());
-    QVERIFY(Open(app, path));
+    if (drop)
+        QVERIFY(Drop({path}));
+    else
+        QVERIFY(Open(app, path));
+    QCOMPARE(app.ChildTitles(), (QStringList{"Lobu1", "data.csv"}));
     CLobuDoc* pDoc = ActiveDoc();
     QCOMPARE(pDoc->m_nPoints, 300);
-    // The view has painted since: the area is its own.
+    QVERIFY(pDoc->m_fit.has_value());
+    // The view has painted since: the area is its own, and the data fills it less a margin.
     const QSize area(pDoc->m_nWidth, pDoc->m_nHeight);
     QVERIFY(area.width() > 40 && area.height() > 40);
+    float minX = pDoc->m_pPoints[0].x, maxX = minX, minY = pDoc->m_pPoints[0].y, maxY = minY;
     for (const FPoint& p : pDoc->m_pPoints) {
         QVERIFY2(p.x >= 0 && p.x <= area.width(),
                  qPrintable(QString("%1 in %2x%3").arg(p.x).arg(area.width()).arg(area.height())));
         QVERIFY(p.y >= 0 && p.y <= area.height());
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
     }
+    QVERIFY2(maxX - minX > area.width() * 0.8f || maxY - minY > area.height() * 0.8f,
+             qPrintable(QString("%1x%2 in %3x%4")
+                            .arg(maxX - minX)
+                            .arg(maxY - minY)
+                            .arg(area.width())
+                            .arg(area.height())));
     // The errors fall step by step, as on pixel data.
     double dPrev = 1e300;
     for (int s = 0; s < 6; ++s) {
@@ -354,6 +385,20 @@ void StoredExperimentTest::dataInItsOwnUnitsIsFittedToTheView() {
         QVERIFY2(pDoc->m_dMeanError < dPrev, qPrintable(QString::number(pDoc->m_dMeanError)));
         dPrev = pDoc->m_dMeanError;
     }
+    QVERIFY(app.messages.messages.empty());
+    // Saved with the experiment, and back with it.
+    const DataFit::Mapping fit = *pDoc->m_fit;
+    const QString saved = dir.filePath("data.lobu");
+    SaveAs(app, saved);
+    QVERIFY(ReadAll(saved).startsWith("# lobu experiment 2\n"));
+    const QString copy = dir.filePath("copy.lobu");
+    QVERIFY(QFile::copy(saved, copy));
+    QVERIFY(Open(app, copy));
+    CLobuDoc* pOpened = ActiveDoc();
+    QVERIFY(pOpened != pDoc && pOpened->m_fit.has_value());
+    QCOMPARE(pOpened->m_fit->dScale, fit.dScale);
+    QCOMPARE(pOpened->m_fit->dOffsetX, fit.dOffsetX);
+    QCOMPARE(pOpened->m_fit->dOffsetY, fit.dOffsetY);
     QVERIFY(app.messages.messages.empty());
 }
 

@@ -74,6 +74,27 @@ rm -rf "$build/package"
 debs=("$build"/package/lobu_*.deb)
 [ -f "${debs[0]}" ] || fail "cpack made no lobu_*.deb"
 deb=${debs[0]}
+echo "== package: lintian"
+# No error and no warning: one we accept is answered in the package's overrides,
+# each override under a comment that gives its reason.
+lintian --fail-on error,warning --no-tag-display-limit "$deb" >"$build/package-lintian.log" 2>&1 || {
+    cat "$build/package-lintian.log"
+    fail "lintian reports errors or warnings on $(basename "$deb")"
+}
+grep -E '^[EW]: ' "$build/package-lintian.log" && fail "lintian reports errors or warnings"
+overrides=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/lintian/overrides/lobu) ||
+    fail "the package holds no lintian overrides file"
+awk '/^#/ { reason = 1; next } /^[[:space:]]*$/ { reason = 0; next }
+     { if (!reason) { print "override without a reason: " $0; bad = 1 } }
+     END { exit bad }' <<<"$overrides" || fail "every lintian override needs a comment with its reason"
+for f in ./usr/share/doc/lobu/copyright ./usr/share/doc/lobu/changelog.Debian.gz \
+    ./usr/share/man/man1/lobu.1.gz ./usr/share/man/man1/lobu-run.1.gz; do
+    dpkg-deb -c "$deb" | grep -q " $f\$" || fail "the package lacks $f"
+done
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/lobu/copyright | grep -q '^License: Expat' ||
+    fail "the copyright file does not give the MIT (Expat) licence"
+[ "$(dpkg-deb -f "$deb" Maintainer)" = "lobu developers <lobu@users.noreply.github.com>" ] ||
+    fail "the maintainer is '$(dpkg-deb -f "$deb" Maintainer)'"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for lib in libqt6widgets6 libqt6gui6 libqt6core6 libc6; do
@@ -115,6 +136,16 @@ for n in 16 32 48 256; do
 done
 grep -q '<svg' /usr/share/icons/hicolor/scalable/apps/lobu.svg || fail "no scalable icon"
 grep -qx 'Icon=lobu' "${desktop[0]}" || fail "the desktop entry does not name the icon lobu"
+# The experiment file type: declared by the entry and the metainfo, and taken into
+# the system's database by the shared-mime-info trigger.
+grep -qx 'MimeType=application/x-lobu-experiment;' "${desktop[0]}" || fail "the desktop entry declares no file type"
+grep -q '<mediatype>application/x-lobu-experiment</mediatype>' "${metainfo[0]}" || fail "the metainfo declares no file type"
+[ -f /usr/share/mime/packages/io.github.lobu.lobu.xml ] || fail "no shared-mime-info package file installed"
+grep -qs 'pattern="\*.lobu"' /usr/share/mime/application/x-lobu-experiment.xml ||
+    fail "the MIME database does not know application/x-lobu-experiment after the install"
+for set in anscombe clusters gradient moons ring; do
+    [ -f "/usr/share/lobu/data/$set.csv" ] || fail "no data set $set.csv installed"
+done
 
 contents=$(dpkg-deb -c "$deb")
 for page in lobu lobu-run; do

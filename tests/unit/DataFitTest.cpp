@@ -36,9 +36,30 @@ TEST(DataFitTest, TellsWhichPointsRunAsTheyAre) {
         {"left of the area", Cloud(-50, 10, 100, 100, 30, kSeed), DataFit::Fault::Outside},
         {"beyond its top", Cloud(10, 10, 100, 600, 30, kSeed), DataFit::Fault::Outside},
         {"a speck", Cloud(1, 1, 0.001, 0.002, 30, kSeed), DataFit::Fault::Speck},
+        {"a few pixels in a large area", Cloud(300, 200, 20, 10, 30, kSeed), DataFit::Fault::Speck},
+        {"a twentieth of the smaller side", Cloud(300, 200, 24, 1, 30, kSeed), DataFit::Fault::None},
+        {"a line along one axis", Cloud(0, 240, 640, 0, 30, kSeed), DataFit::Fault::None},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DataFit::Check(c.points, 640, 480), c.fault) << c.name;
+}
+
+TEST(DataFitTest, AnAreaNoPictureCanHoldIsFitted) {
+    // Close together but far from the origin: the area from the origin that holds
+    // them is wider, or taller with the status strip, than a picture can be.
+    const std::vector<FPoint> wide = Cloud(2e6, 10, 500, 300, 50, 9);
+    EXPECT_EQ(DataFit::Check(wide, 2000501, 311), DataFit::Fault::TooLarge);
+    const std::vector<FPoint> tall = Cloud(10, 999900, 500, 70, 50, 9);
+    EXPECT_EQ(DataFit::Check(tall, 511, 999990), DataFit::Fault::TooLarge);
+    EXPECT_EQ(DataFit::Check(tall, 511, 999980), DataFit::Fault::None);
+}
+
+TEST(DataFitTest, ATinyCloudIsFittedUpToTheArea) {
+    std::vector<FPoint> points = Cloud(0.5, 0.25, 0.002, 0.001, 100, 11);
+    ASSERT_EQ(DataFit::Check(points, 100, 100), DataFit::Fault::Speck);
+    const DataFit::Mapping m = DataFit::Fit(points, 100, 100);
+    EXPECT_NEAR(m.dScale, 90.0 / 0.002, 90.0 / 0.002 * 1e-4);
+    EXPECT_EQ(DataFit::Check(points, 100, 100), DataFit::Fault::None);
 }
 
 TEST(DataFitTest, MapsOntoTheAreaWithOneScaleAndAMargin) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <sstream>
@@ -198,8 +199,8 @@ TEST(ExperimentFileTest, RefusesDamagedAndNewerFilesWithTheLine) {
         std::int64_t nLine;
         const char* message;
     } cases[] = {
-        {"newer version", Edit(good, 1, "# lobu experiment 2"), 1,
-         "written by a newer lobu (experiment version 2); this one reads version 1"},
+        {"newer version", Edit(good, 1, "# lobu experiment 3"), 1,
+         "written by a newer lobu (experiment version 3); this one reads up to version 2"},
         {"no version", Edit(good, 1, "# lobu experiment"), 1,
          "the version '' is not a version of this format"},
         {"key missing", Edit(good, 3, ""), 3, "expected '# max-steps', not '# threshold -1'"},
@@ -229,6 +230,80 @@ TEST(ExperimentFileTest, RefusesDamagedAndNewerFilesWithTheLine) {
         EXPECT_EQ(r.kind, ExperimentFile::ReadKind::Refused);
         EXPECT_EQ(r.nLine, c.nLine);
         EXPECT_EQ(r.message, c.message);
+    }
+}
+
+TEST(ExperimentFileTest, KeepsTheFitOfDataInItsOwnUnits) {
+    constexpr unsigned kSeed = 71;
+    std::printf("seed %u\n", kSeed);
+    CTestHosts hosts(kSeed);
+    auto doc = Experiment(hosts, "2", 0, "-1");
+    // Metres around 5e6, mapped onto the area as an opened file is at its first paint.
+    std::vector<FPoint> data;
+    for (int i = 0; i < 40; ++i)
+        data.push_back({static_cast<float>(5e6 + 7919.0 * (i * 37 % 41)),
+                        static_cast<float>(4.8e6 + 3571.0 * (i * 11 % 43)), 0});
+    doc->TakePoints(data);
+    doc->m_bFitPending = true;
+    doc->FitPendingData();
+    ASSERT_TRUE(doc->m_fit.has_value());
+    for (int s = 0; s < 3; ++s)
+        doc->OnNextStep();
+    const std::uint32_t nState = GetRandomState();
+    const std::string saved = Text(*doc);
+    // Lines: 1 magic, ..., 11 mapped-at, 12 fit.
+    EXPECT_EQ(saved.substr(0, saved.find('\n')), "# lobu experiment 2");
+    char fitLine[100];
+    std::snprintf(fitLine, sizeof fitLine, "\n# fit %.17g %.17g %.17g\n# codebook ", doc->m_fit->dScale,
+                  doc->m_fit->dOffsetX, doc->m_fit->dOffsetY);
+    EXPECT_NE(saved.find(fitLine), std::string::npos) << saved.substr(0, 400);
+
+    ExperimentFile::Stored st;
+    ASSERT_EQ(ReadText(saved, st).kind, ExperimentFile::ReadKind::Ok);
+    ASSERT_TRUE(st.fit.has_value());
+    CLobuDoc restored;
+    ExperimentFile::Apply(std::move(st), restored);
+    ASSERT_TRUE(restored.m_fit.has_value());
+    EXPECT_TRUE(SameBits(restored.m_fit->dScale, doc->m_fit->dScale));
+    EXPECT_TRUE(SameBits(restored.m_fit->dOffsetX, doc->m_fit->dOffsetX));
+    EXPECT_TRUE(SameBits(restored.m_fit->dOffsetY, doc->m_fit->dOffsetY));
+    EXPECT_EQ(Text(restored), saved);
+    doc->OnNextStep();
+    SeedRandom(nState);
+    restored.OnNextStep();
+    EXPECT_EQ(Text(restored), Text(*doc));
+
+    // The same experiment as a version 1 file, without the fit: it opens as before.
+    ExperimentFile::Stored old;
+    ASSERT_EQ(ReadText(Edit(Edit(saved, 12, ""), 1, "# lobu experiment 1"), old).kind,
+              ExperimentFile::ReadKind::Ok);
+    EXPECT_FALSE(old.fit.has_value());
+    // A new experiment forgets the fit, and writes version 1.
+    hosts.AcceptParams("20", "12", "-1");
+    doc->OnNewExperiment();
+    EXPECT_FALSE(doc->m_fit.has_value());
+    EXPECT_EQ(Text(*doc).substr(0, 20), "# lobu experiment 1\n");
+
+    struct Case {
+        const char* name;
+        std::string text;
+        std::int64_t nLine;
+        const char* message;
+    } cases[] = {
+        {"version 2 without its fit", Edit(saved, 12, ""), 12, "expected '# fit', not '# codebook "},
+        {"fit of two values", Edit(saved, 12, "# fit 2 3"), 12, "'# fit' holds 2 values, not 3: '# fit 2 3'"},
+        {"scale not positive", Edit(saved, 12, "# fit 0 3 4"), 12,
+         "'# fit' holds '0 3 4', not a positive scale and two offsets"},
+        {"offset not finite", Edit(saved, 12, "# fit 2 inf 4"), 12,
+         "'# fit' holds '2 inf 4', not a positive scale and two offsets"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExperimentFile::Stored bad;
+        const ExperimentFile::Result r = ReadText(c.text, bad);
+        EXPECT_EQ(r.kind, ExperimentFile::ReadKind::Refused);
+        EXPECT_EQ(r.nLine, c.nLine);
+        EXPECT_EQ(r.message.substr(0, std::strlen(c.message)), c.message);
     }
 }
 
@@ -285,7 +360,7 @@ TEST(ExperimentFileTest, DocumentLoadsExperimentsAndPointsAndRefusesWithTheFileN
         {"1,2\n3,4\nfive,6\n", "/data/f:3: expected two numbers, x and y, not 'five,6'"},
         {"1,2\n", "/data/f: one point only: an experiment needs at least two"},
         {"# lobu experiment 7\n",
-         "/data/f:1: written by a newer lobu (experiment version 7); this one reads version 1"},
+         "/data/f:1: written by a newer lobu (experiment version 7); this one reads up to version 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
