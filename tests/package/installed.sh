@@ -77,7 +77,7 @@ deb=${debs[0]}
 echo "== package: lintian"
 # No error and no warning: one we accept is answered in the package's overrides,
 # each override under a comment that gives its reason.
-lintian --fail-on error,warning --no-tag-display-limit "$deb" >"$build/package-lintian.log" 2>&1 || {
+lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$build/package-lintian.log" 2>&1 || {
     cat "$build/package-lintian.log"
     fail "lintian reports errors or warnings on $(basename "$deb")"
 }
@@ -87,12 +87,13 @@ overrides=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/lintian/overrid
 awk '/^#/ { reason = 1; next } /^[[:space:]]*$/ { reason = 0; next }
      { if (!reason) { print "override without a reason: " $0; bad = 1 } }
      END { exit bad }' <<<"$overrides" || fail "every lintian override needs a comment with its reason"
+listing=$(dpkg-deb -c "$deb")
 for f in ./usr/share/doc/lobu/copyright ./usr/share/doc/lobu/changelog.Debian.gz \
     ./usr/share/man/man1/lobu.1.gz ./usr/share/man/man1/lobu-run.1.gz; do
-    dpkg-deb -c "$deb" | grep -q " $f\$" || fail "the package lacks $f"
+    grep -q " $f\$" <<<"$listing" || fail "the package lacks $f"
 done
-dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/lobu/copyright | grep -q '^License: Expat' ||
-    fail "the copyright file does not give the MIT (Expat) licence"
+copyright=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/lobu/copyright)
+grep -q '^License: Expat' <<<"$copyright" || fail "the copyright file does not give the MIT (Expat) licence"
 [ "$(dpkg-deb -f "$deb" Maintainer)" = "lobu developers <lobu@users.noreply.github.com>" ] ||
     fail "the maintainer is '$(dpkg-deb -f "$deb" Maintainer)'"
 depends=$(dpkg-deb -f "$deb" Depends)
