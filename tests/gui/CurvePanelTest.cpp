@@ -67,7 +67,9 @@ class CurvePanelTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { AfxSetClock([] { return kSeed; }); }
+    void init() {
+        AfxSetClock([] { return kSeed; });
+    }
     void cleanup() {
         AfxSetClock({});
         VerifyNoWindowsLeft();
@@ -180,12 +182,14 @@ void CurvePanelTest::savesWhatTheBatchRunnerWrites() {
 
     const QString saved = dir.filePath("window." + extension);
     std::string why;
-    QVERIFY2(Panel().SaveCurve(static_cast<CCurvePanel::EFormat>(format), saved.toStdString(), why), why.c_str());
+    QVERIFY2(Panel().SaveCurve(static_cast<CCurvePanel::EFormat>(format), saved.toStdString(), why),
+             why.c_str());
 
     const QString batch = dir.filePath("run." + extension);
     QProcess run;
-    run.start(lobuRun, {"--seed", QString::number(kSeed), "--width", QString::number(curve.nWidth), "--height",
-                        QString::number(curve.nHeight), "--points", "300", "--steps", "6", "--curve", batch});
+    run.start(lobuRun,
+              {"--seed", QString::number(kSeed), "--width", QString::number(curve.nWidth), "--height",
+               QString::number(curve.nHeight), "--points", "300", "--steps", "6", "--curve", batch});
     QVERIFY(run.waitForFinished(60000));
     QCOMPARE(run.exitCode(), 0);
     if (extension == "png") {
@@ -246,8 +250,9 @@ void CurvePanelTest::aRefusedNameIsToldAndLeftAlone() {
              "Cannot write " + node.toStdString() + ": it is a device, not a file.");
     struct stat st {};
     QVERIFY(::stat(node.toLocal8Bit().constData(), &st) == 0 && S_ISCHR(st.st_mode));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-             QStringList({"null"}));
+    QCOMPARE(
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        QStringList({"null"}));
 }
 
 QTEST_MAIN(CurvePanelTest)

@@ -1,9 +1,11 @@
 #include "view/qt/CurvePanel.h"
 
+#include <QAbstractAxis>
 #include <QByteArray>
 #include <QChart>
 #include <QChartView>
 #include <QContextMenuEvent>
+#include <QLegend>
 #include <QMenu>
 #include <QTimer>
 #include <cctype>
@@ -68,6 +70,18 @@ void CCurvePanel::ShowChart() {
     std::unique_ptr<QChart> pOld(m_pChartView->chart());
     std::unique_ptr<QChart> pChart = MakeCurveChartItem(m_curve);
     QChart* pNew = pChart.get();
+    // Smaller type than the saved picture's, so that the title and the legend's lines
+    // fit a panel beside the documents.
+    auto setSize = [](QFont font, int nPixels) {
+        font.setPixelSize(nPixels);
+        return font;
+    };
+    pNew->setTitleFont(setSize(pNew->titleFont(), 14));
+    pNew->legend()->setFont(setSize(pNew->legend()->font(), 11));
+    for (QAbstractAxis* pAxis : pNew->axes()) {
+        pAxis->setTitleFont(setSize(pAxis->titleFont(), 12));
+        pAxis->setLabelsFont(setSize(pAxis->labelsFont(), 11));
+    }
     // The view owns the new chart and lets go of the old one, which goes here.
     m_pChartView->setChart(pChart.release());
     pOld.reset();
