@@ -139,12 +139,15 @@ bool CCurvePanel::SaveCurve(EFormat format, const std::string& strPath, std::str
         why = files.LastError();
         return false;
     }
+    // The curve as it is now: drawing the picture lets the event loop run, and with
+    // it the steps of a run.
+    const CurveData curve = m_curve;
     std::string contents;
     if (format == EFormat::Csv) {
-        contents = CurveCsv(m_curve);
+        contents = CurveCsv(curve);
     } else {
         QByteArray bytes;
-        if (!DrawCurveChart(m_curve, format == EFormat::Png ? CurvePicture::Png : CurvePicture::Svg, "lobu",
+        if (!DrawCurveChart(curve, format == EFormat::Png ? CurvePicture::Png : CurvePicture::Svg, "lobu",
                             bytes, why)) {
             why = "cannot write " + strPath + ": " + why;
             return false;
