@@ -82,6 +82,11 @@ int CMainFrame::OnCreate() {
 
 void CMainFrame::OnViewCurve() {
     OnBarCheck(ID_VIEW_CURVE);
+    if (!m_bCurveSized && m_wndCurve.isVisible() && !m_wndCurve.isFloating()) {
+        // Wide enough at first for the chart's title and legend; the user may change it.
+        resizeDocks({&m_wndCurve}, {kCurvePanelWidth}, Qt::Horizontal);
+        m_bCurveSized = true;
+    }
     FollowActiveDocument();
 }
 

@@ -31,6 +31,8 @@ public:
     DECLARE_MESSAGE_MAP()
 
 protected:
+    static constexpr int kCurvePanelWidth = 420;
+    bool m_bCurveSized = false;
     // Saved experiments and points files, the files a drop opens.
     bool CanOpenDroppedFile(const std::string& strPathName) const override;
 };

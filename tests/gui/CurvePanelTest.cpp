@@ -162,6 +162,7 @@ void CurvePanelTest::savesWhatTheBatchRunnerWrites_data() {
     QTest::addColumn<QString>("extension");
     QTest::newRow("csv") << int(CCurvePanel::EFormat::Csv) << "csv";
     QTest::newRow("png") << int(CCurvePanel::EFormat::Png) << "png";
+    QTest::newRow("svg") << int(CCurvePanel::EFormat::Svg) << "svg";
 }
 
 // The window's experiment, seeded through the clock, against lobu-run's of the same
@@ -196,6 +197,12 @@ void CurvePanelTest::savesWhatTheBatchRunnerWrites() {
         const QImage a(saved), b(batch);
         QVERIFY(!a.isNull() && a.size() == b.size());
         QCOMPARE(a.convertToFormat(QImage::Format_RGB32), b.convertToFormat(QImage::Format_RGB32));
+    } else if (extension == "svg") {
+        // The same drawing; only the description names the program that made it.
+        QByteArray window = ReadAll(saved);
+        QVERIFY(window.contains("<desc>lobu</desc>"));
+        window.replace("<desc>lobu</desc>", "<desc>lobu-run --curve</desc>");
+        QCOMPARE(window, ReadAll(batch));
     } else {
         QCOMPARE(ReadAll(saved), ReadAll(batch));
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "TestSupport.h"
+#include "experiment/DataFit.h"
 #include "experiment/ExperimentFile.h"
 #include "framework/AfxIds.h"
 
@@ -136,6 +137,32 @@ TEST(DocCurveTest, AStoredExperimentStartsItsCurveWhereItStands) {
     ASSERT_EQ(curve.steps.size(), 1u);
     EXPECT_EQ(curve.steps[0].nStep, 5);
     ExpectRowIsTheStep(curve.steps[0], doc);
+}
+
+// Data fitted to the plotting area at its first step: the curve's area is the one
+// fitted to and it carries the scale, so that its CSV says how to undo it.
+TEST(DocCurveTest, FittedDataKeepsItsScale) {
+    CTestHosts hosts(3);
+    CLobuDoc doc;
+    NewExperiment(doc, hosts, "10", 100, 100);
+    std::vector<FPoint> points;
+    for (int i = 0; i < 40; ++i)
+        points.push_back({0.001f * static_cast<float>(i % 7), 0.002f * static_cast<float>(i / 7), 0});
+    std::vector<FPoint> fitted = points;
+    doc.TakePoints(std::move(points));
+    doc.m_bFitPending = true;
+    doc.m_nWidth = 300;
+    doc.m_nHeight = 200;
+    const DataFit::Mapping expected = DataFit::Fit(fitted, 300, 200);
+    doc.OnCmdMsg(ID_EDIT_COPY, nullptr);
+    const CurveData curve = doc.GetCurve();
+    ASSERT_TRUE(curve.fitScale);
+    EXPECT_EQ(*curve.fitScale, expected.dScale);
+    EXPECT_EQ(curve.nWidth, 300);
+    EXPECT_EQ(curve.nHeight, 200);
+    EXPECT_EQ(curve.nPoints, 40);
+    ASSERT_EQ(curve.steps.size(), 1u);
+    EXPECT_EQ(CurveCsv(curve).rfind("# fitted: ", 0), 0u);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QLogValueAxis>
 #include <QPainter>
 #include <QSvgGenerator>
+#include <algorithm>
 #include <cmath>
 
 const char* const kCurveChartTitle = "Mean error against codebook size";
@@ -148,8 +149,9 @@ void PlaceCurveLegendIn(QChart& chart, const QRectF& room) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QSizeF size = legend->effectiveSizeHint(Qt::PreferredSize);
     const QRectF plot = chart.plotArea();
-    legend->setGeometry(
-        QRectF(plot.right() - size.width() - 8, plot.top() + 8, size.width(), size.height() + 20));
+    // Where the plot is narrower than the legend, the legend keeps its start in sight.
+    const qreal x = std::max(plot.right() - size.width() - 8, room.left() + 4);
+    legend->setGeometry(QRectF(x, plot.top() + 8, size.width(), size.height() + 20));
     legend->update();
 }
 

@@ -1,9 +1,11 @@
 #include "view/qt/CurvePanel.h"
 
+#include <QAbstractAxis>
 #include <QByteArray>
 #include <QChart>
 #include <QChartView>
 #include <QContextMenuEvent>
+#include <QLegend>
 #include <QMenu>
 #include <QTimer>
 #include <cctype>
@@ -68,6 +70,18 @@ void CCurvePanel::ShowChart() {
     std::unique_ptr<QChart> pOld(m_pChartView->chart());
     std::unique_ptr<QChart> pChart = MakeCurveChartItem(m_curve);
     QChart* pNew = pChart.get();
+    // Smaller type than the saved picture's, so that the title and the legend's lines
+    // fit a panel beside the documents.
+    auto setSize = [](QFont font, int nPixels) {
+        font.setPixelSize(nPixels);
+        return font;
+    };
+    pNew->setTitleFont(setSize(pNew->titleFont(), 14));
+    pNew->legend()->setFont(setSize(pNew->legend()->font(), 11));
+    for (QAbstractAxis* pAxis : pNew->axes()) {
+        pAxis->setTitleFont(setSize(pAxis->titleFont(), 12));
+        pAxis->setLabelsFont(setSize(pAxis->labelsFont(), 11));
+    }
     // The view owns the new chart and lets go of the old one, which goes here.
     m_pChartView->setChart(pChart.release());
     pOld.reset();
@@ -125,12 +139,15 @@ bool CCurvePanel::SaveCurve(EFormat format, const std::string& strPath, std::str
         why = files.LastError();
         return false;
     }
+    // The curve as it is now: drawing the picture lets the event loop run, and with
+    // it the steps of a run.
+    const CurveData curve = m_curve;
     std::string contents;
     if (format == EFormat::Csv) {
-        contents = CurveCsv(m_curve);
+        contents = CurveCsv(curve);
     } else {
         QByteArray bytes;
-        if (!DrawCurveChart(m_curve, format == EFormat::Png ? CurvePicture::Png : CurvePicture::Svg, "lobu",
+        if (!DrawCurveChart(curve, format == EFormat::Png ? CurvePicture::Png : CurvePicture::Svg, "lobu",
                             bytes, why)) {
             why = "cannot write " + strPath + ": " + why;
             return false;
