@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <new>
+#include <sys/mman.h>
 
 #include "experiment/StepThreads.h"
 
@@ -300,29 +302,37 @@ private:
 } // namespace
 
 Result Read(std::istream& in, std::uint64_t nMaxPoints) {
+    // The text's memory is mapped apart from the heap, so that giving it back
+    // changes nothing in how the C library lays out the step's arrays later.
+    constexpr std::size_t kBufferBytes = kPieceBytes + kLineMax + 1;
+    void* const pMapped =
+        mmap(nullptr, kBufferBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pMapped == MAP_FAILED)
+        throw std::bad_alloc();
+    const std::unique_ptr<void, void (*)(void*)> unmap(pMapped, [](void* p) { munmap(p, kBufferBytes); });
+    char* const buf = static_cast<char*>(pMapped);
     CReader reader(nMaxPoints);
-    std::string buf;
+    std::size_t nKept = 0; // the start of a line, carried over from the last piece
     for (;;) {
-        const std::size_t nKept = buf.size();
-        buf.resize(nKept + kPieceBytes);
-        in.read(buf.data() + nKept, static_cast<std::streamsize>(kPieceBytes));
-        buf.resize(nKept + static_cast<std::size_t>(in.gcount()));
+        in.read(buf + nKept, static_cast<std::streamsize>(kPieceBytes));
+        const std::size_t nHeld = nKept + static_cast<std::size_t>(in.gcount());
         const bool bEnd = !in.good();
         // Whole lines now; at the end, whatever is left is the last line.
-        std::size_t nWhole = buf.size();
+        std::size_t nWhole = nHeld;
         if (!bEnd) {
-            const auto nl = buf.rfind('\n');
-            nWhole = nl == std::string::npos ? 0 : nl + 1;
+            const void* const pNl = memrchr(buf, '\n', nHeld);
+            nWhole = pNl ? static_cast<std::size_t>(static_cast<const char*>(pNl) - buf) + 1 : 0;
         }
-        if (!reader.Lines(std::string_view(buf.data(), nWhole)))
+        if (!reader.Lines(std::string_view(buf, nWhole)))
             return reader.Failed();
-        buf.erase(0, nWhole);
         if (bEnd)
             break;
-        if (buf.size() > kLineMax) {
+        nKept = nHeld - nWhole;
+        if (nKept > kLineMax) {
             reader.TooLong();
             return reader.Failed();
         }
+        std::memmove(buf, buf + nWhole, nKept);
     }
     if (in.bad()) {
         reader.Fail("the file could not be read to its end");
