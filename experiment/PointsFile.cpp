@@ -147,7 +147,7 @@ constexpr std::size_t kLineMax = 65535;
 // threads where there are many, while the rest waits for the next piece.
 constexpr std::size_t kPieceBytes = std::size_t(4) << 20;
 // Below this much text one thread parses faster than several.
-constexpr std::size_t kMinParallelBytes = std::size_t(256) << 10;
+constexpr std::size_t kMinParallelBytes = std::size_t(1) << 20;
 
 // The reading so far: the lines seen, in file order.
 class CReader {

@@ -9,7 +9,7 @@ namespace {
 
 // The distances of the error are added up in the points' order, whoever computes
 // them: so many at a time are computed by the threads, then added here.
-constexpr std::size_t kSumBlock = std::size_t(1) << 15;
+constexpr std::size_t kSumBlock = std::size_t(1) << 17;
 
 // The sum over i of distance(i) in the order of i, the distances computed on
 // nThreads threads.

@@ -19,8 +19,10 @@
 class CStepThreads {
 public:
     // Below this many points one thread is faster: waking the others costs more
-    // than they save (measured with bench_StepBench's BM_OneStepThreads).
-    static constexpr std::size_t kMinPoints = 8192;
+    // than they save. On a shared 2-processor virtual machine a wake-up cost 0.3 to
+    // 0.6 ms and two threads first won at 16000 points (bench_StepBench's
+    // BM_OneStepThreads); twice that, for the cheaper searches of small codebooks.
+    static constexpr std::size_t kMinPoints = 32768;
 
     // The process's threads.
     static CStepThreads& Shared();
