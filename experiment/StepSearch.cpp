@@ -12,15 +12,15 @@ namespace {
 constexpr std::size_t kSumBlock = std::size_t(1) << 17;
 
 // The sum over i of distance(i) in the order of i, the distances computed on
-// nThreads threads.
-template <class F> double SumInOrder(std::size_t n, int nThreads, F distance) {
+// nThreads threads. Their block lives in the step's memory, present and kept.
+template <class F> double SumInOrder(std::size_t n, int nThreads, CStepMemory* pMemory, F distance) {
     double dTotal = 0.0;
     if (nThreads <= 1) {
         for (std::size_t i = 0; i < n; ++i)
             dTotal += distance(i);
         return dTotal;
     }
-    std::vector<double> block(std::min(n, kSumBlock));
+    CStepArray<double> block(std::min(n, kSumBlock), CStepAllocator<double>(pMemory));
     for (std::size_t b = 0; b < n; b += kSumBlock) {
         const std::size_t e = std::min(n, b + kSumBlock);
         CStepThreads::Shared().For(e - b, nThreads, [&](std::size_t i, std::size_t j) {
@@ -81,7 +81,7 @@ double CStepSearch::TotalError(const std::vector<FPoint>& points, const FPoint* 
     index.Build(pCodebook, nEntries);
     // The entry a point was just assigned to is most often still its nearest.
     const FPoint* const pPoints = points.data();
-    return SumInOrder(points.size(), CStepThreads::ThreadsFor(points.size()), [&](std::size_t i) {
+    return SumInOrder(points.size(), CStepThreads::ThreadsFor(points.size()), m_pMemory, [&](std::size_t i) {
         return index.NearestDistance(pPoints[i].x, pPoints[i].y, pPoints[i].nCentroid);
     });
 }
@@ -110,23 +110,24 @@ bool CStepSearch::ErrorFromAssignmentIndex(const std::vector<FPoint>& points, co
     m_index.MarkStayed(m_moved.data());
     const FPoint* const pPoints = points.data();
     const CNearestIndex& stayed = m_index;
-    dTotal = SumInOrder(points.size(), CStepThreads::ThreadsFor(points.size()), [&](std::size_t i) {
-        const FPoint& p = pPoints[i];
-        // A point's own entry bounds the search; on it, nothing is nearer.
-        double bound = kSquareSentinel;
-        if (p.nCentroid >= 0 && p.nCentroid < nEntries) {
-            const FPoint& c = pCodebook[static_cast<std::size_t>(p.nCentroid)];
-            const double dx = static_cast<double>(p.x) - static_cast<double>(c.x);
-            const double dy = static_cast<double>(p.y) - static_cast<double>(c.y);
-            const double sq = dx * dx + dy * dy;
-            if (sq < bound)
-                bound = sq;
-        }
-        if (bound != 0.0) {
-            bound = movedIndex.NearestSquare(p.x, p.y, bound);
-            bound = stayed.NearestSquareOfStayed(p.x, p.y, bound);
-        }
-        return std::min(std::sqrt(bound), kDoubleSentinel);
-    });
+    dTotal =
+        SumInOrder(points.size(), CStepThreads::ThreadsFor(points.size()), m_pMemory, [&](std::size_t i) {
+            const FPoint& p = pPoints[i];
+            // A point's own entry bounds the search; on it, nothing is nearer.
+            double bound = kSquareSentinel;
+            if (p.nCentroid >= 0 && p.nCentroid < nEntries) {
+                const FPoint& c = pCodebook[static_cast<std::size_t>(p.nCentroid)];
+                const double dx = static_cast<double>(p.x) - static_cast<double>(c.x);
+                const double dy = static_cast<double>(p.y) - static_cast<double>(c.y);
+                const double sq = dx * dx + dy * dy;
+                if (sq < bound)
+                    bound = sq;
+            }
+            if (bound != 0.0) {
+                bound = movedIndex.NearestSquare(p.x, p.y, bound);
+                bound = stayed.NearestSquareOfStayed(p.x, p.y, bound);
+            }
+            return std::min(std::sqrt(bound), kDoubleSentinel);
+        });
     return true;
 }
