@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <sched.h>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -86,6 +87,11 @@ TEST(StepThreadsTest, ThreadsForASizeAndForced) {
     }
     EXPECT_EQ(CStepThreads::GetForcedThreads(), 0);
     EXPECT_GE(CStepThreads::MachineThreads(), 1);
+    // Never more than the processors this process may run on.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(set), &set), 0);
+    EXPECT_LE(CStepThreads::MachineThreads(), CPU_COUNT(&set));
     EXPECT_LE(CStepThreads::MachineThreads(),
               static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
 }
