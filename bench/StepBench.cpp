@@ -6,6 +6,7 @@
 #include <string>
 
 #include "experiment/Random.h"
+#include "experiment/StepThreads.h"
 #include "experiment/lobuDoc.h"
 #include "framework/Clock.h"
 #include "framework/Dialog.h"
@@ -91,6 +92,60 @@ BENCHMARK(BM_OneStep)
     ->Args({14, 1})
     ->Args({17, 1})
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// One indexed step over range(0) uniform points that doubles the codebook to
+// 2^range(1) entries, on range(2) threads: where threads start to pay
+// (CStepThreads::kMinPoints) and what they bring.
+void BM_OneStepThreads(benchmark::State& state) {
+    AfxSetClock([] { return 5u; });
+    CRecordingMessageHost messages;
+    CMessageHostScope scope(&messages);
+    const auto nPoints = static_cast<std::int32_t>(state.range(0));
+    const int nLog = static_cast<int>(state.range(1));
+    CLobuDoc before;
+    before.m_nWidth = 1000;
+    before.m_nHeight = 700;
+    before.m_nMaxSteps = 1000;
+    before.m_nPoints = nPoints;
+    before.GeneratePoints(nPoints);
+    before.ComputePixels();
+    for (int s = 0; s < nLog; ++s)
+        before.OnNextStep();
+    const std::uint32_t nRandom = GetRandomState();
+    CStepThreads::SetForcedThreads(static_cast<int>(state.range(2)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto pDoc = std::make_unique<CLobuDoc>();
+        CLobuDoc& doc = *pDoc;
+        doc.m_bExperiment = true;
+        doc.m_nPoints = before.m_nPoints;
+        doc.m_nMaxSteps = before.m_nMaxSteps;
+        doc.m_nStep = before.m_nStep;
+        doc.m_nHeight = before.m_nHeight;
+        doc.m_nWidth = before.m_nWidth;
+        doc.m_nCentroids = before.m_nCentroids;
+        doc.m_pPoints = before.m_pPoints;
+        doc.m_pPointPix = before.m_pPointPix;
+        doc.m_pCodebook = before.m_pCodebook;
+        doc.m_pPrevCodebook = before.m_pPrevCodebook;
+        doc.m_pCentroidPix = before.m_pCentroidPix;
+        SeedRandom(nRandom);
+        state.ResumeTiming();
+        doc.OnNextStep();
+        benchmark::DoNotOptimize(doc.m_dTotalError);
+        state.PauseTiming();
+        pDoc.reset();
+        state.ResumeTiming();
+    }
+    CStepThreads::SetForcedThreads(0);
+}
+BENCHMARK(BM_OneStepThreads)
+    ->ArgNames({"points", "log2entries", "threads"})
+    ->ArgsProduct({{1000, 2000, 4000, 8000, 16000, 64000}, {6, 12}, {1, 2}})
+    ->Args({1000000, 12, 1})
+    ->Args({1000000, 12, 2})
+    ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
 // A figure of /proc/self/status in bytes ("VmRSS", "VmHWM").

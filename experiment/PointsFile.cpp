@@ -9,6 +9,10 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <new>
+#include <sys/mman.h>
+
+#include "experiment/StepThreads.h"
 
 namespace PointsFile {
 
@@ -77,13 +81,29 @@ LineKind ParseLine(std::string_view line, bool bHeaderAllowed, FPoint& point, st
     if (line.empty())
         return LineKind::Empty;
 
+    float values[2] = {0, 0};
+    NumberKind kinds[2] = {NumberKind::NotANumber, NumberKind::NotANumber};
+    std::string_view firstTwo[2];
+    bool bAnyNumber = false;
+    std::size_t nFields = 0;
+    auto field = [&](std::string_view f) {
+        if (nFields < 2) {
+            kinds[nFields] = ParseNumber(f, values[nFields]);
+            firstTwo[nFields] = f;
+            bAnyNumber = bAnyNumber || kinds[nFields] != NumberKind::NotANumber || LooksNumeric(f);
+        } else if (bHeaderAllowed && !bAnyNumber) {
+            // Beyond the second, a field only tells whether the line may be a header.
+            float v = 0;
+            bAnyNumber = ParseNumber(f, v) != NumberKind::NotANumber || LooksNumeric(f);
+        }
+        ++nFields;
+    };
     // Fields: split at commas when there is one, otherwise at runs of blanks.
-    std::vector<std::string_view> fields;
     if (line.find(',') != std::string_view::npos) {
         std::size_t start = 0;
         for (;;) {
             const auto comma = line.find(',', start);
-            fields.push_back(Trim(line.substr(start, comma - start)));
+            field(Trim(line.substr(start, comma - start)));
             if (comma == std::string_view::npos)
                 break;
             start = comma + 1;
@@ -94,34 +114,22 @@ LineKind ParseLine(std::string_view line, bool bHeaderAllowed, FPoint& point, st
             std::size_t j = i;
             while (j < line.size() && !IsBlank(line[j]))
                 ++j;
-            fields.push_back(line.substr(i, j - i));
+            field(line.substr(i, j - i));
             while (j < line.size() && IsBlank(line[j]))
                 ++j;
             i = j;
         }
     }
 
-    float values[2] = {0, 0};
-    NumberKind kinds[2] = {NumberKind::NotANumber, NumberKind::NotANumber};
-    bool bAnyNumber = false;
-    for (std::size_t f = 0; f < fields.size(); ++f) {
-        float v = 0;
-        const NumberKind k = ParseNumber(fields[f], v);
-        bAnyNumber = bAnyNumber || k != NumberKind::NotANumber || LooksNumeric(fields[f]);
-        if (f < 2) {
-            values[f] = v;
-            kinds[f] = k;
-        }
-    }
     if (bHeaderAllowed && !bAnyNumber)
         return LineKind::Header;
-    if (fields.size() != 2 || kinds[0] == NumberKind::NotANumber || kinds[1] == NumberKind::NotANumber) {
+    if (nFields != 2 || kinds[0] == NumberKind::NotANumber || kinds[1] == NumberKind::NotANumber) {
         why = "expected two numbers, x and y, not " + Quote(line);
         return LineKind::Malformed;
     }
     for (int f = 0; f < 2; ++f) {
         if (kinds[f] == NumberKind::NotFinite) {
-            why = Quote(fields[f]) + " is not a finite number in single precision";
+            why = Quote(firstTwo[f]) + " is not a finite number in single precision";
             return LineKind::NotFinite;
         }
     }
@@ -131,67 +139,206 @@ LineKind ParseLine(std::string_view line, bool bHeaderAllowed, FPoint& point, st
     return LineKind::Point;
 }
 
-Result Read(std::istream& in, std::uint64_t nMaxPoints) {
-    // Longer lines than this are no one's data; they are refused before they are held.
-    constexpr std::streamsize kLineMax = 65536;
-    const auto buf = std::make_unique<char[]>(kLineMax);
-    Result r;
-    bool bHeaderAllowed = true;
-    bool bHeader = false;
-    bool bData = false;
-    std::int64_t nLine = 0;
-    auto fail = [&](std::string message) {
-        r.points.clear();
-        r.points.shrink_to_fit();
-        r.nLine = nLine;
-        r.message = std::move(message);
-        return std::move(r);
-    };
-    for (;;) {
-        in.getline(buf.get(), kLineMax);
-        const std::streamsize n = in.gcount();
-        if (n == 0 && (in.eof() || in.bad()))
-            break;
-        ++nLine;
-        if (in.fail() && !in.eof() && !in.bad())
-            return fail("the line is longer than " + std::to_string(kLineMax - 1) + " characters");
-        // gcount counts the line feed that getline consumed.
-        const std::size_t len =
-            !in.eof() && n > 0 ? static_cast<std::size_t>(n - 1) : static_cast<std::size_t>(n);
+namespace {
+
+// Longer lines than this are no one's data; they are refused before they are held.
+constexpr std::size_t kLineMax = 65535;
+// The text is read so much at a time; its whole lines are parsed, on several
+// threads where there are many, while the rest waits for the next piece.
+constexpr std::size_t kPieceBytes = std::size_t(4) << 20;
+// Below this much text one thread parses faster than several.
+constexpr std::size_t kMinParallelBytes = std::size_t(1) << 20;
+
+// The reading so far: the lines seen, in file order.
+class CReader {
+public:
+    explicit CReader(std::uint64_t nMaxPoints) : m_nMaxPoints(nMaxPoints) {}
+
+    // The lines of text (each ended by a line feed, the last one perhaps not);
+    // false once one fails.
+    bool Lines(std::string_view text) {
+        // Until the data begins a line can be a header and tells what the file is
+        // meant as: those few lines one by one.
+        while (!m_bData && !text.empty())
+            if (!Line(NextLine(text)))
+                return false;
+        const int nThreads = CStepThreads::GetForcedThreads()  ? CStepThreads::GetForcedThreads()
+                             : text.size() < kMinParallelBytes ? 1
+                                                               : CStepThreads::MachineThreads();
+        if (nThreads <= 1 || text.empty())
+            return Serial(text);
+        return Parallel(text, nThreads);
+    }
+
+    // A line that has no end in sight.
+    bool TooLong() {
+        ++m_nLine;
+        return Fail("the line is longer than " + std::to_string(kLineMax) + " characters");
+    }
+    bool Fail(std::string message) {
+        m_r.points.clear();
+        m_r.points.shrink_to_fit();
+        m_r.nLine = m_nLine;
+        m_r.message = std::move(message);
+        return false;
+    }
+    Result Finish() {
+        if (m_r.points.empty()) {
+            ++m_nLine;
+            Fail(m_bHeader ? "no points after the header" : "no points in the file");
+            return std::move(m_r);
+        }
+        m_r.bOk = true;
+        return std::move(m_r);
+    }
+    Result Failed() { return std::move(m_r); }
+
+private:
+    static std::string_view NextLine(std::string_view& text) {
+        const auto nl = text.find('\n');
+        const std::string_view line = text.substr(0, nl);
+        text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+        return line;
+    }
+
+    bool Serial(std::string_view text) {
+        while (!text.empty())
+            if (!Line(NextLine(text)))
+                return false;
+        return true;
+    }
+
+    bool Line(std::string_view line) {
+        ++m_nLine;
+        if (line.size() > kLineMax)
+            return Fail("the line is longer than " + std::to_string(kLineMax) + " characters");
         std::string why;
         FPoint p;
-        const LineKind kind = ParseLine(std::string_view(buf.get(), len), bHeaderAllowed, p, why);
-        if (!bData && kind != LineKind::Empty && kind != LineKind::Header) {
-            bData = true;
-            r.bPoints = kind == LineKind::Point || kind == LineKind::NotFinite;
+        const LineKind kind = ParseLine(line, m_bHeaderAllowed, p, why);
+        if (!m_bData && kind != LineKind::Empty && kind != LineKind::Header) {
+            m_bData = true;
+            m_r.bPoints = kind == LineKind::Point || kind == LineKind::NotFinite;
         }
         switch (kind) {
         case LineKind::Empty:
-            continue;
+            return true;
         case LineKind::Header:
-            bHeader = true;
+            m_bHeader = true;
             break;
         case LineKind::Point:
-            if (r.points.size() >= nMaxPoints)
-                return fail("more points than the memory bound allows (" + std::to_string(nMaxPoints) + ")");
-            r.points.push_back(p);
+            if (m_r.points.size() >= m_nMaxPoints)
+                return Fail("more points than the memory bound allows (" + std::to_string(m_nMaxPoints) +
+                            ")");
+            m_r.points.push_back(p);
             break;
         case LineKind::Malformed:
         case LineKind::NotFinite:
-            return fail(why);
+            return Fail(why);
         }
-        bHeaderAllowed = false;
-        if (in.eof() || in.bad())
+        m_bHeaderAllowed = false;
+        return true;
+    }
+
+    // Past the data's first line every line is read alone: pieces of whole lines
+    // are parsed apart, then joined in order. A piece that holds a failure, or
+    // points beyond the bound, is read again in order, which finds the first.
+    bool Parallel(std::string_view text, int nThreads) {
+        struct Piece {
+            std::string_view text;
+            std::vector<FPoint> points;
+            std::int64_t nLines = 0;
+            bool bClean = true;
+        };
+        std::vector<Piece> pieces;
+        const std::size_t nPieces = static_cast<std::size_t>(nThreads) * 4;
+        const std::size_t nAbout = text.size() / nPieces + 1;
+        for (std::string_view rest = text; !rest.empty();) {
+            std::size_t cut = std::min(nAbout, rest.size());
+            cut = rest.find('\n', cut - 1);
+            cut = cut == std::string_view::npos ? rest.size() : cut + 1;
+            pieces.push_back({rest.substr(0, cut), {}, 0, true});
+            rest.remove_prefix(cut);
+        }
+        const std::uint64_t nRoom = m_nMaxPoints - std::min<std::uint64_t>(m_nMaxPoints, m_r.points.size());
+        CStepThreads::Shared().For(pieces.size(), nThreads, [&](std::size_t b, std::size_t e) {
+            for (; b < e; ++b) {
+                Piece& piece = pieces[b];
+                std::string why;
+                for (std::string_view rest = piece.text; !rest.empty();) {
+                    const std::string_view line = NextLine(rest);
+                    ++piece.nLines;
+                    FPoint p;
+                    const LineKind kind =
+                        line.size() > kLineMax ? LineKind::Malformed : ParseLine(line, false, p, why);
+                    if (kind == LineKind::Point && piece.points.size() < nRoom) {
+                        piece.points.push_back(p);
+                    } else if (kind != LineKind::Empty) {
+                        piece.bClean = false;
+                        break;
+                    }
+                }
+            }
+        });
+        for (Piece& piece : pieces) {
+            if (!piece.bClean || piece.points.size() > m_nMaxPoints - m_r.points.size()) {
+                if (!Serial(piece.text))
+                    return false;
+                continue;
+            }
+            m_r.points.insert(m_r.points.end(), piece.points.begin(), piece.points.end());
+            m_nLine += piece.nLines;
+        }
+        return true;
+    }
+
+    const std::uint64_t m_nMaxPoints;
+    Result m_r;
+    bool m_bHeaderAllowed = true;
+    bool m_bHeader = false;
+    bool m_bData = false;
+    std::int64_t m_nLine = 0;
+};
+
+} // namespace
+
+Result Read(std::istream& in, std::uint64_t nMaxPoints) {
+    // The text's memory is mapped apart from the heap, so that giving it back
+    // changes nothing in how the C library lays out the step's arrays later.
+    constexpr std::size_t kBufferBytes = kPieceBytes + kLineMax + 1;
+    void* const pMapped =
+        mmap(nullptr, kBufferBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pMapped == MAP_FAILED)
+        throw std::bad_alloc();
+    const std::unique_ptr<void, void (*)(void*)> unmap(pMapped, [](void* p) { munmap(p, kBufferBytes); });
+    char* const buf = static_cast<char*>(pMapped);
+    CReader reader(nMaxPoints);
+    std::size_t nKept = 0; // the start of a line, carried over from the last piece
+    for (;;) {
+        in.read(buf + nKept, static_cast<std::streamsize>(kPieceBytes));
+        const std::size_t nHeld = nKept + static_cast<std::size_t>(in.gcount());
+        const bool bEnd = !in.good();
+        // Whole lines now; at the end, whatever is left is the last line.
+        std::size_t nWhole = nHeld;
+        if (!bEnd) {
+            const void* const pNl = memrchr(buf, '\n', nHeld);
+            nWhole = pNl ? static_cast<std::size_t>(static_cast<const char*>(pNl) - buf) + 1 : 0;
+        }
+        if (!reader.Lines(std::string_view(buf, nWhole)))
+            return reader.Failed();
+        if (bEnd)
             break;
+        nKept = nHeld - nWhole;
+        if (nKept > kLineMax) {
+            reader.TooLong();
+            return reader.Failed();
+        }
+        std::memmove(buf, buf + nWhole, nKept);
     }
-    if (in.bad())
-        return fail("the file could not be read to its end");
-    if (r.points.empty()) {
-        ++nLine;
-        return fail(bHeader ? "no points after the header" : "no points in the file");
+    if (in.bad()) {
+        reader.Fail("the file could not be read to its end");
+        return reader.Failed();
     }
-    r.bOk = true;
-    return r;
+    return reader.Finish();
 }
 
 bool ReadFile(const std::string& path, std::uint64_t nMaxPoints, std::vector<FPoint>& points,

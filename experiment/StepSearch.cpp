@@ -3,6 +3,38 @@
 #include <algorithm>
 #include <cmath>
 
+#include "experiment/StepThreads.h"
+
+namespace {
+
+// The distances of the error are added up in the points' order, whoever computes
+// them: so many at a time are computed by the threads, then added here.
+constexpr std::size_t kSumBlock = std::size_t(1) << 17;
+
+// The sum over i of distance(i) in the order of i, the distances computed on
+// nThreads threads. Their block lives in the step's memory, present and kept.
+template <class F> double SumInOrder(std::size_t n, int nThreads, CStepMemory* pMemory, F distance) {
+    double dTotal = 0.0;
+    if (nThreads <= 1) {
+        for (std::size_t i = 0; i < n; ++i)
+            dTotal += distance(i);
+        return dTotal;
+    }
+    CStepArray<double> block(std::min(n, kSumBlock), CStepAllocator<double>(pMemory));
+    for (std::size_t b = 0; b < n; b += kSumBlock) {
+        const std::size_t e = std::min(n, b + kSumBlock);
+        CStepThreads::Shared().For(e - b, nThreads, [&](std::size_t i, std::size_t j) {
+            for (; i < j; ++i)
+                block[i] = distance(b + i);
+        });
+        for (std::size_t i = 0; i < e - b; ++i)
+            dTotal += block[i];
+    }
+    return dTotal;
+}
+
+} // namespace
+
 void CStepSearch::Assign(std::vector<FPoint>& points, const FPoint* pCodebook, std::int32_t nEntries,
                          std::int32_t nHalf) {
     m_bIndexed = false;
@@ -17,11 +49,16 @@ void CStepSearch::Assign(std::vector<FPoint>& points, const FPoint* pCodebook, s
     }
     m_index.Build(pCodebook, nEntries);
     m_bIndexed = true;
-    for (FPoint& p : points) {
-        const std::int32_t k = m_index.FindNearest(p.x, p.y, p.nCentroid, p.nCentroid + nHalf);
-        if (k >= 0)
-            p.nCentroid = k;
-    }
+    FPoint* const pPoints = points.data();
+    CStepThreads::Shared().For(
+        points.size(), CStepThreads::ThreadsFor(points.size()), [&](std::size_t b, std::size_t e) {
+            for (std::size_t i = b; i < e; ++i) {
+                FPoint& p = pPoints[i];
+                const std::int32_t k = m_index.FindNearest(p.x, p.y, p.nCentroid, p.nCentroid + nHalf);
+                if (k >= 0)
+                    p.nCentroid = k;
+            }
+        });
 }
 
 void CStepSearch::SetMoved(CStepArray<std::uint8_t> moved) {
@@ -43,10 +80,10 @@ double CStepSearch::TotalError(const std::vector<FPoint>& points, const FPoint* 
     CNearestIndex index(m_pMemory);
     index.Build(pCodebook, nEntries);
     // The entry a point was just assigned to is most often still its nearest.
-    dTotal = 0.0;
-    for (const FPoint& p : points)
-        dTotal += index.NearestDistance(p.x, p.y, p.nCentroid);
-    return dTotal;
+    const FPoint* const pPoints = points.data();
+    return SumInOrder(points.size(), CStepThreads::ThreadsFor(points.size()), m_pMemory, [&](std::size_t i) {
+        return index.NearestDistance(pPoints[i].x, pPoints[i].y, pPoints[i].nCentroid);
+    });
 }
 
 // The error when most entries kept the positions the assignment's index holds: the
@@ -71,22 +108,26 @@ bool CStepSearch::ErrorFromAssignmentIndex(const std::vector<FPoint>& points, co
     CNearestIndex movedIndex(m_pMemory);
     movedIndex.Build(moved.data(), static_cast<std::int32_t>(moved.size()));
     m_index.MarkStayed(m_moved.data());
-    for (const FPoint& p : points) {
-        // A point's own entry bounds the search; on it, nothing is nearer.
-        double bound = kSquareSentinel;
-        if (p.nCentroid >= 0 && p.nCentroid < nEntries) {
-            const FPoint& c = pCodebook[static_cast<std::size_t>(p.nCentroid)];
-            const double dx = static_cast<double>(p.x) - static_cast<double>(c.x);
-            const double dy = static_cast<double>(p.y) - static_cast<double>(c.y);
-            const double sq = dx * dx + dy * dy;
-            if (sq < bound)
-                bound = sq;
-        }
-        if (bound != 0.0) {
-            bound = movedIndex.NearestSquare(p.x, p.y, bound);
-            bound = m_index.NearestSquareOfStayed(p.x, p.y, bound);
-        }
-        dTotal += std::min(std::sqrt(bound), kDoubleSentinel);
-    }
+    const FPoint* const pPoints = points.data();
+    const CNearestIndex& stayed = m_index;
+    dTotal =
+        SumInOrder(points.size(), CStepThreads::ThreadsFor(points.size()), m_pMemory, [&](std::size_t i) {
+            const FPoint& p = pPoints[i];
+            // A point's own entry bounds the search; on it, nothing is nearer.
+            double bound = kSquareSentinel;
+            if (p.nCentroid >= 0 && p.nCentroid < nEntries) {
+                const FPoint& c = pCodebook[static_cast<std::size_t>(p.nCentroid)];
+                const double dx = static_cast<double>(p.x) - static_cast<double>(c.x);
+                const double dy = static_cast<double>(p.y) - static_cast<double>(c.y);
+                const double sq = dx * dx + dy * dy;
+                if (sq < bound)
+                    bound = sq;
+            }
+            if (bound != 0.0) {
+                bound = movedIndex.NearestSquare(p.x, p.y, bound);
+                bound = stayed.NearestSquareOfStayed(p.x, p.y, bound);
+            }
+            return std::min(std::sqrt(bound), kDoubleSentinel);
+        });
     return true;
 }

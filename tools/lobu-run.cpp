@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -20,6 +21,7 @@
 #include "experiment/DataFit.h"
 #include "experiment/ExperimentFile.h"
 #include "experiment/PointsFile.h"
+#include "experiment/StepThreads.h"
 #include "experiment/lobuDoc.h"
 #include "framework/AfxIds.h"
 #include "framework/Clock.h"
@@ -68,7 +70,10 @@ constexpr const char* kOptionHelp =
     "  --version         show the version and exit\n"
     "\n"
     "Exit status: 0 done, 1 an output could not be written after the run, 2 bad command line, refused\n"
-    "value or an output refused before the run, 3 out of memory.\n";
+    "value or an output refused before the run, 3 out of memory.\n"
+    "\n"
+    "LOBU_THREADS=N in the environment: N threads read the points and run each step's searches,\n"
+    "whatever their number (by default one for small data, else one a processor).\n";
 
 struct Options {
     std::uint32_t nSeed = 0;
@@ -288,6 +293,18 @@ int main(int argc, char** argv) {
     // A file size limit is a failed write like a full disk: said, naming the file,
     // and the file left as it was, not a kill that leaves the temporary file behind.
     std::signal(SIGXFSZ, SIG_IGN);
+    // How many threads share the reading and the steps, at every size: for tests
+    // and measurements; unset, threads work on large data only.
+    if (const char* pszThreads = std::getenv("LOBU_THREADS")) {
+        int nThreads = 0;
+        const std::string_view text(pszThreads);
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), nThreads);
+        if (ec != std::errc() || end != text.data() + text.size() || nThreads < 1 || nThreads > 1024) {
+            std::fprintf(stderr, "lobu-run: LOBU_THREADS: a count from 1 to 1024, not '%s'\n", pszThreads);
+            return 2;
+        }
+        CStepThreads::SetForcedThreads(nThreads);
+    }
     const bool bCurvePicture = !o.curvePath.empty() && CurveFormatOf(o.curvePath) != CurveFormat::Csv;
 #ifndef LOBU_RUN_DRAWS
     // Before anything is read: the twin reads the points itself, standard input too.

@@ -2,7 +2,8 @@
 // holds two fields that strtof reads, in the classic locale, to the same singles,
 // and every line whose two fields strtof reads whole to finite singles is taken as
 // that point; every file it accepts holds finite points only, and every refusal
-// names a line.
+// names a line; and the text shared among threads reads exactly as one thread
+// reads it.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "experiment/PointsFile.h"
+#include "experiment/StepThreads.h"
 
 namespace {
 
@@ -83,7 +85,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
 
     std::istringstream in(text);
+    CStepThreads::SetForcedThreads(1);
     const PointsFile::Result r = PointsFile::Read(in, 50);
+    std::istringstream again(text);
+    CStepThreads::SetForcedThreads(3);
+    const PointsFile::Result shared = PointsFile::Read(again, 50);
+    CStepThreads::SetForcedThreads(0);
+    if (shared.bOk != r.bOk || shared.bPoints != r.bPoints || shared.nLine != r.nLine ||
+        shared.message != r.message || shared.points.size() != r.points.size())
+        std::abort();
+    for (std::size_t i = 0; i < r.points.size(); ++i)
+        if (!SameFloat(r.points[i].x, shared.points[i].x) || !SameFloat(r.points[i].y, shared.points[i].y))
+            std::abort();
     if (r.bOk) {
         if (r.points.empty() || r.points.size() > 50)
             std::abort();

@@ -2,13 +2,21 @@
 // of generated ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <limits>
+#include <locale.h>
+#include <random>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "TestSupport.h"
 #include "experiment/PointsFile.h"
+#include "experiment/StepThreads.h"
 
 namespace {
 
@@ -113,6 +121,167 @@ TEST(PointsFileTest, RefusesMorePointsThanTheBoundAndOverlongLines) {
     EXPECT_FALSE(r.bOk);
     EXPECT_EQ(r.nLine, 2);
     EXPECT_EQ(r.message, "the line is longer than 65535 characters");
+}
+
+// Sets the forced count of threads for a while, the default restored after.
+struct CReadThreads {
+    explicit CReadThreads(int n) { CStepThreads::SetForcedThreads(n); }
+    ~CReadThreads() { CStepThreads::SetForcedThreads(0); }
+};
+
+PointsFile::Result ReadWithThreads(const std::string& text, int nThreads, std::uint64_t nMax) {
+    CReadThreads threads(nThreads);
+    return ReadText(text, nMax);
+}
+
+void ExpectSameResult(const PointsFile::Result& a, const PointsFile::Result& b) {
+    EXPECT_EQ(a.bOk, b.bOk);
+    EXPECT_EQ(a.bPoints, b.bPoints);
+    EXPECT_EQ(a.nLine, b.nLine);
+    EXPECT_EQ(a.message, b.message);
+    ASSERT_EQ(a.points.size(), b.points.size());
+    for (std::size_t i = 0; i < a.points.size(); ++i) {
+        ASSERT_EQ(std::memcmp(&a.points[i].x, &b.points[i].x, sizeof(float)), 0) << "point " << i;
+        ASSERT_EQ(std::memcmp(&a.points[i].y, &b.points[i].y, sizeof(float)), 0) << "point " << i;
+    }
+}
+
+// Lines of points, comments, blanks and CR line ends from a fixed seed.
+std::string Body(std::mt19937& rng, int nLines) {
+    std::string text;
+    char buf[64];
+    for (int i = 0; i < nLines; ++i) {
+        switch (rng() % 10) {
+        case 0:
+            text += "  # a comment, 1,2\n";
+            break;
+        case 1:
+            text += "\n";
+            break;
+        case 2:
+            std::snprintf(buf, sizeof buf, "%.9g %.3e\r\n", (rng() % 100000) / 7.0, (rng() % 1000) * 1e-3);
+            text += buf;
+            break;
+        default:
+            std::snprintf(buf, sizeof buf, "%.9g,%.9g\n", (rng() % 1000000) / 13.0, (rng() % 700000) / 11.0);
+            text += buf;
+        }
+    }
+    return text;
+}
+
+// The text split among threads reads as one thread reads it, failures included:
+// the first in file order, on the line one thread names.
+TEST(PointsFileTest, ThreadsReadAsOneThreadDoes) {
+    const std::uint32_t nSeed = 1912;
+    std::cout << "seed " << nSeed << "\n";
+    std::mt19937 rng(nSeed);
+    const std::string body = Body(rng, 20000);
+    const std::string large = Body(rng, 300000); // beyond one piece of text (4 MiB)
+    struct Row {
+        const char* name;
+        std::string text;
+        std::uint64_t nMax;
+    };
+    const Row rows[] = {
+        {"header, then lines", "x,y\n" + body, 1000000},
+        {"no line feed at the end", body + "1,2", 1000000},
+        {"blank lines before the header", "\n\n  \nx y\n" + body, 1000000},
+        {"a malformed line at the end", body + "1,2,3\n", 1000000},
+        {"the earlier of two failures", body + "1;2\n" + body + "inf,1\n" + body, 1000000},
+        {"not finite in the middle", body + "1,1e39\n" + body, 1000000},
+        {"an overlong line in the middle", body + std::string(70000, '1') + "\n" + body, 1000000},
+        {"a line of the longest length", body + std::string(65532, ' ') + "1,2\n" + body, 1000000},
+        {"one character longer", body + std::string(65533, ' ') + "1,2\n" + body, 1000000},
+        {"the bound reached in a later piece", body + body, 20000},
+        {"the bound and a later failure", body + "x\n" + body, 9000},
+        {"beyond one piece of text", large, 10000000},
+        {"beyond one piece, failing at its end", large + "1\n", 10000000},
+        {"an overlong last line beyond one piece", large + std::string(70000, '2'), 10000000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const PointsFile::Result one = ReadWithThreads(row.text, 1, row.nMax);
+        for (const int nThreads : {2, 3, 8}) {
+            SCOPED_TRACE(testing::Message() << nThreads << " threads");
+            ExpectSameResult(one, ReadWithThreads(row.text, nThreads, row.nMax));
+        }
+    }
+    // What one thread reads there, where the construction tells.
+    const auto nBodyLines = static_cast<std::int64_t>(std::count(body.begin(), body.end(), '\n'));
+    const PointsFile::Result last = ReadWithThreads(body + "1,2,3\n", 3, 1000000);
+    EXPECT_EQ(last.nLine, nBodyLines + 1);
+    EXPECT_EQ(last.message, "expected two numbers, x and y, not '1,2,3'");
+    const PointsFile::Result earlier = ReadWithThreads(body + "1;2\n" + body + "inf,1\n" + body, 3, 1000000);
+    EXPECT_EQ(earlier.nLine, nBodyLines + 1);
+    EXPECT_TRUE(ReadWithThreads(body + std::string(65532, ' ') + "1,2\n" + body, 3, 1000000).bOk);
+    const PointsFile::Result longer =
+        ReadWithThreads(body + std::string(65533, ' ') + "1,2\n" + body, 3, 1000000);
+    EXPECT_FALSE(longer.bOk);
+    EXPECT_EQ(longer.nLine, nBodyLines + 1);
+    EXPECT_EQ(longer.message, "the line is longer than 65535 characters");
+    EXPECT_GT(ReadText(large, 10000000).points.size(), 200000u);
+    const PointsFile::Result bound = ReadWithThreads(body + body, 3, 20000);
+    const auto nBodyPoints = static_cast<std::uint64_t>(ReadText(body, 1000000).points.size());
+    ASSERT_LT(nBodyPoints, 20000u);
+    EXPECT_EQ(bound.message, "more points than the memory bound allows (20000)");
+    EXPECT_GT(bound.nLine, nBodyLines);
+}
+
+// Numbers that are hard to round, each read to the single the C library's strtof
+// gives (correctly rounded): ties between two singles, a hair either side of them,
+// the subnormals and their edge, long mantissas, the edge of the largest single.
+TEST(PointsFileTest, HardNumbersRoundAsStrtof) {
+    locale_t classic = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    std::vector<std::string> numbers = {
+        "1.00000005960464477539062500000000001",
+        "1.000000059604644775390625",
+        "1.00000005960464477539062499999999999",
+        "16777217",
+        "16777219",
+        "33554435",
+        "0.1",
+        "3.4028234663852886e38",
+        "3.4028235e38",
+        "3.40282356779733661637539395458142568447e38",
+        "1.401298464324817e-45",
+        "7.006492321624085e-46",
+        "7.0064923216240854e-46",
+        "1e-45",
+        "2.1e-45",
+        "1.1754942e-38",
+        "1.17549435e-38",
+        "0.000000000000000000000000000000000000011754943508222875",
+        "123456789012345678901234567890.123456789012345678901234567890e-10",
+        "9999999999999999999999999999999999999999999e-20",
+        "-0.0",
+        "+.5e+0",
+        "8.589973e9",
+        "8.589974e9",
+    };
+    std::mt19937 rng(4);
+    // Ties from random singles: the exact decimal of the midpoint of two neighbours.
+    for (int i = 0; i < 40; ++i) {
+        const float f = std::ldexp(static_cast<float>(rng() % (1 << 24)), static_cast<int>(rng() % 60) - 40);
+        const double mid = (static_cast<double>(f) + static_cast<double>(std::nextafter(f, 1e30f))) / 2;
+        char buf[80];
+        std::snprintf(buf, sizeof buf, "%.40g", mid);
+        numbers.push_back(buf);
+    }
+    std::string text;
+    for (const std::string& n : numbers)
+        text += n + ",1\n";
+    for (const int nThreads : {1, 3}) {
+        const PointsFile::Result r = ReadWithThreads(text, nThreads, 1000);
+        ASSERT_TRUE(r.bOk) << r.nLine << ": " << r.message;
+        ASSERT_EQ(r.points.size(), numbers.size());
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            const float want = strtof_l(numbers[i].c_str(), nullptr, classic);
+            EXPECT_EQ(std::memcmp(&r.points[i].x, &want, sizeof want), 0)
+                << numbers[i] << ": " << r.points[i].x << " vs " << want;
+        }
+    }
+    freelocale(classic);
 }
 
 TEST(PointsFileTest, ExtentIsTheSmallestAreaThatDrawsEveryPoint) {

@@ -5,11 +5,15 @@
 
 #include <bit>
 #include <cstdint>
+#include <iostream>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include "TestSupport.h"
+#include "experiment/StepThreads.h"
 
 namespace {
 
@@ -178,6 +182,80 @@ TEST(StepDifferentialTest, HundredsOfSmallRandomExperiments) {
         StepBoth(*reference, *indexed, 3 + static_cast<int>(rng() % 8));
         if (HasFatalFailure())
             return;
+    }
+}
+
+// The searches shared by several threads (more than this machine may have, so that
+// ranges interleave), against the searches as written and against one thread, bit
+// for bit after every step: point counts that the threads do not divide, fewer
+// points than threads, ties, coincident points, far and infinite coordinates.
+TEST(StepDifferentialTest, ThreadsMatchOneThreadAndTheSearchesAsWritten) {
+    const std::uint32_t nSeed = 20261216;
+    std::cout << "seed " << nSeed << "\n";
+    std::mt19937 rng(nSeed);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    auto uniform = [&](int n, float w, float h) {
+        std::vector<FPoint> v;
+        for (int i = 0; i < n; ++i)
+            v.push_back({unit(rng) * w, unit(rng) * h, 0});
+        return v;
+    };
+    auto lattice = [&](int n, int side) {
+        std::vector<FPoint> v;
+        for (int i = 0; i < n; ++i)
+            v.push_back({static_cast<float>(rng() % side), static_cast<float>(rng() % side), 0});
+        return v;
+    };
+    auto withFar = [&](std::vector<FPoint> v) {
+        const float inf = std::numeric_limits<float>::infinity();
+        const float far[][2] = {{3e38f, 1}, {-3e38f, -3e38f}, {2147483520.0f, 5}, {inf, 1}, {1, -inf}};
+        for (std::size_t i = 0; i < std::size(far); ++i)
+            v[(i * 7919) % v.size()] = {far[i][0], far[i][1], 0};
+        return v;
+    };
+    struct Case {
+        const char* name;
+        std::vector<FPoint> points;
+        int nSteps;
+    };
+    std::vector<Case> cases = {
+        {"uniform, 10007 points", uniform(10007, 1000, 700), 12},
+        {"uniform, 3 points", uniform(3, 100, 100), 6},
+        {"two points", {{0.0f, 0.0f, 0}, {1.0f, 1.0f, 0}}, 8},
+        {"lattice 3, 2001 points", lattice(2001, 3), 10},
+        {"lattice 40, 4099 points", lattice(4099, 40), 11},
+        {"one spot, 777 points", std::vector<FPoint>(777, FPoint{5.0f, 5.0f, 0}), 10},
+        {"far and infinite among 3001", withFar(uniform(3001, 500, 500)), 10},
+    };
+    struct ThreadsGuard {
+        ~ThreadsGuard() { CStepThreads::SetForcedThreads(0); }
+    } guard;
+    for (const Case& c : cases) {
+        for (const int nThreads : {2, 3, 8}) {
+            CTestHosts hosts;
+            SeedRandom(nSeed);
+            auto reference = MakeDoc(c.points, 100, 100);
+            auto single = MakeDoc(c.points, 100, 100);
+            auto threaded = MakeDoc(c.points, 100, 100);
+            SCOPED_TRACE(testing::Message() << c.name << ", " << nThreads << " threads");
+            for (int s = 0; s < c.nSteps; ++s) {
+                SCOPED_TRACE(testing::Message() << "step " << s + 1);
+                const std::uint32_t state = GetRandomState();
+                reference->SetExhaustiveSearch(true);
+                reference->OnNextStep();
+                SeedRandom(state);
+                CStepThreads::SetForcedThreads(1);
+                single->OnNextStep();
+                SeedRandom(state);
+                CStepThreads::SetForcedThreads(nThreads);
+                threaded->OnNextStep();
+                CStepThreads::SetForcedThreads(0);
+                ExpectSameDocument(*single, *threaded);
+                ExpectSameDocument(*reference, *threaded);
+                if (HasFatalFailure())
+                    return;
+            }
+        }
     }
 }
 

@@ -1,0 +1,235 @@
+#include "experiment/StepThreads.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <sched.h>
+#include <sstream>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+namespace {
+
+std::atomic<int> g_nForced{0};
+
+bool ReadText(const std::string& path, std::string& text) {
+    std::ifstream file(path);
+    if (!file)
+        return false;
+    std::ostringstream s;
+    s << file.rdbuf();
+    text = s.str();
+    return true;
+}
+
+bool ParseInt(std::string_view s, std::int64_t& n) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+    return ec == std::errc() && end != s.data();
+}
+
+int AffinityThreads() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) != 0)
+        return 0;
+    return CPU_COUNT(&set);
+}
+
+// The least quota of the process's cpu cgroups and those above them.
+int CgroupQuotaThreads() {
+    std::string self;
+    if (!ReadText("/proc/self/cgroup", self))
+        return 0;
+    int nLeast = 0;
+    auto least = [&](int n) {
+        if (n > 0)
+            nLeast = nLeast == 0 ? n : std::min(nLeast, n);
+    };
+    std::istringstream lines(self);
+    std::string line;
+    while (std::getline(lines, line)) {
+        // "ID:CONTROLLERS:PATH"; version 2 has no controllers.
+        const auto c1 = line.find(':');
+        const auto c2 = c1 == std::string::npos ? c1 : line.find(':', c1 + 1);
+        if (c2 == std::string::npos)
+            continue;
+        const std::string controllers = line.substr(c1 + 1, c2 - c1 - 1);
+        std::string path = line.substr(c2 + 1);
+        std::vector<std::string> roots;
+        if (controllers.empty()) {
+            roots = {"/sys/fs/cgroup"};
+        } else if (("," + controllers + ",").find(",cpu,") != std::string::npos) {
+            roots = {"/sys/fs/cgroup/" + controllers, "/sys/fs/cgroup/cpu"};
+        } else {
+            continue;
+        }
+        for (const std::string& root : roots) {
+            for (std::string p = path;;) {
+                while (p.size() > 1 && p.back() == '/')
+                    p.pop_back();
+                const std::string dir = p == "/" || p.empty() ? root : root + p;
+                std::string cpuMax, quota, period;
+                ReadText(dir + "/cpu.max", cpuMax);
+                ReadText(dir + "/cpu.cfs_quota_us", quota);
+                ReadText(dir + "/cpu.cfs_period_us", period);
+                least(CStepThreads::QuotaThreads(cpuMax, quota, period));
+                if (p.empty() || p == "/")
+                    break;
+                const auto slash = p.rfind('/');
+                p = slash == 0 || slash == std::string::npos ? "/" : p.substr(0, slash);
+            }
+        }
+    }
+    return nLeast;
+}
+
+} // namespace
+
+CStepThreads& CStepThreads::Shared() {
+    static CStepThreads threads;
+    return threads;
+}
+
+int CStepThreads::QuotaThreads(const std::string& strCpuMax, const std::string& strQuota,
+                               const std::string& strPeriod) {
+    std::int64_t nQuota = 0, nPeriod = 0;
+    if (!strCpuMax.empty()) {
+        const auto space = strCpuMax.find(' ');
+        if (space == std::string::npos || !ParseInt(strCpuMax.substr(0, space), nQuota) ||
+            !ParseInt(std::string_view(strCpuMax).substr(space + 1), nPeriod))
+            return 0;
+    } else if (!ParseInt(strQuota, nQuota) || !ParseInt(strPeriod, nPeriod)) {
+        return 0;
+    }
+    if (nQuota <= 0 || nPeriod <= 0)
+        return 0;
+    const std::int64_t n = (nQuota + nPeriod - 1) / nPeriod;
+    return static_cast<int>(std::min<std::int64_t>(n, 1 << 20));
+}
+
+int CStepThreads::ThreadsAllowed(unsigned nHardware, int nAffinity, int nQuota) {
+    int n = nHardware > 0 ? static_cast<int>(std::min(nHardware, 1u << 20)) : 1 << 20;
+    if (nAffinity > 0)
+        n = std::min(n, nAffinity);
+    if (nQuota > 0)
+        n = std::min(n, nQuota);
+    // Nothing known at all: the caller's thread alone.
+    return nHardware == 0 && nAffinity <= 0 && nQuota <= 0 ? 1 : std::max(n, 1);
+}
+
+int CStepThreads::MachineThreads() {
+    static const int n =
+        ThreadsAllowed(std::thread::hardware_concurrency(), AffinityThreads(), CgroupQuotaThreads());
+    return n;
+}
+
+void CStepThreads::SetForcedThreads(int nThreads) {
+    g_nForced = std::max(nThreads, 0);
+}
+
+int CStepThreads::GetForcedThreads() {
+    return g_nForced;
+}
+
+int CStepThreads::ThreadsFor(std::size_t nPoints) {
+    if (const int nForced = g_nForced)
+        return nForced;
+    return nPoints < kMinPoints ? 1 : MachineThreads();
+}
+
+CStepThreads::~CStepThreads() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_bStop = true;
+    }
+    m_cvWork.notify_all();
+    for (std::thread& t : m_threads)
+        t.join();
+}
+
+int CStepThreads::GetStartedThreads() const {
+    std::lock_guard lock(m_mutex);
+    return static_cast<int>(m_threads.size());
+}
+
+void CStepThreads::Work(RangeFn pFn, void* pContext) {
+    try {
+        for (;;) {
+            const std::size_t b = m_nNext.fetch_add(m_nChunk);
+            if (b >= m_nCount)
+                return;
+            pFn(pContext, b, std::min(m_nCount, b + m_nChunk));
+        }
+    } catch (...) {
+        std::lock_guard lock(m_mutex);
+        if (!m_error)
+            m_error = std::current_exception();
+        // What is left is skipped: the call fails as a whole.
+        m_nNext = m_nCount;
+    }
+}
+
+void CStepThreads::Loop(int nIndex) {
+    std::uint64_t nSeen = 0;
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_cvWork.wait(lock, [&] { return m_bStop || m_nGeneration != nSeen; });
+        if (m_bStop)
+            return;
+        nSeen = m_nGeneration;
+        if (nIndex >= m_nHelpers)
+            continue;
+        const RangeFn pFn = m_pFn;
+        void* const pContext = m_pContext;
+        lock.unlock();
+        Work(pFn, pContext);
+        lock.lock();
+        if (--m_nPending == 0)
+            m_cvDone.notify_one();
+    }
+}
+
+void CStepThreads::Run(std::size_t n, int nThreads, RangeFn pFn, void* pContext) {
+    std::unique_lock run(m_runMutex, std::try_to_lock);
+    if (!run.owns_lock()) {
+        pFn(pContext, 0, n);
+        return;
+    }
+    const int nHelpers =
+        static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(nThreads) - 1, n - 1));
+    {
+        std::lock_guard lock(m_mutex);
+        while (static_cast<int>(m_threads.size()) < nHelpers) {
+            try {
+                const int nIndex = static_cast<int>(m_threads.size());
+                m_threads.emplace_back([this, nIndex] { Loop(nIndex); });
+            } catch (const std::system_error&) {
+                break; // the threads there are do it
+            }
+        }
+        // A few ranges a thread, so that one slowed by other programs holds up no one.
+        const std::size_t nParts = static_cast<std::size_t>(nHelpers + 1) * 4;
+        m_pFn = pFn;
+        m_pContext = pContext;
+        m_nHelpers = std::min(nHelpers, static_cast<int>(m_threads.size()));
+        m_nPending = m_nHelpers;
+        m_nCount = n;
+        m_nChunk = std::max<std::size_t>((n + nParts - 1) / nParts, 1);
+        m_nNext = 0;
+        m_error = nullptr;
+        ++m_nGeneration;
+    }
+    m_cvWork.notify_all();
+    Work(pFn, pContext);
+    std::exception_ptr error;
+    {
+        std::unique_lock lock(m_mutex);
+        m_cvDone.wait(lock, [&] { return m_nPending == 0; });
+        error = std::exchange(m_error, nullptr);
+    }
+    if (error)
+        std::rethrow_exception(error);
+}
