@@ -431,14 +431,20 @@ bool ReadFile(const std::string& path, std::uint64_t nMaxPoints, bool& bExperime
     const std::string name = bStdin ? "standard input" : path;
     std::ifstream file;
     std::stringstream piped;
-    if (bStdin) {
-        // Read whole, so that a file that is no experiment can be read again as points.
-        piped << std::cin.rdbuf();
-        piped.clear();
-    } else if (!PointsFile::OpenToRead(path, file, error)) {
+    // A pipe cannot be read twice: it is read whole, so that a file that is no
+    // experiment can be read again as points.
+    std::error_code ec;
+    const bool bPiped = bStdin || !std::filesystem::is_regular_file(path, ec);
+    if (!bStdin && !PointsFile::OpenToRead(path, file, error))
         return false;
+    if (bPiped) {
+        if (bStdin)
+            piped << std::cin.rdbuf();
+        else
+            piped << file.rdbuf();
+        piped.clear();
     }
-    std::istream& in = bStdin ? static_cast<std::istream&>(piped) : file;
+    std::istream& in = bPiped ? static_cast<std::istream&>(piped) : file;
     const Result r = Read(in, nMaxPoints, stored);
     if (r.kind == ReadKind::Refused) {
         error = name + ":" + std::to_string(r.nLine) + ": " + r.message;

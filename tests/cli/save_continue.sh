@@ -30,6 +30,17 @@ cmp -s "$tmp/a12.lobu" "$tmp/b12.lobu"
 check "continued to the step limit from standard input" $?
 [ "$(grep -c '^Step ' "$tmp/b12.out")" -eq 7 ]
 check "seven steps to the limit" $?
+# A pipe read by name, as a shell's <(...) gives it: read once, whole.
+"$run" --input <(cat "$tmp/a5.lobu") --steps 1 --save "$tmp/p6.lobu" >/dev/null 2>"$tmp/err"
+rc=$?; check "continue through a named pipe: $(cat "$tmp/err")" $rc
+cmp -s "$tmp/a6.lobu" "$tmp/p6.lobu"
+check "continued through a named pipe is step 6, file for file" $?
+grep -v '^#' "$tmp/a5.lobu" | head -n 50 >"$tmp/fifty.csv"
+"$run" --seed "$seed" --input "$tmp/fifty.csv" --steps 2 --dump >"$tmp/file.out" 2>&1
+"$run" --seed "$seed" --input <(cat "$tmp/fifty.csv") --steps 2 --dump >"$tmp/pipe.out" 2>&1
+rc=$?; check "points through a named pipe: $(tail -n 1 "$tmp/pipe.out")" $rc
+cmp -s "$tmp/file.out" "$tmp/pipe.out"
+check "points through a named pipe run as from the file" $?
 
 # The points are plain x,y lines behind # lines: a points run reads them as its input.
 head -n 1 "$tmp/a5.lobu" | grep -qx '# lobu experiment 1'
