@@ -13,3 +13,7 @@
 // own: Cut starts a new experiment and Copy runs the next step.
 #define ID_NEW_EXPERIMENT ID_EDIT_CUT
 #define ID_NEXT_STEP ID_EDIT_COPY
+
+// The window's teaching commands.
+#define ID_VIEW_CELLS 32771
+#define ID_FILE_EXPORT_PICTURE 32772

@@ -1,4 +1,4 @@
-#include "tools/OutputFiles.h"
+#include "framework/OutputFiles.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 bool COutputFiles::Fail(const std::string& path, const char* why) {
-    std::fprintf(stderr, "lobu-run: cannot write %s: %s\n", path.c_str(), why);
+    m_strError = why;
+    if (!m_bQuiet)
+        std::fprintf(stderr, "lobu-run: cannot write %s: %s\n", path.c_str(), why);
     return false;
 }
 

@@ -1,7 +1,7 @@
-// Output files of a run, claimed before the first step so that a path that
-// cannot be written is refused at once instead of after a long run. Each is
-// written whole or not at all: into a temporary file beside it, renamed over
-// it when complete, so a full disk or a kill never leaves a fragment.
+// Output files of a run (lobu-run's, an export of the window), claimed before the
+// work so that a path that cannot be written is refused at once instead of after
+// a long run. Each is written whole or not at all: into a temporary file beside
+// it, renamed over it when complete, so a full disk or a kill never leaves a fragment.
 #pragma once
 
 #include <string>
@@ -18,11 +18,16 @@ public:
     // Takes a regular file that may be written, or a new name, in a folder that
     // may be written. Refuses anything else (devices, pipes, links to them) and
     // a file named twice under any spelling; on failure prints
-    // "lobu-run: cannot write PATH: reason" on standard error.
+    // "lobu-run: cannot write PATH: reason" on standard error (see SetQuiet).
     bool Claim(const std::string& path);
     // Writes the whole contents of a claimed path and puts it in place. On
     // failure the file named is left as it was and the cause is printed.
     bool Write(const std::string& path, std::string_view contents);
+
+    // Failures are not printed, only kept for GetError (a window says them itself).
+    void SetQuiet() { m_bQuiet = true; }
+    // The reason of the last failure.
+    const std::string& GetError() const { return m_strError; }
 
 private:
     struct Claimed {
@@ -36,6 +41,8 @@ private:
         gid_t nGroup;
         bool bWritten;
     };
-    static bool Fail(const std::string& path, const char* why);
+    bool Fail(const std::string& path, const char* why);
     std::vector<Claimed> m_claimed;
+    bool m_bQuiet = false;
+    std::string m_strError;
 };
