@@ -3,8 +3,8 @@
 #include "experiment/Random.h"
 #include "experiment/lobuDoc.h"
 #include "framework/AfxIds.h"
-#include "resources/resource.h"
 #include "framework/MessageBox.h"
+#include "resources/resource.h"
 
 namespace {
 

@@ -119,7 +119,8 @@ QImage GrabView() {
 // A new experiment of 300 points on kSeed's clock in the active window, then nSteps steps.
 void SeededExperiment(CRunningApp& app, int nSteps) {
     AfxSetClock([] { return kSeed; });
-    app.dialogs.runs.push_back({{CScriptedDialogHost::TypeText(IDC_POINTS, "300"), CScriptedDialogHost::PressOK()}});
+    app.dialogs.runs.push_back(
+        {{CScriptedDialogHost::TypeText(IDC_POINTS, "300"), CScriptedDialogHost::PressOK()}});
     app.Key(Qt::Key_X, Qt::ControlModifier);
     for (int i = 0; i < nSteps; ++i)
         app.Key(Qt::Key_C, Qt::ControlModifier);
@@ -213,11 +214,16 @@ void ExportPictureTest::exportWritesWhatLobuRunWrites_data() {
     QTest::addColumn<QString>("option");
     QTest::addColumn<QString>("written");
     QTest::addColumn<bool>("cells");
-    QTest::newRow("png") << "view.png" << 0 << "--png" << "view.png" << false;
-    QTest::newRow("png with cells") << "view.png" << 0 << "--png" << "view.png" << true;
-    QTest::newRow("svg by its extension") << "view.SVG" << 0 << "--svg" << "view.SVG" << false;
-    QTest::newRow("gif by its filter") << "steps" << 2 << "--gif" << "steps.gif" << false;
-    QTest::newRow("gif with cells") << "steps.gif" << 0 << "--gif" << "steps.gif" << true;
+    QTest::newRow("png") << "view.png" << 0 << "--png"
+                         << "view.png" << false;
+    QTest::newRow("png with cells") << "view.png" << 0 << "--png"
+                                    << "view.png" << true;
+    QTest::newRow("svg by its extension") << "view.SVG" << 0 << "--svg"
+                                          << "view.SVG" << false;
+    QTest::newRow("gif by its filter") << "steps" << 2 << "--gif"
+                                       << "steps.gif" << false;
+    QTest::newRow("gif with cells") << "steps.gif" << 0 << "--gif"
+                                    << "steps.gif" << true;
 }
 
 void ExportPictureTest::exportWritesWhatLobuRunWrites() {
@@ -279,7 +285,7 @@ void ExportPictureTest::exportThatCannotBeWrittenSaysSoAndLeavesNothing() {
     app.Key(Qt::Key_E, Qt::ControlModifier);
     QCOMPARE(app.messages.messages.size(), 2u);
     QVERIFY(app.messages.messages[1].text.starts_with("The picture could not be exported to " +
-                                                       missing.toStdString() + ": "));
+                                                      missing.toStdString() + ": "));
     QVERIFY(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 

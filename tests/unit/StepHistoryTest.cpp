@@ -15,10 +15,9 @@ namespace {
 
 // Everything a step decides, as bits.
 std::vector<std::uint64_t> StepBits(const CLobuDoc& doc) {
-    std::vector<std::uint64_t> bits = {static_cast<std::uint64_t>(doc.m_nStep),
-                                       static_cast<std::uint64_t>(doc.m_nCentroids),
-                                       std::bit_cast<std::uint64_t>(doc.m_dMeanError),
-                                       std::bit_cast<std::uint64_t>(doc.m_dTotalError)};
+    std::vector<std::uint64_t> bits = {
+        static_cast<std::uint64_t>(doc.m_nStep), static_cast<std::uint64_t>(doc.m_nCentroids),
+        std::bit_cast<std::uint64_t>(doc.m_dMeanError), std::bit_cast<std::uint64_t>(doc.m_dTotalError)};
     for (std::int32_t k = 0; k < doc.m_nCentroids; ++k) {
         bits.push_back(std::bit_cast<std::uint32_t>(doc.m_pCodebook[k].x));
         bits.push_back(std::bit_cast<std::uint32_t>(doc.m_pCodebook[k].y));

@@ -51,7 +51,8 @@ bool CGifWriter::Begin(int nWidth, int nHeight, std::string& why) {
     static const GifByteType kLoop[] = {1, 0, 0};
     if (EGifPutExtensionLeader(m_pGif.get(), APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
         EGifPutExtensionBlock(m_pGif.get(), 11, "NETSCAPE2.0") != GIF_OK ||
-        EGifPutExtensionBlock(m_pGif.get(), 3, kLoop) != GIF_OK || EGifPutExtensionTrailer(m_pGif.get()) != GIF_OK)
+        EGifPutExtensionBlock(m_pGif.get(), 3, kLoop) != GIF_OK ||
+        EGifPutExtensionTrailer(m_pGif.get()) != GIF_OK)
         return Fail(why, "the animation could not be encoded");
     m_nWidth = nWidth;
     m_nHeight = nHeight;
@@ -69,7 +70,8 @@ bool CGifWriter::AddFrame(const QImage& frame, std::string& why) {
         const QImage image = frame.convertToFormat(QImage::Format_RGB32);
         // The frame's own colours, in order of appearance; each pixel their index.
         std::vector<QRgb> colours;
-        std::vector<GifByteType> pixels(static_cast<std::size_t>(m_nWidth) * static_cast<std::size_t>(m_nHeight));
+        std::vector<GifByteType> pixels(static_cast<std::size_t>(m_nWidth) *
+                                        static_cast<std::size_t>(m_nHeight));
         GifByteType* pOut = pixels.data();
         QRgb last = 0;
         int nLast = -1;
