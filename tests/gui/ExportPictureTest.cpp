@@ -141,6 +141,7 @@ private slots:
     void gifHasAFrameForEveryStepEachThatStepsPng_data();
     void gifHasAFrameForEveryStepEachThatStepsPng();
     void cellsKeyTintsAndUntintsAsLobuRunDraws();
+    void cellsAreRemembered();
     void exportWritesWhatLobuRunWrites_data();
     void exportWritesWhatLobuRunWrites();
     void exportThatCannotBeWrittenSaysSoAndLeavesNothing();
@@ -206,6 +207,33 @@ void ExportPictureTest::cellsKeyTintsAndUntintsAsLobuRunDraws() {
     QVERIFY(!theApp.GetProfile()->GetCells());
     QVERIFY(RunLobu({"--steps", "5", "--png", png}, tinted.width(), tinted.height() - 20));
     QCOMPARE(CountDiffering(GrabView(), ReadPng(png)), 0);
+}
+
+// Cells on are kept in the settings file and read at the next start; off, the entry goes.
+void ExportPictureTest::cellsAreRemembered() {
+    auto reread = [] {
+        CQtProfile profile(theApp.m_strRegistryKey, theApp.m_strAppName);
+        profile.LoadStdProfileSettings(4);
+        return profile.GetCells();
+    };
+    {
+        CRunningApp app;
+        QVERIFY(app.Started());
+        app.Key(Qt::Key_L, Qt::ControlModifier);
+        theApp.SaveStdProfileSettings();
+        QVERIFY(reread());
+    }
+    {
+        CRunningApp app;
+        QVERIFY(app.Started());
+        QVERIFY(app.MenuItem("&View", "&Cells\tCtrl+L")->isChecked());
+        QVERIFY(static_cast<CLobuView*>(app.Active()->GetActiveView())->IsCellsShown());
+        app.Key(Qt::Key_L, Qt::ControlModifier);
+        theApp.SaveStdProfileSettings();
+        QVERIFY(!reread());
+        const QString file = theApp.GetProfile()->FileName();
+        QVERIFY(!ReadAll(file).contains("Cells"));
+    }
 }
 
 void ExportPictureTest::exportWritesWhatLobuRunWrites_data() {
