@@ -315,6 +315,27 @@ void ExportPictureTest::exportThatCannotBeWrittenSaysSoAndLeavesNothing() {
     QVERIFY(app.messages.messages[1].text.starts_with("The picture could not be exported to " +
                                                       missing.toStdString() + ": "));
     QVERIFY(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+
+    // An experiment opened at step 2: its earlier steps cannot be replayed; its
+    // picture can be exported, and a step taken after opening does not make up for them.
+    QTemporaryDir saved;
+    const QString lobu = saved.filePath("two.lobu");
+    QVERIFY(RunLobu({"--steps", "2", "--save", lobu}, 150, 100));
+    app.files.answers.push_back(lobu.toStdString());
+    app.Key(Qt::Key_O, Qt::ControlModifier);
+    app.Key(Qt::Key_C, Qt::ControlModifier);
+    app.files.answers.push_back(gif.toStdString());
+    app.Key(Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(app.messages.messages.size(), 3u);
+    QCOMPARE(app.messages.messages[2].text,
+             "The picture could not be exported to " + gif.toStdString() +
+                 ": the steps before this experiment was opened are not known.");
+    const QString png = dir.filePath("opened.png");
+    app.files.answers.push_back(png.toStdString());
+    app.Key(Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(app.messages.messages.size(), 3u);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"opened.png"});
 }
 
 QTEST_MAIN(ExportPictureTest)
