@@ -110,16 +110,19 @@ void CLobuApp::OnFileExportPicture() {
     std::string strFile = pView->GetDocument()->GetTitle() + kExtensions[0];
     if (!AfxDoPromptSaveFileName(strFile, AfxCommandTip(ID_FILE_EXPORT_PICTURE), kFilters, nFilter))
         return;
-    // The name's extension decides; a name without a known one takes the filter's.
+    // The name's extension decides; otherwise the filter, and a bare name gets its
+    // extension. A name with another extension stays as the dialog confirmed it.
     const auto dot = strFile.find_last_of("./");
-    std::string ext = dot != std::string::npos && strFile[dot] == '.' ? strFile.substr(dot) : std::string();
+    const bool bDot = dot != std::string::npos && strFile[dot] == '.' && dot + 1 < strFile.size();
+    std::string ext = bDot ? strFile.substr(dot) : std::string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
     const auto known = std::find(std::begin(kExtensions), std::end(kExtensions), ext);
     if (known != std::end(kExtensions)) {
         nFilter = static_cast<int>(known - std::begin(kExtensions));
     } else {
         nFilter = std::clamp(nFilter, 0, 2);
-        strFile += kExtensions[nFilter];
+        if (!bDot)
+            strFile += kExtensions[nFilter];
     }
 
     // Written whole or not at all, and refused before the work when it cannot be.

@@ -250,6 +250,8 @@ void ExportPictureTest::exportWritesWhatLobuRunWrites_data() {
                                           << "view.SVG" << false;
     QTest::newRow("gif by its filter") << "steps" << 2 << "--gif"
                                        << "steps.gif" << false;
+    QTest::newRow("svg by its filter, the name kept") << "view.pic" << 1 << "--svg"
+                                                      << "view.pic" << false;
     QTest::newRow("gif with cells") << "steps.gif" << 0 << "--gif"
                                     << "steps.gif" << true;
 }
