@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <gif_lib.h>
 #include <memory>
@@ -145,6 +146,8 @@ private slots:
     void exportWritesWhatLobuRunWrites_data();
     void exportWritesWhatLobuRunWrites();
     void exportThatCannotBeWrittenSaysSoAndLeavesNothing();
+    void gifFrameTimeFromTheSettings_data();
+    void gifFrameTimeFromTheSettings();
 };
 
 void ExportPictureTest::gifHasAFrameForEveryStepEachThatStepsPng_data() {
@@ -338,6 +341,41 @@ void ExportPictureTest::exportThatCannotBeWrittenSaysSoAndLeavesNothing() {
     QCOMPARE(app.messages.messages.size(), 3u);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"opened.png"});
+}
+
+void ExportPictureTest::gifFrameTimeFromTheSettings_data() {
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<int>("hundredths");
+    QTest::newRow("a quarter second") << "250" << 25;
+    QTest::newRow("the shortest") << "10" << 1;
+    QTest::newRow("too short: the default") << "5" << 100;
+    QTest::newRow("not a number: the default") << "fast" << 100;
+}
+
+void ExportPictureTest::gifFrameTimeFromTheSettings() {
+    QFETCH(QString, setting);
+    QFETCH(int, hundredths);
+    QString file;
+    {
+        CRunningApp app;
+        QVERIFY(app.Started());
+        file = theApp.GetProfile()->FileName();
+    }
+    {
+        QSettings settings(file, QSettings::IniFormat);
+        settings.setValue("Settings/GifFrameTime", setting);
+    }
+    QTemporaryDir dir;
+    CRunningApp app;
+    QVERIFY(app.Started());
+    SeededExperiment(app, 2);
+    const QString gif = dir.filePath("steps.gif");
+    app.files.answers.push_back(gif.toStdString());
+    app.Key(Qt::Key_E, Qt::ControlModifier);
+    const Gif read = ReadGif(gif);
+    QCOMPARE(read.frames.size(), 2u);
+    QCOMPARE(read.delays, (std::vector<int>{hundredths, hundredths}));
+    QSettings(file, QSettings::IniFormat).remove("Settings/GifFrameTime");
 }
 
 QTEST_MAIN(ExportPictureTest)
