@@ -74,6 +74,50 @@ void BM_PaintView(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintView)->Arg(17)->Arg(20)->Unit(benchmark::kMillisecond);
 
+// With the cells under the layers, once they are computed for this step and size:
+// what every further paint costs (against BM_PaintView).
+void BM_PaintViewWithCells(benchmark::State& state) {
+    Experiment& e = TheExperiment(static_cast<int>(state.range(0)));
+    QImage image(kWidth, kHeight + CLobuView::kStatusHeight, QImage::Format_RGB32);
+    e.view.SetCellsShown(true);
+    {
+        QPainter painter(&image);
+        CViewWnd::PaintClient(e.view, painter, image.rect());
+    }
+    for (auto _ : state) {
+        QPainter painter(&image);
+        CViewWnd::PaintClient(e.view, painter, image.rect());
+    }
+    e.view.SetCellsShown(false);
+    state.counters["entries"] = e.doc.m_nCentroids;
+}
+BENCHMARK(BM_PaintViewWithCells)->Arg(17)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// The first paint after a step with the cells on: they are computed, then drawn
+// (the step itself is StepBench's).
+void BM_FirstPaintWithCells(benchmark::State& state) {
+    Experiment& e = TheExperiment(static_cast<int>(state.range(0)));
+    QImage image(kWidth, kHeight + CLobuView::kStatusHeight, QImage::Format_RGB32);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto pView = std::make_unique<CLobuView>(); // a view that has not seen this step
+        pView->SetWindow(&e.window);
+        pView->SetCellsShown(true);
+        e.doc.AddView(pView.get());
+        state.ResumeTiming();
+        {
+            QPainter painter(&image);
+            CViewWnd::PaintClient(*pView, painter, image.rect());
+        }
+        state.PauseTiming();
+        e.doc.RemoveView(pView.get());
+        pView.reset();
+        state.ResumeTiming();
+    }
+    state.counters["entries"] = e.doc.m_nCentroids;
+}
+BENCHMARK(BM_FirstPaintWithCells)->Arg(17)->Unit(benchmark::kMillisecond);
+
 // The same segments (points, entries, links) in one call, with a one-pixel pen.
 void BM_DrawLinesReference(benchmark::State& state) {
     const CLobuDoc& doc = TheExperiment(static_cast<int>(state.range(0))).doc;

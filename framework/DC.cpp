@@ -57,3 +57,7 @@ void CRecordingDC::OnMoveTo(CPoint pt) {
     Record r{Op::MoveTo, pt, {}, 0, 0, nullptr, {}};
     records.push_back(r);
 }
+
+bool CDC::DrawPalettePicture(int, int, int, int, const std::uint8_t*, const COLORREF*, int) {
+    return false;
+}

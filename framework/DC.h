@@ -3,6 +3,7 @@
 // top-left corner on an opaque background.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -51,6 +52,12 @@ public:
     BOOL LineTo(CPoint pt) { return LineTo(pt.x, pt.y); }
     CPoint GetCurrentPosition() const { return m_ptCurrent; }
     BOOL TextOut(int x, int y, std::string_view text);
+    // A picture of nWidth x nHeight pixels, row by row, each an index into the
+    // palette, with its top-left pixel at (x, y): the pixels a line of one pixel's
+    // width per pixel would give. False where the surface has no pictures (the
+    // caller draws lines); the current pen and position stay.
+    virtual bool DrawPalettePicture(int x, int y, int nWidth, int nHeight, const std::uint8_t* pIndexes,
+                                    const COLORREF* pPalette, int nColours);
 
     bool IsPrinting() const { return m_bPrinting; }
 

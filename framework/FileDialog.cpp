@@ -37,6 +37,28 @@ void AfxSetFirstOpenFolder(const std::string& strFolder) {
     g_bFolderUsed = false;
 }
 
+bool IFileDialogHost::PromptSaveFileName(std::string& strFileName, const std::string&,
+                                         const std::vector<std::string>&, int&) {
+    return PromptFileName(strFileName, 0, false);
+}
+
+bool AfxDoPromptSaveFileName(std::string& strFileName, const std::string& strTitle,
+                             const std::vector<std::string>& filters, int& nFilter) {
+    return g_pFileDialogHost &&
+           g_pFileDialogHost->PromptSaveFileName(strFileName, strTitle, filters, nFilter);
+}
+
+bool CScriptedFileDialogHost::PromptSaveFileName(std::string& strFileName, const std::string&,
+                                                 const std::vector<std::string>& filters, int& nFilter) {
+    if (!filterAnswers.empty()) {
+        const int nChosen = filterAnswers.front();
+        filterAnswers.erase(filterAnswers.begin());
+        if (nChosen >= 0 && static_cast<std::size_t>(nChosen) < filters.size())
+            nFilter = nChosen;
+    }
+    return PromptFileName(strFileName, 0, false);
+}
+
 bool CScriptedFileDialogHost::PromptFileName(std::string& strFileName, UINT nIDSTitle, bool bOpenFileDialog) {
     seen.push_back({strFileName, nIDSTitle, bOpenFileDialog});
     if (answers.empty())

@@ -15,6 +15,12 @@ public:
     // only existing files; the save dialog asks before an existing file is replaced.
     // On OK strFileName holds the chosen full path; false on Cancel.
     virtual bool PromptFileName(std::string& strFileName, UINT nIDSTitle, bool bOpenFileDialog) = 0;
+    // A save dialog titled strTitle offering filters, each "Name (*.ext)": nFilter
+    // is the one proposed and, on OK, the one chosen; a name typed without an
+    // extension gets the chosen filter's. By default the plain save dialog, which
+    // leaves nFilter as proposed.
+    virtual bool PromptSaveFileName(std::string& strFileName, const std::string& strTitle,
+                                    const std::vector<std::string>& filters, int& nFilter);
 };
 
 IFileDialogHost* AfxSetFileDialogHost(IFileDialogHost* pHost);
@@ -28,6 +34,8 @@ bool AfxDoPromptFileName(std::string& strFileName, UINT nIDSTitle, bool bOpenFil
 // The folder the Open dialog starts in while no folder has been used yet; empty:
 // the toolkit's default. Setting it starts that time afresh.
 void AfxSetFirstOpenFolder(const std::string& strFolder);
+bool AfxDoPromptSaveFileName(std::string& strFileName, const std::string& strTitle,
+                             const std::vector<std::string>& filters, int& nFilter);
 
 // Answers each dialog with the next name (an empty one cancels) and records what
 // was proposed.
@@ -39,9 +47,12 @@ public:
         bool bOpen;
     };
     std::vector<std::string> answers; // consumed from the front; none left: Cancel
+    std::vector<int> filterAnswers;   // the filter each save with filters picks; none left: as proposed
     std::vector<Seen> seen;
 
     bool PromptFileName(std::string& strFileName, UINT nIDSTitle, bool bOpenFileDialog) override;
+    bool PromptSaveFileName(std::string& strFileName, const std::string& strTitle,
+                            const std::vector<std::string>& filters, int& nFilter) override;
 };
 
 class CFileDialogHostScope {

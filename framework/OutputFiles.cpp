@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 bool COutputFiles::Fail(const std::string& path, const char* why) {
+    m_strReason = why;
     m_strLastError = "cannot write " + path + ": " + why;
     if (m_pszProgram)
         std::fprintf(stderr, "%s: %s\n", m_pszProgram, m_strLastError.c_str());

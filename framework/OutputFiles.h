@@ -1,7 +1,7 @@
-// Output files of a run, claimed before the first step so that a path that
-// cannot be written is refused at once instead of after a long run. Each is
-// written whole or not at all: into a temporary file beside it, renamed over
-// it when complete, so a full disk or a kill never leaves a fragment.
+// Output files of a run (lobu-run's, an export of the window), claimed before the
+// work so that a path that cannot be written is refused at once instead of after
+// a long run. Each is written whole or not at all: into a temporary file beside
+// it, renamed over it when complete, so a full disk or a kill never leaves a fragment.
 #pragma once
 
 #include <string>
@@ -26,6 +26,8 @@ public:
     bool Write(const std::string& path, std::string_view contents);
     // "cannot write PATH: reason" of the last failure.
     const std::string& LastError() const { return m_strLastError; }
+    // The reason alone, for a message that names the file itself.
+    const std::string& LastReason() const { return m_strReason; }
 
 private:
     struct Claimed {
@@ -43,4 +45,5 @@ private:
     const char* m_pszProgram;
     std::string m_strLastError;
     std::vector<Claimed> m_claimed;
+    std::string m_strReason;
 };

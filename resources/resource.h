@@ -14,5 +14,7 @@
 #define ID_NEW_EXPERIMENT ID_EDIT_CUT
 #define ID_NEXT_STEP ID_EDIT_COPY
 
-// The window's own commands beyond the framework's.
+// The window's teaching commands, beyond the framework's.
+#define ID_VIEW_CELLS 32771
+#define ID_FILE_EXPORT_PICTURE 32772
 #define ID_VIEW_CURVE 32774

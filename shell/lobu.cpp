@@ -7,12 +7,25 @@
 #include "experiment/lobuDoc.h"
 #include "framework/AfxIds.h"
 #include "framework/FileDialog.h"
+#include "framework/MessageBox.h"
+#include "framework/OutputFiles.h"
+#include "framework/StringTable.h"
+#include "framework/WaitCursor.h"
+#include "framework/qt/MDIChildWnd.h"
+#include "framework/qt/MDIFrameWnd.h"
 #include "framework/qt/MultiDocTemplate.h"
+#include "framework/qt/QtProfile.h"
 #include "resources/resource.h"
 #include "shell/AboutDlg.h"
 #include "shell/ChildFrm.h"
 #include "shell/MainFrm.h"
 #include "view/lobuView.h"
+#include "view/qt/PictureWriter.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -21,6 +34,9 @@ const AFX_MSGMAP_ENTRY kAppEntries[] = {
     AfxOnCommand(ID_FILE_NEW, &CWinApp::OnFileNew),
     AfxOnCommand(ID_FILE_OPEN, &CWinApp::OnFileOpen),
     AfxOnCommand(ID_FILE_PRINT_SETUP, &CWinApp::OnFilePrintSetup),
+    AfxOnCommand(ID_VIEW_CELLS, &CLobuApp::OnViewCells),
+    AfxOnUpdateCommandUI(ID_VIEW_CELLS, &CLobuApp::OnUpdateViewCells),
+    AfxOnCommand(ID_FILE_EXPORT_PICTURE, &CLobuApp::OnFileExportPicture),
 };
 
 } // namespace
@@ -37,6 +53,8 @@ BOOL CLobuApp::InitInstance() {
     SetRegistryKey("Local AppWizard-Generated Applications");
     // The recent-file list with four entries, and the print-preview setting.
     LoadStdProfileSettings(4);
+    if (GetProfile())
+        CLobuView::SetCellsForNewViews(GetProfile()->GetCells());
 
     AddDocTemplate(AfxNewMultiDocTemplate<CLobuDoc, CChildFrame, CLobuView>(IDR_LOBUTYPE));
     // A first Open shows the example data sets.
@@ -71,4 +89,75 @@ std::string CLobuApp::DataFolder() {
     const QString folder =
         QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/lobu/data"));
     return QFileInfo(folder).isDir() ? folder.toStdString() : std::string();
+}
+
+void CLobuApp::OnViewCells() {
+    const bool bCells = !CLobuView::CellsForNewViews();
+    CLobuView::SetCellsForNewViews(bCells);
+    if (CQtProfile* pProfile = GetProfile())
+        pProfile->SetCells(bCells);
+    for (const auto& pTemplate : m_templateList)
+        for (CDocument* pDoc : pTemplate->GetDocuments())
+            for (CView* pView : pDoc->GetViews())
+                if (auto* pLobuView = dynamic_cast<CLobuView*>(pView)) {
+                    pLobuView->SetCellsShown(bCells);
+                    pLobuView->Invalidate();
+                }
+}
+
+void CLobuApp::OnUpdateViewCells(CCmdUI* pCmdUI) {
+    pCmdUI->SetCheck(CLobuView::CellsForNewViews() ? 1 : 0);
+}
+
+void CLobuApp::OnFileExportPicture() {
+    CMDIChildWnd* pChild = m_pMainWnd ? m_pMainWnd->MDIGetActive() : nullptr;
+    auto* pView = pChild ? dynamic_cast<CLobuView*>(pChild->GetActiveView()) : nullptr;
+    if (!pView || !pView->GetDocument())
+        return;
+    // In the filters' order.
+    static const std::vector<std::string> kFilters = {"PNG picture (*.png)", "SVG picture (*.svg)",
+                                                      "Animated GIF of the steps (*.gif)"};
+    static const char* const kExtensions[] = {".png", ".svg", ".gif"};
+    int nFilter = 0;
+    std::string strFile = pView->GetDocument()->GetTitle() + kExtensions[0];
+    if (!AfxDoPromptSaveFileName(strFile, AfxCommandTip(ID_FILE_EXPORT_PICTURE), kFilters, nFilter))
+        return;
+    // The name's extension decides; otherwise the filter, and a bare name gets its
+    // extension. A name with another extension stays as the dialog confirmed it.
+    const auto dot = strFile.find_last_of("./");
+    const bool bDot = dot != std::string::npos && strFile[dot] == '.' && dot + 1 < strFile.size();
+    std::string ext = bDot ? strFile.substr(dot) : std::string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    const auto known = std::find(std::begin(kExtensions), std::end(kExtensions), ext);
+    if (known != std::end(kExtensions)) {
+        nFilter = static_cast<int>(known - std::begin(kExtensions));
+    } else {
+        nFilter = std::clamp(nFilter, 0, 2);
+        if (!bDot)
+            strFile += kExtensions[nFilter];
+    }
+
+    // Written whole or not at all, and refused before the work when it cannot be.
+    COutputFiles outputs;
+    std::string contents, why;
+    bool bDone = outputs.Claim(strFile);
+    if (!bDone) {
+        why = outputs.LastReason();
+    } else {
+        {
+            CWaitCursor wait;
+            const int nFrameMs =
+                GetProfile() ? GetProfile()->GetGifFrameMs() : CQtProfile::kDefaultGifFrameMs;
+            bDone = nFilter == 2   ? EncodeAnimation(*pView, nFrameMs, contents, why)
+                    : nFilter == 1 ? EncodePicture(*pView, PictureFormat::Svg, contents, why)
+                                   : EncodePicture(*pView, PictureFormat::Png, contents, why);
+        }
+        if (bDone && !outputs.Write(strFile, contents)) {
+            bDone = false;
+            why = outputs.LastReason();
+        }
+    }
+    if (!bDone)
+        AfxMessageBox("The picture could not be exported to " + strFile + ": " + why + ".",
+                      MB_ICONEXCLAMATION);
 }

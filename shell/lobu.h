@@ -18,6 +18,11 @@ public:
 
     // Command 57664
     void OnAppAbout();
+    // The cells in every view, and in the settings.
+    void OnViewCells();
+    void OnUpdateViewCells(CCmdUI* pCmdUI);
+    // The active view's picture, or its experiment's steps, in a file.
+    void OnFileExportPicture();
 
     DECLARE_MESSAGE_MAP()
 };

@@ -1,20 +1,27 @@
-// Draws the picture a window would show of a view's document.
+// lobu-run's pictures of a view's document, by the window's own picture writer.
 #pragma once
 
-#include <cstdint>
+#include <memory>
 #include <string>
 
+#include "view/PictureFormat.h"
+
 class CLobuView;
-
-enum class PictureFormat { Svg, Png };
-
-// The largest side a picture may have, in pixels: the most a PNG may be wide or
-// high as Qt writes it (libpng's limits). The SVG has the PNG's pixels, and so
-// its bound too; it also keeps every coordinate well inside an int.
-constexpr std::int64_t kMaxPictureSide = 1000000;
 
 // Draws the view into an image of its window's client size and encodes it into
 // contents; with bCells, over the codebook's cells. Reports failures, naming
 // path, on standard error and returns false.
 bool DrawPicture(CLobuView& view, PictureFormat format, const std::string& path, bool bCells,
                  std::string& contents);
+
+// An animated GIF of the steps as they run: a frame after each step, as the
+// window's Export makes it.
+class CStepAnimation {
+public:
+    virtual ~CStepAnimation() = default;
+    // Reports failures, naming the file, on standard error and returns false.
+    virtual bool AddStep(CLobuView& view) = 0;
+    virtual bool Finish(std::string& contents) = 0;
+};
+// Null, said on standard error, where this build cannot draw.
+std::unique_ptr<CStepAnimation> StartAnimation(const std::string& path, bool bCells, int nFrameMs);

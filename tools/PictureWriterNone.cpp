@@ -7,3 +7,8 @@ bool DrawPicture(CLobuView&, PictureFormat, const std::string& path, bool, std::
     std::fprintf(stderr, "lobu-run: cannot write %s: this build has no picture output\n", path.c_str());
     return false;
 }
+
+std::unique_ptr<CStepAnimation> StartAnimation(const std::string& path, bool, int) {
+    std::fprintf(stderr, "lobu-run: cannot write %s: this build has no picture output\n", path.c_str());
+    return nullptr;
+}

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -40,10 +41,12 @@ static_assert(DataFit::kMaxPictureSide == kMaxPictureSide &&
 
 namespace {
 
+constexpr int kMaxGifSide = 65535;
+
 constexpr const char* kUsage =
     "usage: lobu-run [--seed S] [--width W] [--height H] [--points N] [--max-steps M] [--threshold T]\n"
     "                [--steps K] [--dump] [--exhaustive] [--svg FILE] [--png FILE] [--curve FILE]\n"
-    "                [--input FILE] [--cells] [--save FILE] [--no-fit]\n"
+    "                [--input FILE] [--cells] [--save FILE] [--no-fit] [--gif FILE] [--frame-time MS]\n"
     "       lobu-run --help | --version\n";
 
 constexpr const char* kOptionHelp =
@@ -66,6 +69,8 @@ constexpr const char* kOptionHelp =
     "  --cells           tint the picture's pixels by their nearest entry\n"
     "  --save FILE       write the experiment after the run, as the window's Save does\n"
     "  --no-fit          run the input's coordinates as they are, never fitted to the plotting area\n"
+    "  --gif FILE        write every step of the run as a frame of an animated GIF\n"
+    "  --frame-time MS   how long each frame of the GIF is shown, 10 to 655350 ms (default 1000)\n"
     "  --help, -h        show this help and exit\n"
     "  --version         show the version and exit\n"
     "\n"
@@ -90,6 +95,8 @@ struct Options {
     std::string savePath;
     bool bNoFit = false;
     bool bCells = false;
+    std::string gifPath;
+    int nFrameMs = 1000;
     bool bWidth = false, bHeight = false;
 };
 
@@ -161,6 +168,10 @@ Options ParseArguments(int argc, char** argv) {
             o.svgPath = std::string(value());
         } else if (arg == "--png") {
             o.pngPath = std::string(value());
+        } else if (arg == "--gif") {
+            o.gifPath = std::string(value());
+        } else if (arg == "--frame-time") {
+            o.nFrameMs = ParseNumber<int>(arg, value(), 10, 655350);
         } else if (arg == "--curve") {
             o.curvePath = std::string(value());
             if (!CurveFormatOf(o.curvePath))
@@ -190,8 +201,8 @@ Options ParseArguments(int argc, char** argv) {
     }
     if (o.inputPath && o.points)
         UsageError("--points and --input exclude each other: the file gives the points");
-    if (o.bCells && o.svgPath.empty() && o.pngPath.empty())
-        UsageError("--cells tints a picture: give --png or --svg too");
+    if (o.bCells && o.svgPath.empty() && o.pngPath.empty() && o.gifPath.empty())
+        UsageError("--cells tints a picture: give --png, --svg or --gif too");
     return o;
 }
 
@@ -308,16 +319,17 @@ int main(int argc, char** argv) {
     const bool bCurvePicture = !o.curvePath.empty() && CurveFormatOf(o.curvePath) != CurveFormat::Csv;
 #ifndef LOBU_RUN_DRAWS
     // Before anything is read: the twin reads the points itself, standard input too.
-    if (!o.svgPath.empty() || !o.pngPath.empty() || bCurvePicture)
+    if (!o.svgPath.empty() || !o.pngPath.empty() || !o.gifPath.empty() || bCurvePicture)
         HandToTheDrawingTwin(argv);
 #endif
-    for (const std::string& path : {o.svgPath, o.pngPath, bCurvePicture ? o.curvePath : std::string()})
+    for (const std::string& path :
+         {o.svgPath, o.pngPath, o.gifPath, bCurvePicture ? o.curvePath : std::string()})
         if (!path.empty() && !CanWritePictures()) {
             std::fprintf(stderr, "lobu-run: cannot write %s: this build has no picture output\n",
                          path.c_str());
             return 2;
         }
-    for (const std::string& path : {o.svgPath, o.pngPath, o.curvePath, o.savePath})
+    for (const std::string& path : {o.svgPath, o.pngPath, o.gifPath, o.curvePath, o.savePath})
         if (!path.empty() && !outputs.Claim(path))
             return 2;
     // Points of one's own, or a saved experiment, are read before anything runs; a
@@ -378,7 +390,7 @@ int main(int argc, char** argv) {
     }
     // A picture that cannot be made is refused before the run, not found out after it.
     const std::int64_t nClientHeight = static_cast<std::int64_t>(o.nHeight) + CLobuView::kStatusHeight;
-    for (const std::string& path : {o.svgPath, o.pngPath}) {
+    for (const std::string& path : {o.svgPath, o.pngPath, o.gifPath}) {
         if (path.empty())
             continue;
         if (o.nWidth < 1 || nClientHeight < 1) {
@@ -391,6 +403,14 @@ int main(int argc, char** argv) {
                 stderr, "lobu-run: cannot write %s: a picture is at most %lld pixels a side, not %d x %lld\n",
                 path.c_str(), static_cast<long long>(kMaxPictureSide), o.nWidth,
                 static_cast<long long>(nClientHeight));
+            return 2;
+        }
+        // A GIF says its sides in 16 bits.
+        if (path == o.gifPath && (o.nWidth > kMaxGifSide || nClientHeight > kMaxGifSide)) {
+            std::fprintf(
+                stderr,
+                "lobu-run: cannot write %s: an animation is at most %d pixels a side, not %d x %lld\n",
+                path.c_str(), kMaxGifSide, o.nWidth, static_cast<long long>(nClientHeight));
             return 2;
         }
     }
@@ -443,6 +463,20 @@ int main(int argc, char** argv) {
         std::printf("fit scale %.17g offset %.17g %.17g\n", fit->dScale, fit->dOffsetX, fit->dOffsetY);
     // A continued experiment runs on to its step limit.
     const std::int64_t nSteps = o.nSteps ? *o.nSteps : std::max(doc.m_nMaxSteps - doc.m_nStep, 0);
+    // One frame a step run: without steps there is nothing to animate.
+    std::unique_ptr<CStepAnimation> animation;
+    bool bAnimationFailed = false;
+    if (!o.gifPath.empty()) {
+        if (nSteps == 0) {
+            std::fprintf(stderr,
+                         "lobu-run: cannot write %s: the animation would have no frames (no steps run)\n",
+                         o.gifPath.c_str());
+            return 2;
+        }
+        animation = StartAnimation(o.gifPath, o.bCells, o.nFrameMs);
+        if (!animation)
+            return 2;
+    }
     for (std::int64_t s = 0; s < nSteps; ++s) {
         window.SetInStep(true);
         try {
@@ -454,6 +488,9 @@ int main(int argc, char** argv) {
         }
         window.SetInStep(false);
         curve.AddStep(doc);
+        // A frame that cannot be made ends the animation; the run goes on.
+        if (animation && !bAnimationFailed)
+            bAnimationFailed = !animation->AddStep(view);
     }
     std::fflush(stdout);
 
@@ -465,6 +502,9 @@ int main(int argc, char** argv) {
         return 1;
     if (!o.pngPath.empty() && !(DrawPicture(view, PictureFormat::Png, o.pngPath, o.bCells, contents) &&
                                 outputs.Write(o.pngPath, contents)))
+        return 1;
+    if (animation &&
+        (bAnimationFailed || !(animation->Finish(contents) && outputs.Write(o.gifPath, contents))))
         return 1;
     if (!o.curvePath.empty() && !(DrawCurve(curve, *CurveFormatOf(o.curvePath), o.curvePath, contents) &&
                                   outputs.Write(o.curvePath, contents)))

@@ -159,9 +159,13 @@ void CCellsPicture::ColourCells(std::int32_t nEntries) {
     }
 
     m_pixelColour.assign(ids.size(), -1);
-    for (std::size_t i = 0; i < ids.size(); ++i)
+    m_bAllTinted = true;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
         if (ids[i] != kNone)
             m_pixelColour[i] = static_cast<std::int8_t>(m_colour[ids[i]]);
+        else
+            m_bAllTinted = false;
+    }
 }
 
 int CCellsPicture::ColourOf(std::int32_t nEntry) const {
@@ -177,6 +181,12 @@ int CCellsPicture::ColourAt(std::int32_t col, std::int32_t row) const {
 }
 
 void CCellsPicture::Draw(CDC* pDC) const {
+    // Where every pixel has a tint the surface may take them as one picture.
+    if (m_bAllTinted && !m_pixelColour.empty() &&
+        pDC->DrawPalettePicture(0, 0, m_nWidth, m_nHeight,
+                                reinterpret_cast<const std::uint8_t*>(m_pixelColour.data()), kPalette,
+                                kPaletteSize))
+        return;
     for (int c = 0; c < kPaletteSize; ++c) {
         CPen pen(PS_SOLID, 1, kPalette[c]);
         CPen* pOldPen = nullptr;

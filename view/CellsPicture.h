@@ -49,4 +49,5 @@ private:
     std::vector<std::uint32_t> m_idOf;      // per entry: its cell's number, or none
     std::vector<int> m_colour;              // per cell
     std::vector<std::int8_t> m_pixelColour; // per pixel
+    bool m_bAllTinted = false;              // no pixel without a colour
 };

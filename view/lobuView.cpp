@@ -1,6 +1,9 @@
 #include "view/lobuView.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
+#include <new>
 #include <optional>
 
 #include "framework/WaitCursor.h"
@@ -26,6 +29,12 @@ bool GoOn(CDC* pDC, std::size_t nDone) {
     return nDone == 0 || nDone % kLinesPerQuery != 0 || pDC->QueryAbort();
 }
 
+// Bit for bit, so that a NaN entry is the same entry at the next paint.
+bool SameSpot(const FPoint& a, const FPoint& b) {
+    return std::bit_cast<std::uint32_t>(a.x) == std::bit_cast<std::uint32_t>(b.x) &&
+           std::bit_cast<std::uint32_t>(a.y) == std::bit_cast<std::uint32_t>(b.y);
+}
+
 } // namespace
 
 void CLobuView::OnDraw(CDC* pDC) {
@@ -45,7 +54,13 @@ void CLobuView::OnDraw(CDC* pDC) {
     if (static_cast<std::int64_t>(pDoc->m_nPoints) + pDoc->m_nCentroids >= kBusyPaint)
         wait.emplace();
 
-    // A cancelled print job also stops between the layers.
+    // The cells lie under every layer; a cancelled print job also stops between the layers.
+    if (m_bCells) {
+        if (const CCellsPicture* pCells = GetCells())
+            pCells->Draw(pDC);
+        if (!pDC->QueryAbort())
+            return;
+    }
     DrawPoints(pDC);
     if (!pDC->QueryAbort())
         return;
@@ -56,6 +71,37 @@ void CLobuView::OnDraw(CDC* pDC) {
     if (!pDC->QueryAbort())
         return;
     DrawStatus(pDC);
+}
+
+void CLobuView::OnUpdate(CView* pSender, LPARAM lHint, void* pHint) {
+    if (const CLobuDoc* pDoc = GetDocument())
+        m_history.Observe(*pDoc);
+    CView::OnUpdate(pSender, lHint, pHint);
+}
+
+const CCellsPicture* CLobuView::GetCells() {
+    const CLobuDoc* pDoc = GetDocument();
+    if (!pDoc)
+        return nullptr;
+    const std::int32_t nHeight = std::max(pDoc->m_nHeight, 0);
+    const std::size_t nEntries = static_cast<std::size_t>(std::max(pDoc->m_nCentroids, 0));
+    const FPoint* pEntries = pDoc->m_pCodebook.data();
+    if (m_nCellsWidth == pDoc->m_nWidth && m_nCellsHeight == nHeight && m_cellsCodebook.size() == nEntries &&
+        std::equal(m_cellsCodebook.begin(), m_cellsCodebook.end(), pEntries, SameSpot))
+        return &m_cells;
+    try {
+        m_nCellsWidth = -1; // not valid until complete
+        m_cellsCodebook.assign(pEntries, pEntries + nEntries);
+        m_cells.Compute(pEntries, static_cast<std::int32_t>(nEntries), pDoc->m_nWidth, nHeight);
+        m_nCellsWidth = pDoc->m_nWidth;
+        m_nCellsHeight = nHeight;
+        return &m_cells;
+    } catch (const std::bad_alloc&) {
+        // No memory for the cells: the view is drawn without them.
+        m_cells = CCellsPicture();
+        m_cellsCodebook = {};
+        return nullptr;
+    }
 }
 
 void CLobuView::DrawPoints(CDC* pDC) {

@@ -3,19 +3,26 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "experiment/lobuDoc.h"
 #include "framework/DC.h"
 #include "framework/View.h"
+#include "view/CellsPicture.h"
+#include "view/StepHistory.h"
 
 class CLobuView : public CView {
 public:
-    CLobuView() = default;
+    CLobuView() : m_bCells(s_bCellsForNewViews) {}
     ~CLobuView() override = default;
 
     CLobuDoc* GetDocument() const { return static_cast<CLobuDoc*>(m_pDocument); }
 
     void OnDraw(CDC* pDC) override;
+    // Records the steps as they happen, then repaints.
+    void OnUpdate(CView* pSender, LPARAM lHint, void* pHint) override;
+    // The steps this view has seen its document take.
+    const CStepHistory& GetStepHistory() const { return m_history; }
     BOOL OnPreparePrinting(CPrintInfo* pInfo) override { return DoPreparePrinting(pInfo); }
     void OnBeginPrinting(CDC*, CPrintInfo*) override {}
     void OnEndPrinting(CDC*, CPrintInfo*) override {}
@@ -24,6 +31,17 @@ public:
     void DrawCentroids(CDC* pDC);
     void DrawLinks(CDC* pDC);
     void DrawStatus(CDC* pDC);
+
+    // The codebook's cells under the layers: off until asked for.
+    void SetCellsShown(bool bShown) { m_bCells = bShown; }
+    bool IsCellsShown() const { return m_bCells; }
+    // Whether views made from now on show the cells (the window's setting).
+    static void SetCellsForNewViews(bool bShown) { s_bCellsForNewViews = bShown; }
+    static bool CellsForNewViews() { return s_bCellsForNewViews; }
+    // The cells of the document's codebook over the current plotting area, computed
+    // only when the area or the codebook differ from the last call; null when their
+    // memory cannot be had.
+    const CCellsPicture* GetCells();
 
     // The status line as drawn: "Step %d Nr.centroizi: %d eroare absoluta %lf eroare medie %lf".
     static std::string StatusText(const CLobuDoc& doc);
@@ -34,4 +52,15 @@ public:
     static constexpr std::int64_t kBusyPaint = 100000;
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    static inline bool s_bCellsForNewViews = false;
+    bool m_bCells;
+    // What the cached cells were computed for: a paint compares, which costs far
+    // less than computing them.
+    CCellsPicture m_cells;
+    std::vector<FPoint> m_cellsCodebook;
+    std::int32_t m_nCellsWidth = -1;
+    std::int32_t m_nCellsHeight = -1;
+    CStepHistory m_history;
 };

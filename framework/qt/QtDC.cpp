@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QString>
@@ -94,4 +95,19 @@ void CQtDC::DrawText(int x, int y, std::string_view text) {
     m_painter.setPen(Qt::black);
     m_painter.setBackgroundMode(Qt::TransparentMode);
     m_painter.drawText(QPoint(x, y + fm.ascent()), s);
+}
+
+bool CQtDC::DrawPalettePicture(int x, int y, int nWidth, int nHeight, const std::uint8_t* pIndexes,
+                               const COLORREF* pPalette, int nColours) {
+    if (nWidth <= 0 || nHeight <= 0 || nColours <= 0 || nColours > 256)
+        return nWidth <= 0 || nHeight <= 0;
+    Flush();
+    // The caller's pixels as they are; the colour table makes its own copy.
+    QImage image(pIndexes, nWidth, nHeight, nWidth, QImage::Format_Indexed8);
+    QList<QRgb> table(nColours);
+    for (int c = 0; c < nColours; ++c)
+        table[c] = qRgb(GetRValue(pPalette[c]), GetGValue(pPalette[c]), GetBValue(pPalette[c]));
+    image.setColorTable(table);
+    m_painter.drawImage(QPoint(x, y), image);
+    return true;
 }

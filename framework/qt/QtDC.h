@@ -24,6 +24,10 @@ public:
     // as a printer's own default font is made for the printer's resolution.
     static QFont DefaultFont(bool bPrinting);
 
+    // One drawImage: far fewer calls than a rectangle per run of pixels.
+    bool DrawPalettePicture(int x, int y, int nWidth, int nHeight, const std::uint8_t* pIndexes,
+                            const COLORREF* pPalette, int nColours) override;
+
 protected:
     void DrawLine(CPoint from, CPoint to, const CPen& pen) override;
     void DrawText(int x, int y, std::string_view text) override;

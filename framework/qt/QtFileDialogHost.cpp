@@ -9,17 +9,30 @@
 #include "framework/qt/MDIFrameWnd.h"
 #include "framework/qt/WinApp.h"
 
+namespace {
+
+// The main window takes the keyboard back when the dialog closes, also where no
+// window manager hands it back.
+struct GiveBack {
+    const QPointer<QWidget>& pOwner;
+    ~GiveBack() {
+        if (pOwner && pOwner->isVisible())
+            pOwner->activateWindow();
+    }
+};
+
+// "Name (*.ext)" -> "ext"
+QString SuffixOf(const QString& filter) {
+    const qsizetype nStart = filter.lastIndexOf(QStringLiteral("(*."));
+    const qsizetype nEnd = filter.lastIndexOf(')');
+    return nStart < 0 || nEnd < nStart ? QString() : filter.mid(nStart + 3, nEnd - nStart - 3);
+}
+
+} // namespace
+
 bool CQtFileDialogHost::PromptFileName(std::string& strFileName, UINT nIDSTitle, bool bOpenFileDialog) {
     const QPointer<QWidget> pOwner = AfxGetMainWnd();
-    // The main window takes the keyboard back when the dialog closes, also where no
-    // window manager hands it back.
-    struct GiveBack {
-        const QPointer<QWidget>& pOwner;
-        ~GiveBack() {
-            if (pOwner && pOwner->isVisible())
-                pOwner->activateWindow();
-        }
-    } giveBack{pOwner};
+    GiveBack giveBack{pOwner};
     QFileDialog dlg(pOwner, QString::fromStdString(AfxLoadString(nIDSTitle)));
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     // The filter shows as "All Files (*.*)" but matches every name: here "*.*"
@@ -42,5 +55,37 @@ bool CQtFileDialogHost::PromptFileName(std::string& strFileName, UINT nIDSTitle,
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return false;
     strFileName = dlg.selectedFiles().constFirst().toStdString();
+    return true;
+}
+
+bool CQtFileDialogHost::PromptSaveFileName(std::string& strFileName, const std::string& strTitle,
+                                           const std::vector<std::string>& filters, int& nFilter) {
+    const QPointer<QWidget> pOwner = AfxGetMainWnd();
+    GiveBack giveBack{pOwner};
+    QFileDialog dlg(pOwner, QString::fromStdString(strTitle));
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    QStringList names;
+    for (const std::string& filter : filters)
+        names.push_back(QString::fromStdString(filter));
+    dlg.setNameFilters(names);
+    if (nFilter >= 0 && nFilter < names.size()) {
+        dlg.selectNameFilter(names[nFilter]);
+        dlg.setDefaultSuffix(SuffixOf(names[nFilter]));
+    }
+    // A name typed bare takes the extension of the filter chosen.
+    QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg,
+                     [&dlg](const QString& filter) { dlg.setDefaultSuffix(SuffixOf(filter)); });
+    if (!strFileName.empty()) {
+        const QFileInfo info(QString::fromStdString(strFileName));
+        if (info.isAbsolute())
+            dlg.setDirectory(info.absolutePath());
+        dlg.selectFile(info.fileName());
+    }
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return false;
+    strFileName = dlg.selectedFiles().constFirst().toStdString();
+    nFilter = static_cast<int>(names.indexOf(dlg.selectedNameFilter()));
     return true;
 }

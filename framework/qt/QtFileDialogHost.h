@@ -7,4 +7,6 @@
 class CQtFileDialogHost : public IFileDialogHost {
 public:
     bool PromptFileName(std::string& strFileName, UINT nIDSTitle, bool bOpenFileDialog) override;
+    bool PromptSaveFileName(std::string& strFileName, const std::string& strTitle,
+                            const std::vector<std::string>& filters, int& nFilter) override;
 };

@@ -144,6 +144,11 @@ void CQtProfile::LoadStdProfileSettings(int nMaxMRU) {
             settings.value(QString::fromLatin1(kSettingsSection) + '/' + kPreviewPagesEntry).toInt(&bOk);
         // Preview shows one or two pages; anything else counts as not set.
         m_nPreviewPages = bOk && (nPages == 1 || nPages == 2) ? nPages : 0;
+        m_bCells =
+            settings.value(QString::fromLatin1(kSettingsSection) + '/' + kCellsEntry).toInt(&bOk) == 1 && bOk;
+        const int nFrameMs =
+            settings.value(QString::fromLatin1(kSettingsSection) + '/' + kGifFrameEntry).toInt(&bOk);
+        m_nGifFrameMs = bOk && nFrameMs >= 10 && nFrameMs <= 655350 ? nFrameMs : kDefaultGifFrameMs;
     }
 
     AddMissingSections(strFile);
@@ -188,6 +193,11 @@ bool CQtProfile::SaveStdProfileSettings() {
         settings.setValue(strPagesKey, m_nPreviewPages);
     else
         settings.remove(strPagesKey);
+    const QString strCellsKey = QString::fromLatin1(kSettingsSection) + '/' + kCellsEntry;
+    if (m_bCells)
+        settings.setValue(strCellsKey, 1);
+    else
+        settings.remove(strCellsKey);
     settings.sync();
     // A FormatError only says the file read was malformed; it was rewritten cleanly.
     if (settings.status() == QSettings::AccessError)

@@ -15,6 +15,10 @@ public:
     static constexpr const char* kRecentEntry = "File%1";
     static constexpr const char* kSettingsSection = "Settings";
     static constexpr const char* kPreviewPagesEntry = "PreviewPages";
+    static constexpr const char* kCellsEntry = "Cells";
+    static constexpr const char* kGifFrameEntry = "GifFrameTime";
+    // An animation's frame time when none is set, in milliseconds.
+    static constexpr int kDefaultGifFrameMs = 1000;
 
     // The organisation (the registry key) and the application (the title) name the file.
     CQtProfile(const std::string& strRegistryKey, const std::string& strAppName);
@@ -50,6 +54,13 @@ public:
     int GetPreviewPages() const { return m_nPreviewPages; }
     void SetPreviewPages(int nPages);
 
+    // Whether the views show the cells; written only while on.
+    bool GetCells() const { return m_bCells; }
+    void SetCells(bool bCells) { m_bCells = bCells; }
+    // The time each frame of an exported animation is shown, in milliseconds: 10 to
+    // 655350 (what a GIF can say), else the default. Read only: set in the file.
+    int GetGifFrameMs() const { return m_nGifFrameMs; }
+
     // The settings file and its folder.
     QString FileName() const;
     QString FolderName() const;
@@ -59,6 +70,8 @@ private:
     QString m_strAppName;
     std::unique_ptr<CRecentFileList> m_pRecentFileList;
     int m_nPreviewPages = 0;
+    bool m_bCells = false;
+    int m_nGifFrameMs = kDefaultGifFrameMs;
     bool m_bLoaded = false;
     bool m_bUnregistered = false;
     // The name is taken by something that is not a regular file: left alone.

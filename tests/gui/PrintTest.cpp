@@ -23,6 +23,7 @@
 #include "framework/qt/PrintingDlg.h"
 #include "framework/qt/QtPrintHost.h"
 #include "framework/qt/ViewWnd.h"
+#include "view/CellsPicture.h"
 #include "view/lobuView.h"
 
 namespace {
@@ -108,6 +109,7 @@ private slots:
     void cancelInTheProgressBoxPrintsNothing();
     void cancelWhileThePageRendersAbandonsTheJob();
     void previewDrawsThePageThroughTheView();
+    void printsTheCellsWhenTheViewShowsThem();
 
 private:
     void Setup(int nClientWidth, int nClientHeight);
@@ -378,6 +380,40 @@ void PrintTest::previewDrawsThePageThroughTheView() {
     QVERIFY(nPrintedWhileOpen >= 1);
     QCOMPARE(m_pDoc->m_nHeight, 140);
     QVERIFY(m_messages.messages.empty());
+}
+
+// With the cells on the page carries them under the layers, as the window does.
+void PrintTest::printsTheCellsWhenTheViewShowsThem() {
+    Setup(200, 160);
+    // The entries where their pixels are drawn: (40, 30) and (120, 100) on a 140-pixel area.
+    m_pDoc->m_pCodebook[0] = FPoint{40.5f, 110.5f, 0};
+    m_pDoc->m_pCodebook[1] = FPoint{120.5f, 40.5f, 0};
+    m_pView->SetCellsShown(true);
+    const QString pdf = m_dir.filePath("cells.pdf");
+    QPrinter& printer = m_pHost->GetPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    QVERIFY(m_pView->OnCmdMsg(ID_FILE_PRINT_DIRECT, nullptr));
+    QVERIFY(m_messages.messages.empty());
+
+    const QPoint origin = printer.pageRect(QPrinter::DevicePixel).topLeft().toPoint() -
+                          printer.paperRect(QPrinter::DevicePixel).topLeft().toPoint();
+    const QString png = m_dir.filePath("cells");
+    QVERIFY(Run("pdftoppm", {"-png", "-r", "1200", "-aa", "no", "-aaVector", "no", "-singlefile", "-x",
+                             QString::number(origin.x()), "-y", QString::number(origin.y()), "-W", "260",
+                             "-H", "140", pdf, png}));
+    const QImage page = QImage(png + ".png").convertToFormat(QImage::Format_RGB32);
+    CCellsPicture cells;
+    cells.Compute(m_pDoc->m_pCodebook.data(), 2, 200, 140);
+    auto tint = [](int c) {
+        const COLORREF cr = CCellsPicture::kPalette[c];
+        return qRgb(GetRValue(cr), GetGValue(cr), GetBValue(cr));
+    };
+    // Away from the strokes and links, each pixel in its cell's tint; beyond the window, white.
+    QCOMPARE(page.pixel(180, 10), tint(cells.ColourAt(180, 10)));
+    QCOMPARE(page.pixel(10, 130), tint(cells.ColourAt(10, 130)));
+    QVERIFY(cells.ColourAt(180, 10) != cells.ColourAt(10, 130));
+    QCOMPARE(page.pixel(230, 70), qRgb(255, 255, 255));
 }
 
 QTEST_MAIN(PrintTest)

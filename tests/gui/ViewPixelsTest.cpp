@@ -19,6 +19,7 @@
 #include "framework/qt/ViewWnd.h"
 #include "resources/resource.h"
 #include "tests/common/DocState.h"
+#include "view/CellsPicture.h"
 #include "view/lobuView.h"
 
 namespace {
@@ -114,6 +115,8 @@ private slots:
     void resizeRepaintsAllAndMovesOnlyTheCodebook();
     void batchPictureMatchesTheWindow();
     void repaintsWhileAMessageBoxIsOpen();
+    void cellsAsOnePictureAreTheirLines_data();
+    void cellsAsOnePictureAreTheirLines();
 };
 
 // Hand-drawn expectations: the end point is never part of a 1-unit line; a 2-unit
@@ -441,6 +444,62 @@ void ViewPixelsTest::repaintsWhileAMessageBoxIsOpen() {
     QVERIFY(boxes.seen[0].second.starts_with("Step 1 Nr.centroizi: 1 "));
     doc.RemoveView(&view);
     AfxSetClock({});
+}
+
+// A surface without pictures: the cells come as a line per run of one colour.
+class CLinesOnlyDC : public CQtDC {
+public:
+    using CQtDC::CQtDC;
+    bool DrawPalettePicture(int, int, int, int, const std::uint8_t*, const COLORREF*, int) override {
+        return false;
+    }
+};
+
+void ViewPixelsTest::cellsAsOnePictureAreTheirLines_data() {
+    QTest::addColumn<int>("entries");
+    QTest::newRow("one entry") << 1;
+    QTest::newRow("three entries") << 3;
+    QTest::newRow("500 entries") << 500;
+}
+
+// The cells drawn as one picture give exactly the pixels of their lines (the SVG's).
+void ViewPixelsTest::cellsAsOnePictureAreTheirLines() {
+    QFETCH(int, entries);
+    const std::uint32_t nSeed = 4711;
+    std::printf("seed %u\n", nSeed);
+    std::uint32_t state = nSeed;
+    auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return static_cast<float>((state >> 8) % 200000) / 1000.0f;
+    };
+    std::vector<FPoint> codebook(static_cast<std::size_t>(entries));
+    for (FPoint& p : codebook) {
+        p.x = next();
+        p.y = next() * 0.6f;
+    }
+    CCellsPicture cells;
+    cells.Compute(codebook.data(), entries, 203, 117);
+    QImage picture(203, 117, QImage::Format_RGB32), lines(203, 117, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    lines.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        CQtDC dc(painter);
+        cells.Draw(&dc);
+    }
+    {
+        QPainter painter(&lines);
+        CLinesOnlyDC dc(painter);
+        cells.Draw(&dc);
+    }
+    int nDiffer = 0, nWhite = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            nDiffer += picture.pixel(x, y) != lines.pixel(x, y);
+            nWhite += picture.pixel(x, y) == kWhite;
+        }
+    QCOMPARE(nDiffer, 0);
+    QCOMPARE(nWhite, 0);
 }
 
 QTEST_MAIN(ViewPixelsTest)

@@ -12,6 +12,7 @@
 #include "framework/Clock.h"
 #include "framework/DC.h"
 #include "tests/common/DocState.h"
+#include "view/CellsPicture.h"
 #include "view/lobuView.h"
 
 namespace {
@@ -310,6 +311,61 @@ TEST(StatusLineTest, FreshDocumentLiteral) {
     CLobuDoc doc;
     EXPECT_EQ(CLobuView::StatusText(doc),
               "Step 0 Nr.centroizi: 0 eroare absoluta 0.000000 eroare medie 0.000000");
+}
+
+} // namespace
+
+namespace {
+
+// Every pixel's entry, as a fresh computation for this codebook and area gives it.
+bool SameAsFresh(const CCellsPicture& cells, const CLobuDoc& doc) {
+    CCellsPicture fresh;
+    fresh.Compute(doc.m_pCodebook.data(), doc.m_nCentroids, doc.m_nWidth, doc.m_nHeight);
+    if (fresh.GetWidth() != cells.GetWidth() || fresh.GetHeight() != cells.GetHeight())
+        return false;
+    for (std::int32_t row = 0; row < fresh.GetHeight(); ++row)
+        for (std::int32_t col = 0; col < fresh.GetWidth(); ++col)
+            if (fresh.EntryAt(col, row) != cells.EntryAt(col, row) ||
+                fresh.ColourAt(col, row) != cells.ColourAt(col, row))
+                return false;
+    return true;
+}
+
+TEST_F(LobuViewTest, CellsFollowTheCodebookAndTheArea) {
+    SetState(doc, {{{10, 10}, 0}, {{150, 80}, 1}}, {{20, 20}, {160, 70}});
+    doc.m_pCodebook[0] = FPoint{20.5f, 80.5f, 0};
+    doc.m_pCodebook[1] = FPoint{160.5f, 30.5f, 0};
+    // Off: the layers only, no tint.
+    auto records = Draw();
+    for (const auto& r : records) {
+        if (r.op == Op::SelectPen) {
+            EXPECT_TRUE(std::find(std::begin(CCellsPicture::kPalette), std::end(CCellsPicture::kPalette),
+                                  r.crPen) == std::end(CCellsPicture::kPalette));
+        }
+    }
+
+    view.SetCellsShown(true);
+    records = Draw();
+    // The cells come first, in a tint.
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.front().op, Op::SelectPen);
+    EXPECT_NE(std::find(std::begin(CCellsPicture::kPalette), std::end(CCellsPicture::kPalette),
+                        records.front().crPen),
+              std::end(CCellsPicture::kPalette));
+    const CCellsPicture* pCells = view.GetCells();
+    ASSERT_NE(pCells, nullptr);
+    EXPECT_TRUE(SameAsFresh(*pCells, doc));
+    EXPECT_NE(pCells->EntryAt(0, 0), pCells->EntryAt(199, 0));
+
+    // An entry moved by a step, then another area: each time the cells of now.
+    doc.m_pCodebook[1] = FPoint{60.5f, 30.5f, 0};
+    Draw();
+    EXPECT_TRUE(SameAsFresh(*view.GetCells(), doc));
+    window.rect = CRect{0, 0, 90, 70};
+    Draw();
+    EXPECT_EQ(view.GetCells()->GetWidth(), 90);
+    EXPECT_EQ(view.GetCells()->GetHeight(), 50);
+    EXPECT_TRUE(SameAsFresh(*view.GetCells(), doc));
 }
 
 } // namespace

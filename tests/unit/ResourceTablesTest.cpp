@@ -50,11 +50,13 @@ TEST(MenusTest, DocumentMenu) {
         {"&File", "&New\tCtrl+N", 57600},
         {"&File", "&Close\tCtrl+F4", 57602},
         {"&File", "E&xit\tAlt+F4", 57665},
+        {"&File", "&Export Picture...\tCtrl+E", 32772},
         {"&Edit", "Experiment nou\tCtrl+X", 57635},
         {"&Edit", "Next step\tCtrl+C", 57634},
         {"&Edit", "&Paste\tCtrl+V", 57637},
         {"&View", "&Toolbar", 59392},
         {"&View", "&Status Bar", 59393},
+        {"&View", "&Cells\tCtrl+L", 32771},
         {"&View", "Distortion &curve\tCtrl+G", 32774},
         {"&Window", "&New Window", 57648},
         {"&Window", "&Cascade", 57650},
@@ -78,7 +80,8 @@ TEST(AcceleratorsTest, VirtualKeyEntries) {
         {FCONTROL, 'N', 57600}, {FCONTROL, 'O', 57601}, {FCONTROL, 'S', 57603},  {FCONTROL, 'P', 57607},
         {FCONTROL, 'Z', 57643}, {FCONTROL, 'X', 57635}, {FCONTROL, 'C', 57634},  {FCONTROL, 'V', 57637},
         {FALT, 0x08, 57643},    {FSHIFT, 0x2E, 57635},  {FCONTROL, 0x2D, 57634}, {FSHIFT, 0x2D, 57637},
-        {0, 0x75, 57680},       {FSHIFT, 0x75, 57681},  {FCONTROL, 'G', 32774},
+        {0, 0x75, 57680},       {FSHIFT, 0x75, 57681},  {FCONTROL, 'L', 32771},  {FCONTROL, 'E', 32772},
+        {FCONTROL, 'G', 32774},
     };
     ASSERT_EQ(table.size(), std::size(expected));
     for (std::size_t i = 0; i < table.size(); ++i) {

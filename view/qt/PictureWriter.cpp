@@ -1,0 +1,142 @@
+#include "view/qt/PictureWriter.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QPainter>
+#include <new>
+
+#include "experiment/lobuDoc.h"
+#include "framework/qt/SvgDC.h"
+#include "framework/qt/ViewWnd.h"
+#include "view/lobuView.h"
+#include "view/qt/GifWriter.h"
+
+namespace {
+
+bool CheckArea(const CRect& rc, std::string& why) {
+    if (rc.Width() <= 0 || rc.Height() <= 0) {
+        why = "the picture would be empty";
+        return false;
+    }
+    if (rc.Width() > kMaxPictureSide || rc.Height() > kMaxPictureSide) {
+        why = "the picture is too large";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool PaintPicture(CLobuView& view, QImage& image, std::string& why) {
+    CRect rc;
+    view.GetClientRect(&rc);
+    if (!CheckArea(rc, why))
+        return false;
+    // Cells that cannot be had fail the picture: a paint would leave them out.
+    if (view.IsCellsShown() && !view.GetCells()) {
+        why = "the picture is too large";
+        return false;
+    }
+    // Within the sides allowed memory can still run short (the cells of a large
+    // area): a failure said, never an abort.
+    try {
+        image = QImage(rc.Width(), rc.Height(), QImage::Format_RGB32);
+        if (image.isNull()) {
+            why = "the picture is too large";
+            return false;
+        }
+        QPainter painter(&image);
+        CViewWnd::PaintClient(view, painter, image.rect());
+        return true;
+    } catch (const std::bad_alloc&) {
+        image = QImage();
+        why = "the picture is too large";
+        return false;
+    }
+}
+
+bool EncodePicture(CLobuView& view, PictureFormat format, std::string& contents, std::string& why) {
+    if (format == PictureFormat::Png) {
+        QImage image;
+        if (!PaintPicture(view, image, why))
+            return false;
+        QByteArray png;
+        QBuffer buffer(&png);
+        if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+            why = "the picture could not be encoded as PNG";
+            return false;
+        }
+        contents.assign(png.constData(), static_cast<std::size_t>(png.size()));
+        return true;
+    }
+    CRect rc;
+    view.GetClientRect(&rc);
+    if (!CheckArea(rc, why))
+        return false;
+    if (view.IsCellsShown() && !view.GetCells()) {
+        why = "the picture is too large";
+        return false;
+    }
+    try {
+        CSvgDC dc(rc.Width(), rc.Height());
+        view.OnDraw(&dc);
+        contents = dc.GetSvg();
+        return true;
+    } catch (const std::bad_alloc&) {
+        why = "the picture is too large";
+        return false;
+    }
+}
+
+namespace {
+
+// The replayed document's window: the client area of the view it stands for.
+class CFixedWindow : public IViewWindow {
+public:
+    explicit CFixedWindow(const CRect& rc) : m_rect(rc) {}
+    CRect GetClientRect() const override { return m_rect; }
+    void Invalidate() override {}
+
+private:
+    CRect m_rect;
+};
+
+} // namespace
+
+bool EncodeAnimation(CLobuView& view, int nFrameMs, std::string& contents, std::string& why) {
+    const CLobuDoc* pDoc = view.GetDocument();
+    if (!pDoc || pDoc->m_nStep <= 0) {
+        why = "no step has been taken yet";
+        return false;
+    }
+    if (!view.GetStepHistory().Covers(*pDoc)) {
+        why = "the steps before this experiment was opened are not known";
+        return false;
+    }
+    CRect rc;
+    view.GetClientRect(&rc);
+    if (!CheckArea(rc, why))
+        return false;
+    try {
+        CLobuDoc replay;
+        CLobuView replayView;
+        replayView.SetCellsShown(view.IsCellsShown());
+        CFixedWindow window(rc);
+        replayView.SetWindow(&window);
+        replay.AddView(&replayView);
+        CGifWriter gif(nFrameMs);
+        bool bFrames = true;
+        view.GetStepHistory().Replay(*pDoc, replay, [&] {
+            QImage frame;
+            bFrames = PaintPicture(replayView, frame, why) && gif.AddFrame(frame, why);
+            return bFrames;
+        });
+        replay.RemoveView(&replayView);
+        if (!bFrames)
+            return false;
+        return gif.Finish(contents, why);
+    } catch (const std::bad_alloc&) { // a step of the replay too
+        why = "the animation is too large";
+        return false;
+    }
+}
