@@ -13,3 +13,6 @@
 // own: Cut starts a new experiment and Copy runs the next step.
 #define ID_NEW_EXPERIMENT ID_EDIT_CUT
 #define ID_NEXT_STEP ID_EDIT_COPY
+
+// Commands of lobu's own.
+#define ID_RUN_PAUSE 32773

@@ -3,6 +3,7 @@
 #include "experiment/lobuDoc.h"
 #include "framework/AfxIds.h"
 #include "framework/qt/MultiDocTemplate.h"
+#include "framework/qt/QtProfile.h"
 #include "resources/resource.h"
 #include "shell/AboutDlg.h"
 #include "shell/ChildFrm.h"
@@ -32,6 +33,7 @@ BOOL CLobuApp::InitInstance() {
     SetRegistryKey("Local AppWizard-Generated Applications");
     // The recent-file list with four entries, and the print-preview setting.
     LoadStdProfileSettings(4);
+    CLobuDoc::SetRunPace(GetProfile()->GetRunPace(CLobuDoc::kDefaultRunPace));
 
     AddDocTemplate(AfxNewMultiDocTemplate<CLobuDoc, CChildFrame, CLobuView>(IDR_LOBUTYPE));
 

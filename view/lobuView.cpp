@@ -28,6 +28,11 @@ bool GoOn(CDC* pDC, std::size_t nDone) {
 
 } // namespace
 
+CLobuView::~CLobuView() {
+    if (CLobuDoc* pDoc = GetDocument())
+        pDoc->PauseRun();
+}
+
 void CLobuView::OnDraw(CDC* pDC) {
     CLobuDoc* pDoc = GetDocument();
     if (!pDoc)

@@ -11,7 +11,8 @@
 class CLobuView : public CView {
 public:
     CLobuView() = default;
-    ~CLobuView() override = default;
+    // Closing a window of the document pauses its run.
+    ~CLobuView() override;
 
     CLobuDoc* GetDocument() const { return static_cast<CLobuDoc*>(m_pDocument); }
 

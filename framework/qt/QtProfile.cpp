@@ -144,6 +144,10 @@ void CQtProfile::LoadStdProfileSettings(int nMaxMRU) {
             settings.value(QString::fromLatin1(kSettingsSection) + '/' + kPreviewPagesEntry).toInt(&bOk);
         // Preview shows one or two pages; anything else counts as not set.
         m_nPreviewPages = bOk && (nPages == 1 || nPages == 2) ? nPages : 0;
+
+        const int nPace =
+            settings.value(QString::fromLatin1(kSettingsSection) + '/' + kRunPaceEntry).toInt(&bOk);
+        m_nRunPace = bOk && nPace >= 0 && nPace <= kMaxRunPace ? nPace : -1;
     }
 
     AddMissingSections(strFile);

@@ -15,6 +15,9 @@ public:
     static constexpr const char* kRecentEntry = "File%1";
     static constexpr const char* kSettingsSection = "Settings";
     static constexpr const char* kPreviewPagesEntry = "PreviewPages";
+    // The pause between the steps of a run, in milliseconds; read, never written.
+    static constexpr const char* kRunPaceEntry = "RunPace";
+    static constexpr int kMaxRunPace = 60000;
 
     // The organisation (the registry key) and the application (the title) name the file.
     CQtProfile(const std::string& strRegistryKey, const std::string& strAppName);
@@ -50,6 +53,9 @@ public:
     int GetPreviewPages() const { return m_nPreviewPages; }
     void SetPreviewPages(int nPages);
 
+    // The run's pace as the file sets it (0 to kMaxRunPace), else nDefault.
+    int GetRunPace(int nDefault) const { return m_nRunPace >= 0 ? m_nRunPace : nDefault; }
+
     // The settings file and its folder.
     QString FileName() const;
     QString FolderName() const;
@@ -59,6 +65,7 @@ private:
     QString m_strAppName;
     std::unique_ptr<CRecentFileList> m_pRecentFileList;
     int m_nPreviewPages = 0;
+    int m_nRunPace = -1;
     bool m_bLoaded = false;
     bool m_bUnregistered = false;
     // The name is taken by something that is not a regular file: left alone.
