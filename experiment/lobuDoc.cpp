@@ -375,6 +375,13 @@ void CLobuDoc::KeepUndoBase() {
     m_stepRandomStates.clear();
 }
 
+std::size_t CLobuDoc::UndoBytes() const {
+    const CUndoBase& b = m_undoBase;
+    return b.prevCodebook.capacity() * sizeof(FPoint) + b.codebook.capacity() * sizeof(FPoint) +
+           b.centroidPix.capacity() * sizeof(CPoint) + b.assigned.capacity() * sizeof(std::int32_t) +
+           m_stepRandomStates.capacity() * sizeof(std::uint32_t);
+}
+
 void CLobuDoc::OnUpdateEditUndo(CCmdUI* pCmdUI) {
     pCmdUI->Enable(CanUndo());
 }

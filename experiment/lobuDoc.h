@@ -42,6 +42,8 @@ public:
     void OnEditUndo(); // 57643
     void OnUpdateEditUndo(CCmdUI* pCmdUI);
     bool CanUndo() const { return m_undoBase.bKept && !m_stepRandomStates.empty(); }
+    // The bytes Undo keeps beyond the experiment itself.
+    std::size_t UndoBytes() const;
     // Runs steps one after another from the event loop, a pause between them so that
     // each picture is seen, until a message box opens (the step limit, the threshold,
     // a failure: wherever single steps show one) or the user stops it: F5 again, a
@@ -50,6 +52,8 @@ public:
     void OnUpdateRunPause(CCmdUI* pCmdUI);
     bool IsRunning() const { return m_bRunning; }
     void PauseRun();
+    // Closing a window of the document pauses its run.
+    void OnViewRemoved() override { PauseRun(); }
     // The pause between the steps of a run, in milliseconds (a setting).
     static constexpr int kDefaultRunPace = 100;
     static void SetRunPace(int nMilliseconds);

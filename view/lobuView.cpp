@@ -28,7 +28,7 @@ bool GoOn(CDC* pDC, std::size_t nDone) {
 
 } // namespace
 
-CLobuView::~CLobuView() {
+void CLobuView::OnBeginPrinting(CDC*, CPrintInfo*) {
     if (CLobuDoc* pDoc = GetDocument())
         pDoc->PauseRun();
 }

@@ -11,14 +11,15 @@
 class CLobuView : public CView {
 public:
     CLobuView() = default;
-    // Closing a window of the document pauses its run.
-    ~CLobuView() override;
+    ~CLobuView() override = default;
 
     CLobuDoc* GetDocument() const { return static_cast<CLobuDoc*>(m_pDocument); }
 
     void OnDraw(CDC* pDC) override;
     BOOL OnPreparePrinting(CPrintInfo* pInfo) override { return DoPreparePrinting(pInfo); }
-    void OnBeginPrinting(CDC*, CPrintInfo*) override {}
+    // A print job lets the event loop run while it draws, to see Cancel: no step of
+    // a run may change the document under it.
+    void OnBeginPrinting(CDC*, CPrintInfo*) override;
     void OnEndPrinting(CDC*, CPrintInfo*) override {}
 
     void DrawPoints(CDC* pDC);

@@ -295,6 +295,20 @@ TEST_F(RunPauseTest, PausedByTheUserAndByOtherBoxes) {
     }
 }
 
+TEST_F(RunPauseTest, APrintJobPausesIt) {
+    auto doc = NewExperiment(hosts, "300", "12", "-1");
+    CLobuView view;
+    doc->AddView(&view);
+    doc->OnRunPause();
+    ASSERT_TRUE(timers.FireNext());
+    CPrintInfo info;
+    view.OnBeginPrinting(nullptr, &info);
+    EXPECT_FALSE(doc->IsRunning());
+    EXPECT_EQ(RunOut(), 0);
+    EXPECT_EQ(doc->m_nStep, 1);
+    doc->RemoveView(&view);
+}
+
 TEST_F(RunPauseTest, ADocumentClosedWhileItRunsGetsNoMoreSteps) {
     auto doc = NewExperiment(hosts, "300", "12", "-1");
     doc->OnRunPause();
