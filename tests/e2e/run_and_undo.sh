@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Run / Pause and Undo step with real keys under openbox: F5 runs an experiment of
 # 10000 points until the step-limit box of step 20 shows (the seconds from the key to
-# the box are printed), and the run stays paused after it; Ctrl+Z then Ctrl+C gives
-# back the window exactly as it was before the undo.
+# the box are printed), and the run stays paused after it; Ctrl+Z then Ctrl+C meets
+# the box again and gives back the window exactly as it was before the undo.
 # Usage: run_and_undo.sh <lobu> <lobu-run>
 set -euo pipefail
 LOBU=$1
@@ -44,15 +44,20 @@ e2e_wait_focus "$WID" "the main window after the box"
 e2e_wait_idle 120
 e2e_shot_stable "$WID" step20
 e2e_wait_idle 20
-e2e_shot "$WID" still
+e2e_shot still "$WID"
 e2e_same step20 still || fail "the window changed after the run stopped"
 
-# Undo, then the step again: the same window as before the undo.
+# Undo, then the step again: it meets the step limit again, as a single step does, and
+# gives the same window as before the undo.
 e2e_press ctrl+z
 e2e_shot_changed "$WID" undone step20 60 || fail "Ctrl+Z did not change the window"
 e2e_press ctrl+c
-e2e_shot_changed "$WID" again undone 60 || fail "Ctrl+C after the undo did not change the window"
-e2e_wait_idle 60
+BOX=$(e2e_window '^lobu$' 120)
+grep -qF 'Am atins numarul maxim de pasi!' <<<"$(e2e_box_text "$BOX")" || fail "step 20 again: not the step-limit box"
+e2e_dismiss "$BOX"
+e2e_wait_gone '^lobu$' "the step-limit box stayed open"
+e2e_wait_focus "$WID" "the main window after the box"
+e2e_wait_idle 120
 e2e_shot_stable "$WID" again
 e2e_same step20 again || fail "the step after the undo is not the step undone"
 e2e_has_window '^lobu$' && fail "a message box appeared after the undo"
