@@ -252,7 +252,8 @@ void RunUndoTest::paceFromTheSettings_data() {
 void RunUndoTest::paceFromTheSettings() {
     QFETCH(QByteArray, entry);
     QFETCH(int, pace);
-    const QString strFile = CQtProfile("Local AppWizard-Generated Applications", theApp.m_strAppName).FileName();
+    const QString strFile =
+        CQtProfile("Local AppWizard-Generated Applications", theApp.m_strAppName).FileName();
     QVERIFY(QDir().mkpath(QFileInfo(strFile).absolutePath()));
     QFile file(strFile);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
