@@ -192,6 +192,38 @@ BENCHMARK(BM_StepPeak)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// Undo at 10000 points from step range(0): the steps before it computed again from
+// step 0. Each iteration takes the step again afterwards, untimed. Counters: the bytes
+// Undo keeps, and what the undo takes at its peak beyond what the process held.
+void BM_UndoStep(benchmark::State& state) {
+    AfxSetClock([] { return 5u; });
+    CRecordingMessageHost messages;
+    CMessageHostScope scope(&messages);
+    CLobuDoc doc;
+    StartExperiment(doc, 10000);
+    for (int s = 0; s < state.range(0); ++s)
+        doc.OnNextStep();
+    double peak = 0;
+    for (auto _ : state) {
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const std::int64_t before = StatusBytes("VmRSS");
+        doc.OnEditUndo();
+        state.PauseTiming();
+        peak = std::max(peak, static_cast<double>(StatusBytes("VmHWM") - before));
+        doc.OnNextStep();
+        state.ResumeTiming();
+    }
+    state.counters["undo_kept_bytes"] = static_cast<double>(doc.UndoBytes());
+    state.counters["undo_peak_bytes"] = peak;
+}
+BENCHMARK(BM_UndoStep)
+    ->ArgName("step")
+    ->Arg(12)
+    ->Arg(16)
+    ->Arg(20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 void BM_NewExperiment(benchmark::State& state) {
     AfxSetClock([] { return 1u; });
     for (auto _ : state) {

@@ -20,16 +20,24 @@
 #include "experiment/StepSearch.h"
 #include "framework/AfxIds.h"
 #include "framework/Clock.h"
+#include "framework/CmdRouting.h"
 #include "framework/Exceptions.h"
 #include "framework/MessageBox.h"
 #include "framework/WaitCursor.h"
+#include "resources/resource.h"
 
 namespace {
 
 const AFX_MSGMAP_ENTRY kDocEntries[] = {
     AfxOnCommand(ID_NEW_EXPERIMENT, &CLobuDoc::OnNewExperiment),
     AfxOnCommand(ID_NEXT_STEP, &CLobuDoc::OnNextStep),
+    AfxOnCommand(ID_EDIT_UNDO, &CLobuDoc::OnEditUndo),
+    AfxOnUpdateCommandUI(ID_EDIT_UNDO, &CLobuDoc::OnUpdateEditUndo),
+    AfxOnCommand(ID_RUN_PAUSE, &CLobuDoc::OnRunPause),
+    AfxOnUpdateCommandUI(ID_RUN_PAUSE, &CLobuDoc::OnUpdateRunPause),
 };
+
+int g_nRunPace = CLobuDoc::kDefaultRunPace;
 
 std::uint64_t g_nCodebookBudget = 0;
 
@@ -91,6 +99,7 @@ void CLobuDoc::Serialize(CArchive& ar) {
         throw CArchiveException(strPath + ":" + std::to_string(r.nLine) + ": " + r.message);
     if (r.kind == ExperimentFile::ReadKind::Ok) {
         ExperimentFile::Apply(std::move(stored), *this);
+        ForgetSteps();
         return;
     }
     in.clear();
@@ -196,6 +205,7 @@ CPoint CLobuDoc::ToPixel(const FPoint& p, std::int32_t nHeight) {
 // ---- new experiment
 
 void CLobuDoc::OnNewExperiment() {
+    PauseRun();
     CGetParams dlg(nullptr);
     dlg.m_nPoints = m_nPoints;
     dlg.m_dThreshold = m_dThreshold;
@@ -219,6 +229,7 @@ void CLobuDoc::OnNewExperiment() {
     m_fit.reset();
     m_bFitPending = false;
     ComputePixels();
+    ForgetSteps();
     // The blocks kept for steps as large as the last experiment's go back.
     m_stepMemory.Release();
     UpdateAllViews(nullptr, 0, nullptr);
@@ -260,9 +271,16 @@ void CLobuDoc::ComputePixels() {
 // ---- quantization step
 
 void CLobuDoc::OnNextStep() {
+    PauseRun();
+    Step(false);
+}
+
+void CLobuDoc::Step(bool bReplay) {
     if (!m_bExperiment)
         return;
     FitPendingData();
+    if (!bReplay && !m_undoBase.bKept)
+        KeepUndoBase();
     // The window cannot answer until the step is done.
     CWaitCursor wait;
 
@@ -281,7 +299,7 @@ void CLobuDoc::OnNextStep() {
     bool bShown = false;
     try {
         ++m_nStep;
-        if (m_nStep == m_nMaxSteps) {
+        if (m_nStep == m_nMaxSteps && !bReplay) {
             bShown = true;
             AfxMessageBox("Am atins numarul maxim de pasi!", MB_OK, 0);
         }
@@ -322,10 +340,13 @@ void CLobuDoc::OnNextStep() {
         snapshot.linkOrder.swap(links);
         snapshot.bLinkOrder = true;
         m_curve.AddStep(*this);
+        if (bReplay)
+            return;
         UpdateAllViews(nullptr, 0, nullptr);
 
         if (m_dMeanError < m_dThreshold && m_dThreshold != -1.0)
             AfxMessageBox("Eroarea este sub pragul impus!", MB_OK, 0);
+        m_stepRandomStates.push_back(snapshot.nRandomState);
     } catch (...) {
         const bool bChanged = bShown || snapshot.bLinkOrder;
         Restore(snapshot);
@@ -334,6 +355,130 @@ void CLobuDoc::OnNextStep() {
             UpdateAllViews(nullptr, 0, nullptr);
         throw;
     }
+}
+
+// ---- undo
+
+void CLobuDoc::ForgetSteps() {
+    m_undoBase = CUndoBase();
+    m_stepRandomStates.clear();
+}
+
+void CLobuDoc::KeepUndoBase() {
+    CUndoBase base;
+    base.nStep = m_nStep;
+    base.nCentroids = m_nCentroids;
+    base.dMeanError = m_dMeanError;
+    base.dTotalError = m_dTotalError;
+    base.prevCodebook.assign(m_pPrevCodebook.begin(), m_pPrevCodebook.end());
+    base.codebook.assign(m_pCodebook.begin(), m_pCodebook.end());
+    base.centroidPix.assign(m_pCentroidPix.begin(), m_pCentroidPix.end());
+    base.assigned.resize(m_pPoints.size());
+    for (std::size_t j = 0; j < m_pPoints.size(); ++j)
+        base.assigned[j] = m_pPoints[j].nCentroid;
+    base.bKept = true;
+    m_undoBase = std::move(base);
+    m_stepRandomStates.clear();
+}
+
+std::size_t CLobuDoc::UndoBytes() const {
+    const CUndoBase& b = m_undoBase;
+    return b.prevCodebook.capacity() * sizeof(FPoint) + b.codebook.capacity() * sizeof(FPoint) +
+           b.centroidPix.capacity() * sizeof(CPoint) + b.assigned.capacity() * sizeof(std::int32_t) +
+           m_stepRandomStates.capacity() * sizeof(std::uint32_t);
+}
+
+void CLobuDoc::OnUpdateEditUndo(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(CanUndo());
+}
+
+void CLobuDoc::OnEditUndo() {
+    PauseRun();
+    if (!CanUndo())
+        return;
+    CWaitCursor wait;
+    const CUndoBase& base = m_undoBase;
+    // The step's arrays stay in the snapshot until the replay is through: an Undo
+    // that fails (no memory) leaves the document as it was.
+    CSnapshot snapshot = TakeSnapshot();
+    try {
+        snapshot.prevCodebook.assign(base.prevCodebook.begin(), base.prevCodebook.end());
+        snapshot.codebook.assign(base.codebook.begin(), base.codebook.end());
+        snapshot.centroidPix.assign(base.centroidPix.begin(), base.centroidPix.end());
+        snapshot.assigned.resize(m_pPoints.size());
+        std::vector<std::int32_t> links;
+        SwapInStepArrays(snapshot);
+        for (std::size_t j = 0; j < m_pPoints.size() && j < base.assigned.size(); ++j)
+            m_pPoints[j].nCentroid = base.assigned[j];
+        m_nStep = base.nStep;
+        m_nCentroids = base.nCentroids;
+        m_dMeanError = base.dMeanError;
+        m_dTotalError = base.dTotalError;
+        BuildLinkOrder(links);
+        m_linkOrder.swap(links);
+        snapshot.linkOrder.swap(links);
+        snapshot.bLinkOrder = true;
+        // Each step draws from the source as it stood before that step first ran,
+        // whatever other documents drew in between.
+        const std::size_t nSteps = m_stepRandomStates.size() - 1;
+        for (std::size_t i = 0; i < nSteps; ++i) {
+            SeedRandom(m_stepRandomStates[i]);
+            Step(true);
+        }
+        SeedRandom(m_stepRandomStates[nSteps]);
+    } catch (...) {
+        Restore(snapshot);
+        throw;
+    }
+    m_stepRandomStates.pop_back();
+    UpdateAllViews(nullptr, 0, nullptr);
+}
+
+// ---- run
+
+void CLobuDoc::SetRunPace(int nMilliseconds) {
+    g_nRunPace = std::max(nMilliseconds, 0);
+}
+
+int CLobuDoc::GetRunPace() {
+    return g_nRunPace;
+}
+
+void CLobuDoc::OnUpdateRunPause(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_bExperiment || m_bRunning);
+    pCmdUI->SetCheck(m_bRunning ? 1 : 0);
+}
+
+void CLobuDoc::OnRunPause() {
+    if (m_bRunning) {
+        PauseRun();
+        return;
+    }
+    if (!m_bExperiment)
+        return;
+    m_bRunning = true;
+    m_nRunMessages = AfxGetMessageBoxCount();
+    m_runTimer.Start(0);
+}
+
+void CLobuDoc::PauseRun() {
+    m_bRunning = false;
+    m_runTimer.Stop();
+}
+
+void CLobuDoc::OnRunTimer() {
+    // A box opened since the last step, this document's or another's, pauses the run.
+    if (!m_bRunning || AfxGetMessageBoxCount() != m_nRunMessages) {
+        PauseRun();
+        return;
+    }
+    // Failures are told as the step command tells them, in a box that pauses the run.
+    AfxRunCommandGuarded([this] { Step(false); });
+    if (!m_bRunning || AfxGetMessageBoxCount() != m_nRunMessages) {
+        PauseRun();
+        return;
+    }
+    m_runTimer.Start(g_nRunPace);
 }
 
 CLobuDoc::CSnapshot CLobuDoc::TakeSnapshot() const {
@@ -580,6 +725,7 @@ void CLobuDoc::TakePoints(std::vector<FPoint> points) {
     m_nPoints = static_cast<std::int32_t>(m_pPoints.size());
     m_bExperiment = true;
     StartCurve(nSeed);
+    ForgetSteps();
     ComputePixels();
     UpdateAllViews(nullptr, 0, nullptr);
 }

@@ -12,6 +12,7 @@
 #include "experiment/FPoint.h"
 #include "experiment/StepMemory.h"
 #include "framework/Document.h"
+#include "framework/Timer.h"
 
 class CStepSearch;
 
@@ -38,6 +39,28 @@ public:
     // Commands
     void OnNewExperiment(); // 57635
     void OnNextStep();      // 57634
+    // Back to the step before, exactly as it was, the random source included: the
+    // steps since the first one kept are computed again (they depend on nothing
+    // else). Nothing to undo: nothing happens.
+    void OnEditUndo(); // 57643
+    void OnUpdateEditUndo(CCmdUI* pCmdUI);
+    bool CanUndo() const { return m_undoBase.bKept && !m_stepRandomStates.empty(); }
+    // The bytes Undo keeps beyond the experiment itself.
+    std::size_t UndoBytes() const;
+    // Runs steps one after another from the event loop, a pause between them so that
+    // each picture is seen, until a message box opens (the step limit, the threshold,
+    // a failure: wherever single steps show one) or the user stops it: F5 again, a
+    // step command, a new experiment, closing a window of the document.
+    void OnRunPause(); // 32773
+    void OnUpdateRunPause(CCmdUI* pCmdUI);
+    bool IsRunning() const { return m_bRunning; }
+    void PauseRun();
+    // Closing a window of the document pauses its run.
+    void OnViewRemoved() override { PauseRun(); }
+    // The pause between the steps of a run, in milliseconds (a setting).
+    static constexpr int kDefaultRunPace = 100;
+    static void SetRunPace(int nMilliseconds);
+    static int GetRunPace();
 
     void ResetExperiment();
     void GeneratePoints(int n);
@@ -162,6 +185,13 @@ private:
     void SwapInStepArrays(CSnapshot& snapshot);
     void Restore(CSnapshot& snapshot);
 
+    // One step. bReplay: a step of Undo's replay, which shows nothing and keeps no history.
+    void Step(bool bReplay);
+    void OnRunTimer();
+    // Undo starts again from the state before the first step kept.
+    void ForgetSteps();
+    void KeepUndoBase();
+
     void AssignPoints(CStepSearch& search);
     template <class T = char> CStepAllocator<T> StepAllocator() const {
         return CStepAllocator<T>(&m_stepMemory);
@@ -175,4 +205,24 @@ private:
     // Rows of every step run; those beyond the current step are left from before
     // the step count went back, and each new step replaces them.
     CurveData m_curve;
+
+    // What Undo replays from: the experiment as it was before the first step since it
+    // began or was opened (every array whole, the assignments), and the random
+    // source's state before each step since: a few bytes a step beyond that.
+    struct CUndoBase {
+        bool bKept = false;
+        std::int32_t nStep = 0, nCentroids = 0;
+        double dMeanError = 0, dTotalError = 0;
+        std::vector<FPoint> prevCodebook, codebook;
+        std::vector<CPoint> centroidPix;
+        std::vector<std::int32_t> assigned;
+    };
+    CUndoBase m_undoBase;
+    std::vector<std::uint32_t> m_stepRandomStates;
+
+    bool m_bRunning = false;
+    // The message boxes opened so far as the run's last step ended.
+    unsigned m_nRunMessages = 0;
+    // Last, so that it goes first: no call reaches a document half destroyed.
+    CTimer m_runTimer{[this] { OnRunTimer(); }};
 };

@@ -17,6 +17,7 @@ constexpr std::uint16_t VK_BACK = 0x08;
 constexpr std::uint16_t VK_INSERT = 0x2D;
 constexpr std::uint16_t VK_DELETE = 0x2E;
 constexpr std::uint16_t VK_F4 = 0x73;
+constexpr std::uint16_t VK_F5 = 0x74;
 constexpr std::uint16_t VK_F6 = 0x75;
 
 struct ACCEL {

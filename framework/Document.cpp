@@ -182,9 +182,12 @@ void CDocument::AddView(CView* pView) {
 }
 
 void CDocument::RemoveView(CView* pView) {
+    const std::size_t nViews = m_viewList.size();
     m_viewList.erase(std::remove(m_viewList.begin(), m_viewList.end(), pView), m_viewList.end());
     if (pView->m_pDocument == this)
         pView->m_pDocument = nullptr;
+    if (m_viewList.size() != nViews)
+        OnViewRemoved();
 }
 
 void CDocument::UpdateAllViews(CView* pSender, LPARAM lHint, void* pHint) {

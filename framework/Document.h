@@ -33,6 +33,8 @@ public:
 
     void AddView(CView* pView);
     void RemoveView(CView* pView);
+    // Called once a view has left the document (its window closed).
+    virtual void OnViewRemoved() {}
     const std::vector<CView*>& GetViews() const { return m_viewList; }
 
     // Tells every view but pSender that the document changed; each invalidates

@@ -20,6 +20,7 @@ public:
 
 CStderrMessageHost g_stderrHost;
 IMessageHost* g_pMessageHost = &g_stderrHost;
+unsigned g_nMessageBoxes = 0;
 
 } // namespace
 
@@ -37,11 +38,16 @@ int AfxMessageBox(std::string_view text, UINT nType, UINT) {
     if ((nType & MB_ICONMASK) == 0)
         nType |= MB_ICONEXCLAMATION;
     CWaitCursorPause notBusy;
+    ++g_nMessageBoxes;
     return g_pMessageHost->ShowMessage(text, nType);
 }
 
 int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {
     return AfxMessageBox(AfxLoadString(nIDPrompt), nType, nIDHelp == UINT(-1) ? nIDPrompt : nIDHelp);
+}
+
+unsigned AfxGetMessageBoxCount() {
+    return g_nMessageBoxes;
 }
 
 int CRecordingMessageHost::ShowMessage(std::string_view text, UINT nType) {

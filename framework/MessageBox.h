@@ -24,6 +24,10 @@ IMessageHost* AfxGetMessageHost();
 int AfxMessageBox(std::string_view text, UINT nType = MB_OK, UINT nIDHelp = 0);
 int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = UINT(-1));
 
+// How many message boxes have opened so far: work that runs unattended stops when
+// one opens while it runs.
+unsigned AfxGetMessageBoxCount();
+
 // Records every message; onShow runs while the box would be open, so a test can
 // look at the program's state at that moment.
 class CRecordingMessageHost : public IMessageHost {

@@ -17,4 +17,5 @@
 // The window's teaching commands, beyond the framework's.
 #define ID_VIEW_CELLS 32771
 #define ID_FILE_EXPORT_PICTURE 32772
+#define ID_RUN_PAUSE 32773
 #define ID_VIEW_CURVE 32774

@@ -51,10 +51,13 @@ BOOL CLobuApp::InitInstance() {
 
     // Settings live under a key named after the application's title.
     SetRegistryKey("Local AppWizard-Generated Applications");
-    // The recent-file list with four entries, and the print-preview setting.
+    // The recent-file list with four entries, the print-preview setting, and the
+    // window's own: the cells and the pace of a run.
     LoadStdProfileSettings(4);
-    if (GetProfile())
-        CLobuView::SetCellsForNewViews(GetProfile()->GetCells());
+    if (const CQtProfile* pProfile = GetProfile()) {
+        CLobuView::SetCellsForNewViews(pProfile->GetCells());
+        CLobuDoc::SetRunPace(pProfile->GetRunPace(CLobuDoc::kDefaultRunPace));
+    }
 
     AddDocTemplate(AfxNewMultiDocTemplate<CLobuDoc, CChildFrame, CLobuView>(IDR_LOBUTYPE));
     // A first Open shows the example data sets.

@@ -37,6 +37,11 @@ bool SameSpot(const FPoint& a, const FPoint& b) {
 
 } // namespace
 
+void CLobuView::OnBeginPrinting(CDC*, CPrintInfo*) {
+    if (CLobuDoc* pDoc = GetDocument())
+        pDoc->PauseRun();
+}
+
 void CLobuView::OnDraw(CDC* pDC) {
     CLobuDoc* pDoc = GetDocument();
     if (!pDoc)

@@ -24,7 +24,9 @@ public:
     // The steps this view has seen its document take.
     const CStepHistory& GetStepHistory() const { return m_history; }
     BOOL OnPreparePrinting(CPrintInfo* pInfo) override { return DoPreparePrinting(pInfo); }
-    void OnBeginPrinting(CDC*, CPrintInfo*) override {}
+    // A print job lets the event loop run while it draws, to see Cancel: no step of
+    // a run may change the document under it.
+    void OnBeginPrinting(CDC*, CPrintInfo*) override;
     void OnEndPrinting(CDC*, CPrintInfo*) override {}
 
     void DrawPoints(CDC* pDC);

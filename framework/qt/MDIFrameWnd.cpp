@@ -74,6 +74,9 @@ QKeySequence AccelToKeySequence(const ACCEL& a) {
     case VK_F4:
         key = Qt::Key_F4;
         break;
+    case VK_F5:
+        key = Qt::Key_F5;
+        break;
     case VK_F6:
         key = Qt::Key_F6;
         break;

@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QTimer>
 
+#include "framework/Timer.h"
 #include "framework/WaitCursor.h"
 
 namespace {
@@ -15,6 +17,27 @@ class CQtWaitCursorHost : public IWaitCursorHost {
 public:
     void ShowBusy() override { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
     void HideBusy() override { QApplication::restoreOverrideCursor(); }
+};
+
+class CQtTimer : public ITimerImpl {
+public:
+    explicit CQtTimer(std::function<void()> onTimeout) {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, std::move(onTimeout));
+    }
+    void Start(int nMilliseconds) override { m_timer.start(nMilliseconds); }
+    void Stop() override { m_timer.stop(); }
+    bool IsActive() const override { return m_timer.isActive(); }
+
+private:
+    QTimer m_timer;
+};
+
+class CQtTimerHost : public ITimerHost {
+public:
+    std::unique_ptr<ITimerImpl> CreateTimer(std::function<void()> onTimeout) override {
+        return std::make_unique<CQtTimer>(std::move(onTimeout));
+    }
 };
 
 CQtDialogHost g_dialogHost;
@@ -33,4 +56,9 @@ void AfxInstallQtHosts(QWidget* pMainWnd) {
 
 CQtDialogHost& AfxGetQtDialogHost() {
     return g_dialogHost;
+}
+
+ITimerHost& AfxGetQtTimerHost() {
+    static CQtTimerHost host;
+    return host;
 }

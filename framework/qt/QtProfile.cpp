@@ -149,6 +149,10 @@ void CQtProfile::LoadStdProfileSettings(int nMaxMRU) {
         const int nFrameMs =
             settings.value(QString::fromLatin1(kSettingsSection) + '/' + kGifFrameEntry).toInt(&bOk);
         m_nGifFrameMs = bOk && nFrameMs >= 10 && nFrameMs <= 655350 ? nFrameMs : kDefaultGifFrameMs;
+
+        const int nPace =
+            settings.value(QString::fromLatin1(kSettingsSection) + '/' + kRunPaceEntry).toInt(&bOk);
+        m_nRunPace = bOk && nPace >= 0 && nPace <= kMaxRunPace ? nPace : -1;
     }
 
     AddMissingSections(strFile);

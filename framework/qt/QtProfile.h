@@ -19,6 +19,9 @@ public:
     static constexpr const char* kGifFrameEntry = "GifFrameTime";
     // An animation's frame time when none is set, in milliseconds.
     static constexpr int kDefaultGifFrameMs = 1000;
+    // The pause between the steps of a run, in milliseconds; read, never written.
+    static constexpr const char* kRunPaceEntry = "RunPace";
+    static constexpr int kMaxRunPace = 60000;
 
     // The organisation (the registry key) and the application (the title) name the file.
     CQtProfile(const std::string& strRegistryKey, const std::string& strAppName);
@@ -60,6 +63,8 @@ public:
     // The time each frame of an exported animation is shown, in milliseconds: 10 to
     // 655350 (what a GIF can say), else the default. Read only: set in the file.
     int GetGifFrameMs() const { return m_nGifFrameMs; }
+    // The run's pace as the file sets it (0 to kMaxRunPace), else nDefault.
+    int GetRunPace(int nDefault) const { return m_nRunPace >= 0 ? m_nRunPace : nDefault; }
 
     // The settings file and its folder.
     QString FileName() const;
@@ -72,6 +77,7 @@ private:
     int m_nPreviewPages = 0;
     bool m_bCells = false;
     int m_nGifFrameMs = kDefaultGifFrameMs;
+    int m_nRunPace = -1;
     bool m_bLoaded = false;
     bool m_bUnregistered = false;
     // The name is taken by something that is not a regular file: left alone.

@@ -8,9 +8,11 @@
 #include "framework/FileDialog.h"
 #include "framework/MessageBox.h"
 #include "framework/StringTable.h"
+#include "framework/Timer.h"
 #include "framework/View.h"
 #include "framework/qt/MDIFrameWnd.h"
 #include "framework/qt/MultiDocTemplate.h"
+#include "framework/qt/QtHosts.h"
 #include "framework/qt/QtPrintHost.h"
 #include "framework/qt/QtProfile.h"
 
@@ -48,6 +50,8 @@ CWinApp::CWinApp(const char* pszAppName) {
     else
         m_strAppName = AfxLoadString(AFX_IDS_APP_TITLE);
     g_pApp = this;
+    // Makes no timer yet: only a pointer is set.
+    AfxSetTimerHost(&AfxGetQtTimerHost());
 }
 
 CWinApp::~CWinApp() {
