@@ -30,6 +30,8 @@ walkthrough_pictures() {
     for step in 1 2 3 4 5 6; do
         "$run" "${WALK_ARGS[@]}" --steps "$step" --png "$docs/walkthrough-$step.png" >/dev/null
     done
+    # The same six steps as one animation, with the cells, a frame a second.
+    "$run" "${WALK_ARGS[@]}" --steps 6 --cells --gif "$docs/walkthrough.gif" >/dev/null
 }
 
 # The distortion curve of a 10000-point run to 12 steps, against the optimum.
@@ -82,10 +84,11 @@ screenshot_inside_xvfb() {
     import -window root "$docs/window.png"
     convert "$docs/window.png" -trim +repage "$docs/window.png"
 
-    # The window teaching: larger, the distortion curve's panel beside the
-    # document (Ctrl+G), six steps in all, the document tiled beside the panel.
+    # The window teaching: larger, the codebook's cells (Ctrl+L) and the distortion
+    # curve's panel beside the document (Ctrl+G), six steps in all, the document
+    # tiled beside the panel.
     xdotool windowsize --sync "$wid" 1180 680
-    xdotool key --delay 400 ctrl+g ctrl+c ctrl+c
+    xdotool key --delay 400 ctrl+l ctrl+g ctrl+c ctrl+c
     sleep 0.5
     xdotool key --delay 300 alt+w t
     sleep 1

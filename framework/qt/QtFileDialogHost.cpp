@@ -28,6 +28,21 @@ QString SuffixOf(const QString& filter) {
     return nStart < 0 || nEnd < nStart ? QString() : filter.mid(nStart + 3, nEnd - nStart - 3);
 }
 
+// Proposes the name (in its folder, when it has one), runs the dialog and takes the
+// name chosen.
+bool RunWithName(QFileDialog& dlg, std::string& strFileName) {
+    if (!strFileName.empty()) {
+        const QFileInfo info(QString::fromStdString(strFileName));
+        if (info.isAbsolute())
+            dlg.setDirectory(info.absolutePath());
+        dlg.selectFile(info.fileName());
+    }
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return false;
+    strFileName = dlg.selectedFiles().constFirst().toStdString();
+    return true;
+}
+
 } // namespace
 
 bool CQtFileDialogHost::PromptFileName(std::string& strFileName, UINT nIDSTitle, bool bOpenFileDialog) {
@@ -46,16 +61,7 @@ bool CQtFileDialogHost::PromptFileName(std::string& strFileName, UINT nIDSTitle,
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         dlg.setFileMode(QFileDialog::AnyFile);
     }
-    if (!strFileName.empty()) {
-        const QFileInfo info(QString::fromStdString(strFileName));
-        if (info.isAbsolute())
-            dlg.setDirectory(info.absolutePath());
-        dlg.selectFile(info.fileName());
-    }
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-        return false;
-    strFileName = dlg.selectedFiles().constFirst().toStdString();
-    return true;
+    return RunWithName(dlg, strFileName);
 }
 
 bool CQtFileDialogHost::PromptSaveFileName(std::string& strFileName, const std::string& strTitle,
@@ -77,15 +83,8 @@ bool CQtFileDialogHost::PromptSaveFileName(std::string& strFileName, const std::
     // A name typed bare takes the extension of the filter chosen.
     QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg,
                      [&dlg](const QString& filter) { dlg.setDefaultSuffix(SuffixOf(filter)); });
-    if (!strFileName.empty()) {
-        const QFileInfo info(QString::fromStdString(strFileName));
-        if (info.isAbsolute())
-            dlg.setDirectory(info.absolutePath());
-        dlg.selectFile(info.fileName());
-    }
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+    if (!RunWithName(dlg, strFileName))
         return false;
-    strFileName = dlg.selectedFiles().constFirst().toStdString();
     nFilter = static_cast<int>(names.indexOf(dlg.selectedNameFilter()));
     return true;
 }

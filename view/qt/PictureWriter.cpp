@@ -25,10 +25,8 @@ bool CheckArea(const CRect& rc, std::string& why) {
     return true;
 }
 
-} // namespace
-
-bool PaintPicture(CLobuView& view, QImage& image, std::string& why) {
-    CRect rc;
+// The view's client area, when a picture of it can be made.
+bool CheckView(CLobuView& view, CRect& rc, std::string& why) {
     view.GetClientRect(&rc);
     if (!CheckArea(rc, why))
         return false;
@@ -37,6 +35,15 @@ bool PaintPicture(CLobuView& view, QImage& image, std::string& why) {
         why = "the picture is too large";
         return false;
     }
+    return true;
+}
+
+} // namespace
+
+bool PaintPicture(CLobuView& view, QImage& image, std::string& why) {
+    CRect rc;
+    if (!CheckView(view, rc, why))
+        return false;
     // Within the sides allowed memory can still run short (the cells of a large
     // area): a failure said, never an abort.
     try {
@@ -70,13 +77,8 @@ bool EncodePicture(CLobuView& view, PictureFormat format, std::string& contents,
         return true;
     }
     CRect rc;
-    view.GetClientRect(&rc);
-    if (!CheckArea(rc, why))
+    if (!CheckView(view, rc, why))
         return false;
-    if (view.IsCellsShown() && !view.GetCells()) {
-        why = "the picture is too large";
-        return false;
-    }
     try {
         CSvgDC dc(rc.Width(), rc.Height());
         view.OnDraw(&dc);
