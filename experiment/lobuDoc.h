@@ -45,6 +45,11 @@ public:
     void OnEditUndo(); // 57643
     void OnUpdateEditUndo(CCmdUI* pCmdUI);
     bool CanUndo() const { return m_undoBase.bKept && !m_stepRandomStates.empty(); }
+    // The random source's state as each step since the first one kept began, and the
+    // step they follow: 0 when every step since the experiment began is known (an
+    // experiment opened part-way starts where it was opened).
+    const std::vector<std::uint32_t>& GetStepStarts() const { return m_stepRandomStates; }
+    std::int32_t GetStepStartsFrom() const { return m_undoBase.bKept ? m_undoBase.nStep : m_nStep; }
     // The bytes Undo keeps beyond the experiment itself.
     std::size_t UndoBytes() const;
     // Runs steps one after another from the event loop, a pause between them so that

@@ -78,12 +78,6 @@ void CLobuView::OnDraw(CDC* pDC) {
     DrawStatus(pDC);
 }
 
-void CLobuView::OnUpdate(CView* pSender, LPARAM lHint, void* pHint) {
-    if (const CLobuDoc* pDoc = GetDocument())
-        m_history.Observe(*pDoc);
-    CView::OnUpdate(pSender, lHint, pHint);
-}
-
 const CCellsPicture* CLobuView::GetCells() {
     const CLobuDoc* pDoc = GetDocument();
     if (!pDoc)

@@ -9,7 +9,6 @@
 #include "framework/DC.h"
 #include "framework/View.h"
 #include "view/CellsPicture.h"
-#include "view/StepHistory.h"
 
 class CLobuView : public CView {
 public:
@@ -19,10 +18,6 @@ public:
     CLobuDoc* GetDocument() const { return static_cast<CLobuDoc*>(m_pDocument); }
 
     void OnDraw(CDC* pDC) override;
-    // Records the steps as they happen, then repaints.
-    void OnUpdate(CView* pSender, LPARAM lHint, void* pHint) override;
-    // The steps this view has seen its document take.
-    const CStepHistory& GetStepHistory() const { return m_history; }
     BOOL OnPreparePrinting(CPrintInfo* pInfo) override { return DoPreparePrinting(pInfo); }
     // A print job lets the event loop run while it draws, to see Cancel: no step of
     // a run may change the document under it.
@@ -64,5 +59,4 @@ private:
     std::vector<FPoint> m_cellsCodebook;
     std::int32_t m_nCellsWidth = -1;
     std::int32_t m_nCellsHeight = -1;
-    CStepHistory m_history;
 };

@@ -8,6 +8,7 @@
 #include "experiment/lobuDoc.h"
 #include "framework/qt/SvgDC.h"
 #include "framework/qt/ViewWnd.h"
+#include "view/StepHistory.h"
 #include "view/lobuView.h"
 #include "view/qt/GifWriter.h"
 
@@ -111,7 +112,7 @@ bool EncodeAnimation(CLobuView& view, int nFrameMs, std::string& contents, std::
         why = "no step has been taken yet";
         return false;
     }
-    if (!view.GetStepHistory().Covers(*pDoc)) {
+    if (!CStepHistory::Covers(*pDoc)) {
         why = "the steps before this experiment was opened are not known";
         return false;
     }
@@ -128,7 +129,7 @@ bool EncodeAnimation(CLobuView& view, int nFrameMs, std::string& contents, std::
         replay.AddView(&replayView);
         CGifWriter gif(nFrameMs);
         bool bFrames = true;
-        view.GetStepHistory().Replay(*pDoc, replay, [&] {
+        CStepHistory::Replay(*pDoc, replay, [&] {
             QImage frame;
             bFrames = PaintPicture(replayView, frame, why) && gif.AddFrame(frame, why);
             return bFrames;
