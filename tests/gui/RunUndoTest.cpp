@@ -226,10 +226,7 @@ void RunUndoTest::menuItemPrompts() {
         {kRunItem, "Run the steps one after another, or pause the run"},
     };
     for (const auto& [item, prompt] : rows) {
-        QAction* pItem = nullptr;
-        for (QAction* a : pMenu->actions())
-            if (a->text() == item)
-                pItem = a;
+        QAction* pItem = app.ItemOf(pMenu, item);
         QVERIFY(pItem);
         pMenu->setActiveAction(pItem);
         QCOMPARE(app.StatusText(), prompt);

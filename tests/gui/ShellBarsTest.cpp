@@ -168,10 +168,7 @@ void ShellBarsTest::menuItemPrompts() {
     QVERIFY(pMenu);
     app.Frame()->menuBar()->setActiveAction(pMenu->menuAction());
     QTRY_VERIFY(pMenu->isVisible());
-    QAction* pItem = nullptr;
-    for (QAction* a : pMenu->actions())
-        if (a->text() == item)
-            pItem = a;
+    QAction* pItem = app.ItemOf(pMenu, item);
     QVERIFY(pItem);
     pMenu->setActiveAction(pItem);
     QCOMPARE(app.StatusText(), prompt);

@@ -99,6 +99,10 @@ public:
             return nullptr;
         emit pMenu->aboutToShow();
         emit pMenu->aboutToHide();
+        return ItemOf(pMenu, item);
+    }
+    // The item of an open menu by its text.
+    static QAction* ItemOf(QMenu* pMenu, const QString& item) {
         for (QAction* a : pMenu->actions())
             if (a->text() == item)
                 return a;
