@@ -77,16 +77,7 @@ struct SingleSearch {
     // without taking the root.
     double rejectSq = kAboveSentinel;
 
-    // d is a distance: finite, not negative and at most the sentinel, so the next
-    // float up is the next bit pattern. With next that float, next * next is exact
-    // in double (24-bit significand squared, at most 1e10, at least 2^-298), and the
-    // double root is correctly rounded, hence monotone: a sum above next * next has
-    // a root of at least next, which rounds to single as at least next > d. No
-    // margin is needed, and none is taken.
-    static double Above(float d) {
-        const double next = std::bit_cast<float>(std::bit_cast<std::uint32_t>(d) + 1u);
-        return next * next;
-    }
+    static double Above(float d) { return SquareAbove(d); }
     static inline const double kAboveSentinel = Above(kSingleSentinel);
 
     // Could something at least this far, with an index of at least nMinIndex, win?

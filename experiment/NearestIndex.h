@@ -2,6 +2,7 @@
 // the step would answer, bit for bit, without comparing every point with every entry.
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -26,6 +27,17 @@ inline double DoubleDistance(float px, float py, float cx, float cy) {
     const double dx = static_cast<double>(px) - static_cast<double>(cx);
     const double dy = static_cast<double>(py) - static_cast<double>(cy);
     return std::sqrt(dx * dx + dy * dy);
+}
+
+// The sum of squares above which a single-precision distance rounds above d (a
+// distance: finite, not negative, at most the sentinel). With next the float after
+// d, next * next is exact in double (a 24-bit significand squared, at most 1e10, at
+// least 2^-298), and the double root is correctly rounded, hence monotone: a sum
+// above next * next has a root of at least next, which rounds to single as at least
+// next > d. No margin is needed.
+inline double SquareAbove(float d) {
+    const double next = std::bit_cast<float>(std::bit_cast<std::uint32_t>(d) + 1u);
+    return next * next;
 }
 
 // Sentinels of the searches: nothing at this distance or beyond is ever picked.
@@ -70,6 +82,37 @@ public:
     void MarkStayed(const std::uint8_t* pGone);
     double NearestSquareOfStayed(float x, float y, double boundSq) const;
     double NearestSquare(float x, float y, double boundSq) const;
+
+    // Calls f(x, y, k) for every entry kept whose position lies in [x0, x1] x [y0, y1],
+    // and for some others near it; declines (false, calling nothing) where that
+    // would take more than nMaxCells cells. Entries no search picks (not finite, or
+    // on the position of a lower entry in a crowded cell) may be left out.
+    template <class F>
+    bool ForEachNear(double x0, double x1, double y0, double y1, std::int64_t nMaxCells, F&& f) const {
+        if (m_bFlat) {
+            for (std::int32_t k = 0; k < m_nEntries; ++k) {
+                const float x = m_flatX[static_cast<std::size_t>(k)],
+                            y = m_flatY[static_cast<std::size_t>(k)];
+                if (std::isfinite(x) && std::isfinite(y))
+                    f(x, y, k);
+            }
+            return true;
+        }
+        if (m_nCols == 0)
+            return true;
+        const std::int32_t c0 = ColumnOf(x0), c1 = ColumnOf(x1), r0 = RowOf(y0), r1 = RowOf(y1);
+        if (static_cast<std::int64_t>(c1 - c0 + 1) * (r1 - r0 + 1) > nMaxCells)
+            return false;
+        for (std::int32_t row = r0; row <= r1; ++row)
+            for (std::int32_t col = c0; col <= c1; ++col) {
+                const std::size_t cell = static_cast<std::size_t>(row) * static_cast<std::size_t>(m_nCols) +
+                                         static_cast<std::size_t>(col);
+                const Entry* p = m_entries.data() + m_first[cell];
+                for (std::int32_t i = 0, n = m_count[cell]; i < n; ++i)
+                    f(p[i].x, p[i].y, p[i].k);
+            }
+        return true;
+    }
 
     std::int32_t GetEntryCount() const { return m_nEntries; }
     // Entries kept: coincident entries in crowded cells are kept once, with their

@@ -50,15 +50,36 @@ void CStepSearch::Assign(std::vector<FPoint>& points, const FPoint* pCodebook, s
     m_index.Build(pCodebook, nEntries);
     m_bIndexed = true;
     FPoint* const pPoints = points.data();
-    CStepThreads::Shared().For(
-        points.size(), CStepThreads::ThreadsFor(points.size()), [&](std::size_t b, std::size_t e) {
+    const int nThreads = CStepThreads::ThreadsFor(points.size());
+    const std::int32_t nCells = CCellLists::CellsFor(points.size(), nEntries);
+    if (nCells > 0 && PointsBox(points, nThreads)) {
+        CCellLists lists(m_pMemory);
+        lists.Build(m_index, pCodebook, CCellLists::Rule::Single, m_box, nCells, nThreads);
+        CStepThreads::Shared().For(points.size(), nThreads, [&](std::size_t b, std::size_t e) {
             for (std::size_t i = b; i < e; ++i) {
                 FPoint& p = pPoints[i];
-                const std::int32_t k = m_index.FindNearest(p.x, p.y, p.nCentroid, p.nCentroid + nHalf);
+                const std::int32_t k = lists.FindNearest(p.x, p.y, p.nCentroid, p.nCentroid + nHalf);
                 if (k >= 0)
                     p.nCentroid = k;
             }
         });
+        return;
+    }
+    CStepThreads::Shared().For(points.size(), nThreads, [&](std::size_t b, std::size_t e) {
+        for (std::size_t i = b; i < e; ++i) {
+            FPoint& p = pPoints[i];
+            const std::int32_t k = m_index.FindNearest(p.x, p.y, p.nCentroid, p.nCentroid + nHalf);
+            if (k >= 0)
+                p.nCentroid = k;
+        }
+    });
+}
+
+bool CStepSearch::PointsBox(const std::vector<FPoint>& points, int nThreads) {
+    if (m_boxState == BoxState::Unknown)
+        m_boxState = CCellLists::BoxOf(points.data(), points.size(), nThreads, m_box) ? BoxState::Known
+                                                                                      : BoxState::None;
+    return m_boxState == BoxState::Known;
 }
 
 void CStepSearch::SetMoved(CStepArray<std::uint8_t> moved) {
@@ -79,9 +100,18 @@ double CStepSearch::TotalError(const std::vector<FPoint>& points, const FPoint* 
     m_bIndexed = false;
     CNearestIndex index(m_pMemory);
     index.Build(pCodebook, nEntries);
-    // The entry a point was just assigned to is most often still its nearest.
     const FPoint* const pPoints = points.data();
-    return SumInOrder(points.size(), CStepThreads::ThreadsFor(points.size()), m_pMemory, [&](std::size_t i) {
+    const int nThreads = CStepThreads::ThreadsFor(points.size());
+    const std::int32_t nCells = CCellLists::CellsFor(points.size(), nEntries);
+    if (nCells > 0 && PointsBox(points, nThreads)) {
+        CCellLists lists(m_pMemory);
+        lists.Build(index, pCodebook, CCellLists::Rule::Double, m_box, nCells, nThreads);
+        return SumInOrder(points.size(), nThreads, m_pMemory, [&](std::size_t i) {
+            return lists.NearestDistance(pPoints[i].x, pPoints[i].y, pPoints[i].nCentroid);
+        });
+    }
+    // The entry a point was just assigned to is most often still its nearest.
+    return SumInOrder(points.size(), nThreads, m_pMemory, [&](std::size_t i) {
         return index.NearestDistance(pPoints[i].x, pPoints[i].y, pPoints[i].nCentroid);
     });
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "experiment/CellLists.h"
 #include "experiment/FPoint.h"
 #include "experiment/NearestIndex.h"
 #include "experiment/StepMemory.h"
@@ -42,6 +43,8 @@ public:
     double TotalError(const std::vector<FPoint>& points, const FPoint* pCodebook, std::int32_t nEntries);
 
 private:
+    // The points' box, measured once a step; false when no point is finite.
+    bool PointsBox(const std::vector<FPoint>& points, int nThreads);
     bool ErrorFromAssignmentIndex(const std::vector<FPoint>& points, const FPoint* pCodebook,
                                   std::int32_t nEntries, double& dTotal);
 
@@ -51,4 +54,6 @@ private:
     CNearestIndex m_index;
     bool m_bIndexed = false;
     CStepArray<std::uint8_t> m_moved;
+    enum class BoxState { Unknown, None, Known } m_boxState = BoxState::Unknown;
+    CCellLists::CBox m_box{};
 };

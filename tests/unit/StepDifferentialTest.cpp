@@ -160,6 +160,41 @@ TEST(StepDifferentialTest, AdversarialPointSetsMatchTheSearchesAsWritten) {
     }
 }
 
+// Many points over few entries, where the searches go through lists of the entries
+// near each cell of the points' box: uniform, a lattice of ties, clusters with far
+// and infinite points.
+TEST(StepDifferentialTest, ManyPointsOverFewEntriesMatchTheSearchesAsWritten) {
+    const std::uint32_t nSeed = 20261217;
+    std::cout << "seed " << nSeed << "\n";
+    std::mt19937 rng(nSeed);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const int n = 40000;
+    std::vector<FPoint> uniform, lattice, clusters;
+    for (int i = 0; i < n; ++i) {
+        uniform.push_back({unit(rng) * 1000, unit(rng) * 700, 0});
+        lattice.push_back({static_cast<float>(rng() % 60), static_cast<float>(rng() % 40), 0});
+        clusters.push_back({(i % 3) * 400.0f + unit(rng) * 5, (i % 2) * 300.0f + unit(rng), 0});
+    }
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const auto& far :
+         {FPoint{3e38f, 1, 0}, FPoint{-1e30f, -1e30f, 0}, FPoint{inf, 1, 0}, FPoint{1, -inf, 0}})
+        clusters[rng() % n] = far;
+    struct Case {
+        const char* name;
+        const std::vector<FPoint>& points;
+    };
+    for (const Case& c : {Case{"uniform", uniform}, Case{"lattice", lattice}, Case{"clusters", clusters}}) {
+        CTestHosts hosts;
+        SeedRandom(nSeed);
+        auto reference = MakeDoc(c.points, 1000, 700);
+        auto indexed = MakeDoc(c.points, 1000, 700);
+        SCOPED_TRACE(c.name);
+        StepBoth(*reference, *indexed, 11);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
 // Many small random experiments: the bulk of the differential evidence.
 TEST(StepDifferentialTest, HundredsOfSmallRandomExperiments) {
     std::mt19937 rng(2026);

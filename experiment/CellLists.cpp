@@ -1,0 +1,455 @@
+#include "experiment/CellLists.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "experiment/StepThreads.h"
+
+#if defined(__SSE2__) && !defined(LOBU_SCALAR)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Cells per entry, and points per cell at the least: a list costs about what a
+// search of the index costs, so it must serve many points.
+constexpr std::int32_t kCellsPerEntry = 8;
+constexpr std::size_t kPointsPerCell = 32;
+// Lists pay only where points outnumber entries by this much.
+constexpr std::size_t kPointsPerEntry = 32;
+constexpr std::int32_t kMaxSide = 1 << 14;
+// Index cells looked at for one list, at most.
+constexpr std::int64_t kMaxIndexCells = 256;
+// Entries considered for one list, at most, before the least far bound is known.
+constexpr std::size_t kMaxGathered = 256;
+
+// Floats in their order as unsigned integers: consecutive floats, consecutive keys.
+std::uint32_t KeyOf(float f) {
+    const auto b = std::bit_cast<std::uint32_t>(f);
+    return (b & 0x80000000u) ? ~b : b | 0x80000000u;
+}
+
+float FloatOf(std::uint32_t key) {
+    return std::bit_cast<float>((key & 0x80000000u) ? key & 0x7FFFFFFFu : ~key);
+}
+
+// How near and how far a cell's points can be from an entry, in the rule's own
+// measure: the single-precision distance for the assignment, the double sum of
+// squares for the error. Every rounding on the way is monotone, so for each point
+// p of [x0, x1] x [y0, y1] the measure of p and the entry lies between the two.
+struct SingleMeasure {
+    using Value = float;
+    static float Gap(float lo, float hi, float e) {
+        if (e < lo)
+            return lo - e;
+        if (e > hi)
+            return e - hi;
+        return 0.0f;
+    }
+    static float Far(float lo, float hi, float e) { return std::max(std::fabs(lo - e), std::fabs(hi - e)); }
+    static float Of(float gx, float gy) { return SingleDistance(gx, gy, 0.0f, 0.0f); }
+    static double Radius(float v) { return v; }
+};
+
+struct DoubleMeasure {
+    using Value = double;
+    static double Gap(float lo, float hi, float e) {
+        if (e < lo)
+            return static_cast<double>(lo) - static_cast<double>(e);
+        if (e > hi)
+            return static_cast<double>(e) - static_cast<double>(hi);
+        return 0.0;
+    }
+    static double Far(float lo, float hi, float e) {
+        return std::max(std::fabs(static_cast<double>(lo) - static_cast<double>(e)),
+                        std::fabs(static_cast<double>(hi) - static_cast<double>(e)));
+    }
+    static double Of(double gx, double gy) { return gx * gx + gy * gy; }
+    static double Radius(double v) { return std::sqrt(v); }
+};
+
+// Sums below this have a root that rounds to single well below the sentinel
+// (by more than a relative 2^-21, some 6 floats at 100000).
+constexpr double kFastBelow = kSquareSentinel * (1.0 - 0x1p-20);
+
+struct CCandidate {
+    float x, y;
+    std::int32_t k;
+};
+
+struct CGathered {
+    float x, y;
+    std::int32_t k;
+    double near, far;
+};
+
+// The entries that can be nearest to some point of the cell [x0, x1] x [y0, y1]:
+// those no nearer than the least far bound of any entry. Each point's nearest entry
+// is at most that far from it, and every other entry is farther. In index order;
+// false when the list would be long or the index declines.
+template <class M>
+bool ListFor(const CNearestIndex& index, const FPoint* pEntries, float x0, float x1, float y0, float y1,
+             std::vector<CGathered>& gathered, std::vector<CCandidate>& out) {
+    const float cx = static_cast<float>((static_cast<double>(x0) + static_cast<double>(x1)) / 2);
+    const float cy = static_cast<float>((static_cast<double>(y0) + static_cast<double>(y1)) / 2);
+    const std::int32_t k0 = index.FindNearest(cx, cy);
+    if (k0 < 0)
+        return false;
+    const FPoint& e0 = pEntries[k0];
+    const typename M::Value bound =
+        M::Of(M::Far(x0, x1, e0.x), M::Far(y0, y1, e0.y));
+    // An entry within the bound has coordinate gaps within it, up to the rounding of
+    // the gaps (a relative 2^-24) and of the square's corners in double: the margin
+    // covers both, as the index's own scans do.
+    constexpr double kMargin = 1e-6;
+    const double r = M::Radius(bound) * (1.0 + kMargin) +
+                     (std::max(std::fabs(static_cast<double>(x0)), std::fabs(static_cast<double>(x1))) +
+                      std::max(std::fabs(static_cast<double>(y0)), std::fabs(static_cast<double>(y1)))) *
+                         kMargin;
+    if (!(r < std::numeric_limits<double>::infinity()))
+        return false;
+    gathered.clear();
+    bool bLong = false;
+    const bool bAnswered = index.ForEachNear(
+        static_cast<double>(x0) - r, static_cast<double>(x1) + r, static_cast<double>(y0) - r,
+        static_cast<double>(y1) + r, kMaxIndexCells, [&](float x, float y, std::int32_t k) {
+            const double near = M::Of(M::Gap(x0, x1, x), M::Gap(y0, y1, y));
+            if (!(near <= static_cast<double>(bound)))
+                return;
+            if (gathered.size() == kMaxGathered) {
+                bLong = true;
+                return;
+            }
+            gathered.push_back({x, y, k, near, static_cast<double>(M::Of(M::Far(x0, x1, x), M::Far(y0, y1, y)))});
+        });
+    if (!bAnswered || bLong)
+        return false;
+    double least = static_cast<double>(bound);
+    for (const CGathered& g : gathered)
+        least = std::min(least, g.far);
+    out.clear();
+    for (const CGathered& g : gathered) {
+        if (!(g.near <= least))
+            continue;
+        if (out.size() == static_cast<std::size_t>(CCellLists::kMaxList))
+            return false;
+        out.push_back({g.x, g.y, g.k});
+    }
+    std::sort(out.begin(), out.end(), [](const CCandidate& a, const CCandidate& b) { return a.k < b.k; });
+    return true;
+}
+
+// Smallest float of [lo, hi] whose band is at least band, by the bands' order; the
+// float after hi where there is none.
+template <class BandOf> std::uint32_t FirstKeyOfBand(float lo, float hi, std::int32_t band, BandOf bandOf) {
+    std::uint32_t a = KeyOf(lo), b = KeyOf(hi) + 1;
+    while (a < b) {
+        const std::uint32_t m = a + (b - a) / 2;
+        if (bandOf(FloatOf(m)) >= band)
+            b = m;
+        else
+            a = m + 1;
+    }
+    return a;
+}
+
+// Each band's floats as [low, high]; an empty band has low above high.
+template <class BandOf>
+void BandBounds(float lo, float hi, std::int32_t nBands, BandOf bandOf, std::vector<float>& low,
+                std::vector<float>& high) {
+    std::vector<std::uint32_t> first(static_cast<std::size_t>(nBands) + 1);
+    first[0] = KeyOf(lo);
+    for (std::int32_t b = 1; b < nBands; ++b)
+        first[static_cast<std::size_t>(b)] = FirstKeyOfBand(lo, hi, b, bandOf);
+    first[static_cast<std::size_t>(nBands)] = KeyOf(hi) + 1;
+    low.assign(static_cast<std::size_t>(nBands), 0.0f);
+    high.assign(static_cast<std::size_t>(nBands), 0.0f);
+    for (std::size_t b = 0; b < static_cast<std::size_t>(nBands); ++b) {
+        if (first[b] >= first[b + 1]) {
+            low[b] = std::numeric_limits<float>::infinity();
+            high[b] = -std::numeric_limits<float>::infinity();
+            continue;
+        }
+        low[b] = FloatOf(first[b]);
+        high[b] = FloatOf(first[b + 1] - 1);
+    }
+}
+
+} // namespace
+
+bool CCellLists::BoxOf(const FPoint* pPoints, std::size_t nPoints, int nThreads, CBox& box) {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    constexpr std::size_t kChunk = std::size_t(1) << 16;
+    const std::size_t nChunks = (nPoints + kChunk - 1) / kChunk;
+    std::vector<CBox> boxes(nChunks, CBox{kInf, -kInf, kInf, -kInf});
+    CStepThreads::Shared().For(nChunks, nThreads, [&](std::size_t b, std::size_t e) {
+        for (; b < e; ++b) {
+            const std::size_t begin = b * kChunk, end = std::min(nPoints, (b + 1) * kChunk);
+            // Most data is finite: then a pass without a branch per point (NaN or
+            // infinity anywhere makes the bits' test fail, and the careful pass runs).
+            CBox c = boxes[b];
+            std::uint32_t nAllFinite = 1;
+            for (std::size_t i = begin; i < end; ++i) {
+                const float x = pPoints[i].x, y = pPoints[i].y;
+                c.minX = x < c.minX ? x : c.minX;
+                c.maxX = x > c.maxX ? x : c.maxX;
+                c.minY = y < c.minY ? y : c.minY;
+                c.maxY = y > c.maxY ? y : c.maxY;
+                nAllFinite &= static_cast<std::uint32_t>((std::bit_cast<std::uint32_t>(x) & 0x7F800000u) != 0x7F800000u) &
+                              static_cast<std::uint32_t>((std::bit_cast<std::uint32_t>(y) & 0x7F800000u) != 0x7F800000u);
+            }
+            if (!nAllFinite) {
+                c = boxes[b];
+                for (std::size_t i = begin; i < end; ++i) {
+                    const float x = pPoints[i].x, y = pPoints[i].y;
+                    if (!std::isfinite(x) || !std::isfinite(y))
+                        continue;
+                    c.minX = std::min(c.minX, x);
+                    c.maxX = std::max(c.maxX, x);
+                    c.minY = std::min(c.minY, y);
+                    c.maxY = std::max(c.maxY, y);
+                }
+            }
+            boxes[b] = c;
+        }
+    });
+    box = CBox{kInf, -kInf, kInf, -kInf};
+    for (const CBox& c : boxes) {
+        box.minX = std::min(box.minX, c.minX);
+        box.maxX = std::max(box.maxX, c.maxX);
+        box.minY = std::min(box.minY, c.minY);
+        box.maxY = std::max(box.maxY, c.maxY);
+    }
+    return box.minX <= box.maxX;
+}
+
+std::int32_t CCellLists::CellsFor(std::size_t nPoints, std::int32_t nEntries) {
+    if (nPoints < CStepThreads::kMinPoints || nEntries < 1 ||
+        static_cast<std::size_t>(nEntries) > nPoints / kPointsPerEntry)
+        return 0;
+    const std::size_t nCells = std::min(static_cast<std::size_t>(nEntries) * kCellsPerEntry, nPoints / kPointsPerCell);
+    return static_cast<std::int32_t>(std::max<std::size_t>(nCells, 1));
+}
+
+inline std::int32_t CCellLists::ColumnOf(float x) const {
+    const auto c = static_cast<std::int32_t>((static_cast<double>(x) - static_cast<double>(m_box.minX)) * m_scaleX);
+    return std::min(c, m_nCols - 1);
+}
+
+inline std::int32_t CCellLists::RowOf(float y) const {
+    const auto r = static_cast<std::int32_t>((static_cast<double>(y) - static_cast<double>(m_box.minY)) * m_scaleY);
+    return std::min(r, m_nRows - 1);
+}
+
+// -1 outside the box (and for NaN): there the index answers.
+inline std::int32_t CCellLists::CellOf(float x, float y) const {
+    if (!(x >= m_box.minX && x <= m_box.maxX && y >= m_box.minY && y <= m_box.maxY))
+        return -1;
+    return RowOf(y) * m_nCols + ColumnOf(x);
+}
+
+void CCellLists::Build(const CNearestIndex& index, const FPoint* pEntries, Rule rule, const CBox& box,
+                       std::int32_t nCells, int nThreads) {
+    m_pIndex = &index;
+    m_rule = rule;
+    m_box = box;
+    // The grid's shape follows the box's.
+    const double w = static_cast<double>(box.maxX) - static_cast<double>(box.minX);
+    const double h = static_cast<double>(box.maxY) - static_cast<double>(box.minY);
+    nCells = std::max(nCells, 1);
+    if (!(w > 0.0) && !(h > 0.0)) {
+        m_nCols = m_nRows = 1;
+    } else if (!(h > 0.0)) {
+        m_nCols = std::min(nCells, kMaxSide);
+        m_nRows = 1;
+    } else if (!(w > 0.0)) {
+        m_nCols = 1;
+        m_nRows = std::min(nCells, kMaxSide);
+    } else {
+        const double cols = std::sqrt(static_cast<double>(nCells) * (w / h));
+        m_nCols = static_cast<std::int32_t>(std::clamp(std::round(cols), 1.0, static_cast<double>(kMaxSide)));
+        m_nRows = std::clamp<std::int32_t>(nCells / m_nCols, 1, kMaxSide);
+    }
+    m_scaleX = w > 0.0 ? m_nCols / w : 0.0;
+    m_scaleY = h > 0.0 ? m_nRows / h : 0.0;
+    // Each column's and row's floats, found through the very banding the queries
+    // use: a cell's bounds hold every point that lands in it, whatever the rounding.
+    std::vector<float> colLo, colHi, rowLo, rowHi;
+    BandBounds(box.minX, box.maxX, m_nCols, [this](float x) { return ColumnOf(x); }, colLo, colHi);
+    BandBounds(box.minY, box.maxY, m_nRows, [this](float y) { return RowOf(y); }, rowLo, rowHi);
+
+    const auto nAll = static_cast<std::size_t>(m_nCols) * static_cast<std::size_t>(m_nRows);
+    m_cells.resize(nAll);
+    // Rows of cells are listed apart on the threads, then joined in order.
+    struct CPart {
+        std::vector<CCandidate> list;
+        std::int32_t nUnlisted = 0;
+    };
+    std::vector<CPart> parts(static_cast<std::size_t>(m_nRows));
+    CStepThreads::Shared().For(static_cast<std::size_t>(m_nRows), nThreads, [&](std::size_t b, std::size_t e) {
+        std::vector<CGathered> gathered;
+        std::vector<CCandidate> one;
+        for (; b < e; ++b) {
+            CPart& part = parts[b];
+            for (std::size_t col = 0; col < static_cast<std::size_t>(m_nCols); ++col) {
+                CCell& cell = m_cells[b * static_cast<std::size_t>(m_nCols) + col];
+                const bool bListed =
+                    colLo[col] <= colHi[col] && rowLo[b] <= rowHi[b] &&
+                    (rule == Rule::Single ? ListFor<SingleMeasure>(index, pEntries, colLo[col], colHi[col],
+                                                                   rowLo[b], rowHi[b], gathered, one)
+                                          : ListFor<DoubleMeasure>(index, pEntries, colLo[col], colHi[col],
+                                                                   rowLo[b], rowHi[b], gathered, one));
+                if (!bListed) {
+                    cell = CCell{-1, -1};
+                    ++part.nUnlisted;
+                    continue;
+                }
+                // Padded: a NaN position never measures below anything.
+                const std::size_t nPadded = (one.size() + kGroup - 1) / kGroup * kGroup;
+                cell = CCell{static_cast<std::int32_t>(part.list.size()), static_cast<std::int32_t>(nPadded)};
+                part.list.insert(part.list.end(), one.begin(), one.end());
+                part.list.resize(part.list.size() + (nPadded - one.size()),
+                                 CCandidate{std::numeric_limits<float>::quiet_NaN(),
+                                            std::numeric_limits<float>::quiet_NaN(),
+                                            std::numeric_limits<std::int32_t>::max()});
+            }
+        }
+    });
+    std::size_t nTotal = 0;
+    m_nUnlisted = 0;
+    for (const CPart& part : parts) {
+        nTotal += part.list.size();
+        m_nUnlisted += part.nUnlisted;
+    }
+    m_xy.resize(2 * nTotal);
+    m_k.resize(nTotal);
+    std::size_t nAt = 0;
+    for (std::size_t row = 0; row < parts.size(); ++row) {
+        const CPart& part = parts[row];
+        for (std::size_t col = 0; col < static_cast<std::size_t>(m_nCols); ++col) {
+            CCell& cell = m_cells[row * static_cast<std::size_t>(m_nCols) + col];
+            if (cell.nCount >= 0)
+                cell.nFirst += static_cast<std::int32_t>(nAt);
+        }
+        for (const CCandidate& c : part.list) {
+            const std::size_t nGroupAt = nAt / kGroup * 2 * kGroup, nLane = nAt % kGroup;
+            m_xy[nGroupAt + nLane] = c.x;
+            m_xy[nGroupAt + kGroup + nLane] = c.y;
+            m_k[nAt] = c.k;
+            ++nAt;
+        }
+    }
+}
+
+std::int32_t CCellLists::FindNearest(float x, float y, std::int32_t nHint1, std::int32_t nHint2) const {
+    const std::int32_t nCell = CellOf(x, y);
+    if (nCell < 0 || m_cells[static_cast<std::size_t>(nCell)].nCount < 0)
+        return m_pIndex->FindNearest(x, y, nHint1, nHint2);
+    const CCell cell = m_cells[static_cast<std::size_t>(nCell)];
+    const float* const pXY = m_xy.data() + 2 * static_cast<std::size_t>(cell.nFirst);
+    const auto n = static_cast<std::size_t>(cell.nCount);
+    alignas(16) double sums[kMaxList + kGroup];
+    double least = std::numeric_limits<double>::infinity();
+#if defined(__SSE2__) && !defined(LOBU_SCALAR)
+    // The assignment's operations lane by lane: float differences widened exactly
+    // to double, then squares and sum in double.
+    const __m128 px = _mm_set1_ps(x), py = _mm_set1_ps(y);
+    __m128d leastLo = _mm_set1_pd(least), leastHi = leastLo;
+    for (std::size_t k = 0; k < n; k += kGroup) {
+        const __m128 dx = _mm_sub_ps(px, _mm_loadu_ps(pXY + 2 * k));
+        const __m128 dy = _mm_sub_ps(py, _mm_loadu_ps(pXY + 2 * k + kGroup));
+        const __m128d dxLo = _mm_cvtps_pd(dx), dyLo = _mm_cvtps_pd(dy);
+        const __m128d dxHi = _mm_cvtps_pd(_mm_movehl_ps(dx, dx)), dyHi = _mm_cvtps_pd(_mm_movehl_ps(dy, dy));
+        const __m128d sqLo = _mm_add_pd(_mm_mul_pd(dxLo, dxLo), _mm_mul_pd(dyLo, dyLo));
+        const __m128d sqHi = _mm_add_pd(_mm_mul_pd(dxHi, dxHi), _mm_mul_pd(dyHi, dyHi));
+        _mm_store_pd(sums + k, sqLo);
+        _mm_store_pd(sums + k + 2, sqHi);
+        // minpd keeps its second operand when the first is NaN.
+        leastLo = _mm_min_pd(sqLo, leastLo);
+        leastHi = _mm_min_pd(sqHi, leastHi);
+    }
+    double lanes[4];
+    _mm_storeu_pd(lanes, leastLo);
+    _mm_storeu_pd(lanes + 2, leastHi);
+    for (const double v : lanes)
+        least = v < least ? v : least;
+#else
+    for (std::size_t k = 0; k < n; ++k) {
+        const float dx = x - pXY[k / kGroup * 2 * kGroup + k % kGroup];
+        const float dy = y - pXY[k / kGroup * 2 * kGroup + kGroup + k % kGroup];
+        sums[k] = static_cast<double>(dx) * static_cast<double>(dx) + static_cast<double>(dy) * static_cast<double>(dy);
+        least = sums[k] < least ? sums[k] : least;
+    }
+#endif
+    // The root rounded to single is monotone in the sum: the least distance is the
+    // least sum's, and the lowest index at it the first in the list that rounds to
+    // it. A sum that rounds alike is below least (1 + 2^-21): the root's two
+    // roundings and the next float up widen least's root by less than a relative
+    // 2^-22. So where the first sum up to least (1 + 2^-20) is least itself, and
+    // least is well below the sentinel's square, that entry is the answer, with
+    // no root taken.
+    if (least < kFastBelow) {
+        const double near = least * (1.0 + 0x1p-20);
+        // Which sums are that near, as bits, without a branch on any of them.
+        std::uint64_t nNear = 0;
+#if defined(__SSE2__) && !defined(LOBU_SCALAR)
+        const __m128d nearV = _mm_set1_pd(near);
+        for (std::size_t k = 0; k < n; k += 2)
+            nNear |= static_cast<std::uint64_t>(_mm_movemask_pd(_mm_cmple_pd(_mm_load_pd(sums + k), nearV))) << k;
+#else
+        for (std::size_t k = 0; k < n; ++k)
+            nNear |= static_cast<std::uint64_t>(sums[k] <= near) << k;
+#endif
+        const auto k = static_cast<std::size_t>(std::countr_zero(nNear));
+        if (k < n && sums[k] == least)
+            return m_k[static_cast<std::size_t>(cell.nFirst) + k];
+    }
+    const float best = static_cast<float>(std::sqrt(least));
+    if (!(best < kSingleSentinel))
+        return -1;
+    const double rejectSq = SquareAbove(best);
+    for (std::size_t k = 0; k < n; ++k)
+        if (sums[k] <= rejectSq && (sums[k] == least || static_cast<float>(std::sqrt(sums[k])) == best))
+            return m_k[static_cast<std::size_t>(cell.nFirst) + k];
+    return -1; // not reached: the least sum's entry rounds to best
+}
+
+double CCellLists::NearestDistance(float x, float y, std::int32_t nHint) const {
+    const std::int32_t nCell = CellOf(x, y);
+    if (nCell < 0 || m_cells[static_cast<std::size_t>(nCell)].nCount < 0)
+        return m_pIndex->NearestDistance(x, y, nHint);
+    const CCell cell = m_cells[static_cast<std::size_t>(nCell)];
+    const float* const pXY = m_xy.data() + 2 * static_cast<std::size_t>(cell.nFirst);
+    const auto n = static_cast<std::size_t>(cell.nCount);
+    double least = kSquareSentinel;
+#if defined(__SSE2__) && !defined(LOBU_SCALAR)
+    const __m128d px = _mm_set1_pd(x), py = _mm_set1_pd(y);
+    __m128d leastLo = _mm_set1_pd(least), leastHi = leastLo;
+    for (std::size_t k = 0; k < n; k += kGroup) {
+        const __m128 cx = _mm_loadu_ps(pXY + 2 * k), cy = _mm_loadu_ps(pXY + 2 * k + kGroup);
+        const __m128d dxLo = _mm_sub_pd(px, _mm_cvtps_pd(cx)), dyLo = _mm_sub_pd(py, _mm_cvtps_pd(cy));
+        const __m128d dxHi = _mm_sub_pd(px, _mm_cvtps_pd(_mm_movehl_ps(cx, cx)));
+        const __m128d dyHi = _mm_sub_pd(py, _mm_cvtps_pd(_mm_movehl_ps(cy, cy)));
+        leastLo = _mm_min_pd(_mm_add_pd(_mm_mul_pd(dxLo, dxLo), _mm_mul_pd(dyLo, dyLo)), leastLo);
+        leastHi = _mm_min_pd(_mm_add_pd(_mm_mul_pd(dxHi, dxHi), _mm_mul_pd(dyHi, dyHi)), leastHi);
+    }
+    double lanes[4];
+    _mm_storeu_pd(lanes, leastLo);
+    _mm_storeu_pd(lanes + 2, leastHi);
+    for (const double v : lanes)
+        least = v < least ? v : least;
+#else
+    for (std::size_t k = 0; k < n; ++k) {
+        const double dx = static_cast<double>(x) - static_cast<double>(pXY[k / kGroup * 2 * kGroup + k % kGroup]);
+        const double dy =
+            static_cast<double>(y) - static_cast<double>(pXY[k / kGroup * 2 * kGroup + kGroup + k % kGroup]);
+        const double sq = dx * dx + dy * dy;
+        least = sq < least ? sq : least;
+    }
+#endif
+    // A root of 100000 or more never counts.
+    return std::min(std::sqrt(least), kDoubleSentinel);
+}

@@ -1,0 +1,73 @@
+// Many points, few entries: a grid over the points' box whose every cell lists the
+// entries that can be nearest to some point of it. A point then measures its
+// cell's few entries, several at a time, instead of searching the index; a step of
+// a million points asks some two million such questions of a few thousand entries.
+#pragma once
+
+#include <cstdint>
+
+#include "experiment/FPoint.h"
+#include "experiment/NearestIndex.h"
+#include "experiment/StepMemory.h"
+
+class CCellLists {
+public:
+    // Which distance the lists are made for: the assignment's (single precision,
+    // ties to the lowest index) or the error's (double precision).
+    enum class Rule { Single, Double };
+    // The points' box: finite bounds, min at most max.
+    struct CBox {
+        float minX, maxX, minY, maxY;
+    };
+    // The finite points' box; false when no point is finite.
+    static bool BoxOf(const FPoint* pPoints, std::size_t nPoints, int nThreads, CBox& box);
+    // Whether lists pay for so many points over so many entries, and for how many cells.
+    static std::int32_t CellsFor(std::size_t nPoints, std::int32_t nEntries);
+
+    // Lists kept in pMemory when given; it must outlive them.
+    explicit CCellLists(CStepMemory* pMemory = nullptr)
+        : m_cells(CStepAllocator<CCell>(pMemory)), m_xy(CStepAllocator<float>(pMemory)),
+          m_k(CStepAllocator<std::int32_t>(pMemory)) {}
+
+    // Lists for about nCells cells over box, of the entries index holds (built over
+    // pEntries, unchanged since). index must outlive the lists: points outside the
+    // box, and those in a cell whose list would be long, are its to answer.
+    void Build(const CNearestIndex& index, const FPoint* pEntries, Rule rule, const CBox& box,
+               std::int32_t nCells, int nThreads);
+
+    // As CNearestIndex::FindNearest (lists made for Rule::Single).
+    std::int32_t FindNearest(float x, float y, std::int32_t nHint1 = -1, std::int32_t nHint2 = -1) const;
+    // As CNearestIndex::NearestDistance (lists made for Rule::Double).
+    double NearestDistance(float x, float y, std::int32_t nHint = -1) const;
+
+    // For tests: the cells, and those left to the index.
+    std::int32_t GetCellCount() const { return m_nCols * m_nRows; }
+    std::int32_t GetUnlistedCount() const { return m_nUnlisted; }
+
+    // A list is never longer than this; a cell that would need more is the index's.
+    static constexpr std::int32_t kMaxList = 32;
+    // Lists are padded to whole groups of this many, with entries that never win.
+    static constexpr std::int32_t kGroup = 4;
+
+private:
+    std::int32_t CellOf(float x, float y) const;
+    std::int32_t ColumnOf(float x) const;
+    std::int32_t RowOf(float y) const;
+
+    const CNearestIndex* m_pIndex = nullptr;
+    Rule m_rule = Rule::Single;
+    CBox m_box{};
+    std::int32_t m_nCols = 0, m_nRows = 0;
+    double m_scaleX = 0, m_scaleY = 0;
+    std::int32_t m_nUnlisted = 0;
+    // Per cell, where its list starts in the arrays below and its length (padded);
+    // -1 for a cell left to the index.
+    struct CCell {
+        std::int32_t nFirst, nCount;
+    };
+    CStepArray<CCell> m_cells;
+    // The lists: each in index order, padded with NaN positions. Positions by
+    // groups, the group's x then its y, so that a group is one load of each.
+    CStepArray<float> m_xy;
+    CStepArray<std::int32_t> m_k;
+};

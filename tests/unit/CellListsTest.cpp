@@ -1,0 +1,164 @@
+// The cell lists give what the searches as written give, bit for bit: the entry
+// of the assignment (ties to the lowest index, nothing at the sentinel) and the
+// distance of the error, on sets made to catch them out.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <iostream>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "experiment/CellLists.h"
+#include "experiment/NearestIndex.h"
+#include "experiment/StepThreads.h"
+
+namespace {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+struct Case {
+    const char* name;
+    std::vector<FPoint> entries;
+    std::vector<FPoint> queries; // the points: the box is theirs
+    std::int32_t nCells;
+    // Cells left to the index: 0 none, 1 some (the set is made for it), -1 either.
+    int nUnlisted = 0;
+};
+
+// Lists over the queries' box, both rules, compared with the exhaustive searches
+// at every query, and at queries outside the box, which the index answers.
+void ExpectExact(const Case& c, int nThreads) {
+    SCOPED_TRACE(testing::Message() << c.name << ", " << nThreads << " threads");
+    const auto nEntries = static_cast<std::int32_t>(c.entries.size());
+    CNearestIndex index;
+    index.Build(c.entries.data(), nEntries);
+    CCellLists::CBox box{};
+    ASSERT_TRUE(CCellLists::BoxOf(c.queries.data(), c.queries.size(), nThreads, box));
+    CCellLists single, dbl;
+    single.Build(index, c.entries.data(), CCellLists::Rule::Single, box, c.nCells, nThreads);
+    dbl.Build(index, c.entries.data(), CCellLists::Rule::Double, box, c.nCells, nThreads);
+    if (c.nUnlisted == 1) {
+        EXPECT_GT(single.GetUnlistedCount() + dbl.GetUnlistedCount(), 0);
+    } else if (c.nUnlisted == 0) {
+        EXPECT_EQ(single.GetUnlistedCount() + dbl.GetUnlistedCount(), 0);
+    }
+    std::vector<FPoint> queries = c.queries;
+    for (const FPoint& q : std::vector<FPoint>{{box.minX - 1, box.minY, 0},
+                                               {box.maxX, box.maxY + 1, 0},
+                                               {kNaN, box.minY, 0},
+                                               {box.minX, kInf, 0},
+                                               {-3e38f, 3e38f, 0}})
+        queries.push_back(q);
+    for (std::size_t i = 0; i < queries.size(); ++i) {
+        const float x = queries[i].x, y = queries[i].y;
+        const std::int32_t k = ExhaustiveNearest(c.entries.data(), nEntries, x, y);
+        ASSERT_EQ(single.FindNearest(x, y), k) << "query " << i << " (" << x << ", " << y << ")";
+        // A hint, right or wrong, changes nothing.
+        ASSERT_EQ(single.FindNearest(x, y, static_cast<std::int32_t>(i) % (nEntries + 2) - 1, nEntries), k);
+        const double d = ExhaustiveNearestDistance(c.entries.data(), nEntries, x, y);
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(dbl.NearestDistance(x, y)), std::bit_cast<std::uint64_t>(d))
+            << "query " << i << " (" << x << ", " << y << "): " << dbl.NearestDistance(x, y) << " vs " << d;
+    }
+}
+
+TEST(CellListsTest, AnswerAsTheSearchesAsWritten) {
+    const std::uint32_t nSeed = 20261216;
+    std::cout << "seed " << nSeed << "\n";
+    std::mt19937 rng(nSeed);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    auto uniform = [&](int n, float x0, float y0, float w, float h) {
+        std::vector<FPoint> v;
+        for (int i = 0; i < n; ++i)
+            v.push_back({x0 + unit(rng) * w, y0 + unit(rng) * h, 0});
+        return v;
+    };
+    auto lattice = [&](int n, int side, float step) {
+        std::vector<FPoint> v;
+        for (int i = 0; i < n; ++i)
+            v.push_back({static_cast<float>(rng() % side) * step, static_cast<float>(rng() % side) * step, 0});
+        return v;
+    };
+    // Ties of the rounded single distance between different sums: (d, tiny) and
+    // (d, 0) from the query round alike, and the lower index, the farther in the
+    // sum, wins. Queries at the origin of each pair.
+    auto nearTies = [&](int n) {
+        Case c{"ties of the rounded distance", {}, {}, 4 * n};
+        for (int i = 0; i < n; ++i) {
+            const float qx = static_cast<float>(i % 10) * 50.0f, qy = static_cast<float>(i / 10) * 50.0f;
+            const float d = 10.0f + unit(rng);
+            c.entries.push_back({qx + d, qy + 0.001f, 0});
+            c.entries.push_back({qx + d, qy, 0});
+            c.queries.push_back({qx, qy, 0});
+        }
+        return c;
+    };
+    auto withNonFinite = [&](std::vector<FPoint> v) {
+        const float odd[][2] = {{kNaN, 1}, {1, kInf}, {-kInf, -kInf}, {3e38f, 3e38f}, {-3e38f, 5}};
+        for (std::size_t i = 0; i < std::size(odd); ++i)
+            v[(i * 131) % v.size()] = {odd[i][0], odd[i][1], 0};
+        return v;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"uniform", uniform(2000, 0, 0, 1000, 700), uniform(60000, 0, 0, 1000, 700), 8000});
+    cases.push_back({"few entries, many cells", uniform(5, 0, 0, 1000, 700), uniform(20000, 0, 0, 1000, 700), 400});
+    cases.push_back({"one entry", {{3.5f, 4.25f, 0}}, uniform(5000, 0, 0, 100, 100), 50});
+    {
+        // Exact ties among lattice entries, duplicates at one position, queries on
+        // the lattice and halfway between.
+        Case c{"lattice ties and duplicates", lattice(1500, 30, 1.0f), lattice(30000, 59, 0.5f), 2000};
+        cases.push_back(c);
+    }
+    cases.push_back(nearTies(300));
+    {
+        // Entries outside the points' box; a few far and not finite.
+        Case c{"entries around and beyond the box", withNonFinite(uniform(800, -200, -200, 1400, 1100)),
+               uniform(30000, 0, 0, 1000, 700), 3000};
+        cases.push_back(c);
+    }
+    {
+        // Most entries in one spot, a few far: the far cells' lists would be long.
+        std::vector<FPoint> entries = uniform(700, 500, 500, 0.01f, 0.01f);
+        for (const FPoint& f : uniform(10, 0, 0, 1000, 1000))
+            entries.push_back(f);
+        Case c{"a crowd and a few", entries, uniform(30000, 0, 0, 1000, 1000), 3000, 1};
+        cases.push_back(c);
+    }
+    cases.push_back({"points on a row", uniform(300, 0, 0, 1000, 50), uniform(20000, 0, 25, 1000, 0), 1200});
+    cases.push_back({"points on a column", uniform(300, 0, 0, 50, 1000), uniform(20000, 25, 0, 0, 1000), 1200});
+    cases.push_back({"points on one spot", uniform(300, 0, 0, 50, 50), std::vector<FPoint>(100, {20, 20, 0}), 16});
+    {
+        // Gaps that overflow single precision, and coordinates near the smallest.
+        Case c{"huge coordinates", uniform(200, -3e38f, -3e38f, 3e38f, 3e38f),
+               uniform(20000, -3e38f, -3e38f, 3e38f, 3e38f), 800, -1};
+        c.entries.push_back({3e38f, 3e38f, 0});
+        cases.push_back(c);
+        cases.push_back({"tiny coordinates", uniform(200, 0, 0, 1e-36f, 1e-36f), uniform(20000, 0, 0, 1e-36f, 1e-36f),
+                         800});
+    }
+    {
+        // The sentinel: nothing at 100000 or beyond is picked; just below, it is.
+        Case c{"at the sentinel", {{100000.0f, 0, 0}, {0, 99999.99f, 0}, {-150000.0f, 0, 0}},
+               {{0, 0, 0}, {0, -1, 0}, {-1, 0, 0}, {1, 1, 0}}, 4, -1};
+        cases.push_back(c);
+    }
+    for (const Case& c : cases)
+        for (const int nThreads : {1, 3}) {
+            ExpectExact(c, nThreads);
+            if (HasFatalFailure())
+                return;
+        }
+}
+
+TEST(CellListsTest, PayOnlyForManyPointsOverFewEntries) {
+    EXPECT_EQ(CCellLists::CellsFor(CStepThreads::kMinPoints - 1, 8), 0);
+    EXPECT_EQ(CCellLists::CellsFor(1000000, 0), 0);
+    EXPECT_EQ(CCellLists::CellsFor(1000000, 1000000 / 32 + 1), 0);
+    EXPECT_GT(CCellLists::CellsFor(1000000, 2048), 2048);
+    // Never more cells than a thirty-second of the points: each must serve many.
+    EXPECT_LE(CCellLists::CellsFor(1000000, 30000), 1000000 / 32);
+}
+
+} // namespace
