@@ -99,8 +99,7 @@ bool ListFor(const CNearestIndex& index, const FPoint* pEntries, float x0, float
     if (k0 < 0)
         return false;
     const FPoint& e0 = pEntries[k0];
-    const typename M::Value bound =
-        M::Of(M::Far(x0, x1, e0.x), M::Far(y0, y1, e0.y));
+    const typename M::Value bound = M::Of(M::Far(x0, x1, e0.x), M::Far(y0, y1, e0.y));
     // An entry within the bound has coordinate gaps within it, up to the rounding of
     // the gaps (a relative 2^-24) and of the square's corners in double: the margin
     // covers both, as the index's own scans do.
@@ -123,7 +122,8 @@ bool ListFor(const CNearestIndex& index, const FPoint* pEntries, float x0, float
                 bLong = true;
                 return;
             }
-            gathered.push_back({x, y, k, near, static_cast<double>(M::Of(M::Far(x0, x1, x), M::Far(y0, y1, y)))});
+            gathered.push_back(
+                {x, y, k, near, static_cast<double>(M::Of(M::Far(x0, x1, x), M::Far(y0, y1, y)))});
         });
     if (!bAnswered || bLong)
         return false;
@@ -178,6 +178,15 @@ void BandBounds(float lo, float hi, std::int32_t nBands, BandOf bandOf, std::vec
     }
 }
 
+#if defined(__SSE2__) && !defined(LOBU_SCALAR)
+// The least of four lanes, none of them NaN (each started at a number, and minpd
+// keeps it against a NaN sum).
+inline double LeastLane(__m128d lo, __m128d hi) {
+    const __m128d m = _mm_min_pd(lo, hi);
+    return _mm_cvtsd_f64(_mm_min_sd(m, _mm_unpackhi_pd(m, m)));
+}
+#endif
+
 } // namespace
 
 bool CCellLists::BoxOf(const FPoint* pPoints, std::size_t nPoints, int nThreads, CBox& box) {
@@ -198,8 +207,10 @@ bool CCellLists::BoxOf(const FPoint* pPoints, std::size_t nPoints, int nThreads,
                 c.maxX = x > c.maxX ? x : c.maxX;
                 c.minY = y < c.minY ? y : c.minY;
                 c.maxY = y > c.maxY ? y : c.maxY;
-                nAllFinite &= static_cast<std::uint32_t>((std::bit_cast<std::uint32_t>(x) & 0x7F800000u) != 0x7F800000u) &
-                              static_cast<std::uint32_t>((std::bit_cast<std::uint32_t>(y) & 0x7F800000u) != 0x7F800000u);
+                nAllFinite &= static_cast<std::uint32_t>((std::bit_cast<std::uint32_t>(x) & 0x7F800000u) !=
+                                                         0x7F800000u) &
+                              static_cast<std::uint32_t>((std::bit_cast<std::uint32_t>(y) & 0x7F800000u) !=
+                                                         0x7F800000u);
             }
             if (!nAllFinite) {
                 c = boxes[b];
@@ -230,17 +241,20 @@ std::int32_t CCellLists::CellsFor(std::size_t nPoints, std::int32_t nEntries) {
     if (nPoints < CStepThreads::kMinPoints || nEntries < 1 ||
         static_cast<std::size_t>(nEntries) > nPoints / kPointsPerEntry)
         return 0;
-    const std::size_t nCells = std::min(static_cast<std::size_t>(nEntries) * kCellsPerEntry, nPoints / kPointsPerCell);
+    const std::size_t nCells =
+        std::min(static_cast<std::size_t>(nEntries) * kCellsPerEntry, nPoints / kPointsPerCell);
     return static_cast<std::int32_t>(std::max<std::size_t>(nCells, 1));
 }
 
 inline std::int32_t CCellLists::ColumnOf(float x) const {
-    const auto c = static_cast<std::int32_t>((static_cast<double>(x) - static_cast<double>(m_box.minX)) * m_scaleX);
+    const auto c =
+        static_cast<std::int32_t>((static_cast<double>(x) - static_cast<double>(m_box.minX)) * m_scaleX);
     return std::min(c, m_nCols - 1);
 }
 
 inline std::int32_t CCellLists::RowOf(float y) const {
-    const auto r = static_cast<std::int32_t>((static_cast<double>(y) - static_cast<double>(m_box.minY)) * m_scaleY);
+    const auto r =
+        static_cast<std::int32_t>((static_cast<double>(y) - static_cast<double>(m_box.minY)) * m_scaleY);
     return std::min(r, m_nRows - 1);
 }
 
@@ -278,8 +292,10 @@ void CCellLists::Build(const CNearestIndex& index, const FPoint* pEntries, Rule 
     // Each column's and row's floats, found through the very banding the queries
     // use: a cell's bounds hold every point that lands in it, whatever the rounding.
     std::vector<float> colLo, colHi, rowLo, rowHi;
-    BandBounds(box.minX, box.maxX, m_nCols, [this](float x) { return ColumnOf(x); }, colLo, colHi);
-    BandBounds(box.minY, box.maxY, m_nRows, [this](float y) { return RowOf(y); }, rowLo, rowHi);
+    BandBounds(
+        box.minX, box.maxX, m_nCols, [this](float x) { return ColumnOf(x); }, colLo, colHi);
+    BandBounds(
+        box.minY, box.maxY, m_nRows, [this](float y) { return RowOf(y); }, rowLo, rowHi);
 
     const auto nAll = static_cast<std::size_t>(m_nCols) * static_cast<std::size_t>(m_nRows);
     m_cells.resize(nAll);
@@ -289,35 +305,38 @@ void CCellLists::Build(const CNearestIndex& index, const FPoint* pEntries, Rule 
         std::int32_t nUnlisted = 0;
     };
     std::vector<CPart> parts(static_cast<std::size_t>(m_nRows));
-    CStepThreads::Shared().For(static_cast<std::size_t>(m_nRows), nThreads, [&](std::size_t b, std::size_t e) {
-        std::vector<CGathered> gathered;
-        std::vector<CCandidate> one;
-        for (; b < e; ++b) {
-            CPart& part = parts[b];
-            for (std::size_t col = 0; col < static_cast<std::size_t>(m_nCols); ++col) {
-                CCell& cell = m_cells[b * static_cast<std::size_t>(m_nCols) + col];
-                const bool bListed =
-                    colLo[col] <= colHi[col] && rowLo[b] <= rowHi[b] &&
-                    (rule == Rule::Single ? ListFor<SingleMeasure>(index, pEntries, colLo[col], colHi[col],
-                                                                   rowLo[b], rowHi[b], gathered, one)
-                                          : ListFor<DoubleMeasure>(index, pEntries, colLo[col], colHi[col],
-                                                                   rowLo[b], rowHi[b], gathered, one));
-                if (!bListed) {
-                    cell = CCell{-1, -1};
-                    ++part.nUnlisted;
-                    continue;
+    CStepThreads::Shared().For(
+        static_cast<std::size_t>(m_nRows), nThreads, [&](std::size_t b, std::size_t e) {
+            std::vector<CGathered> gathered;
+            std::vector<CCandidate> one;
+            for (; b < e; ++b) {
+                CPart& part = parts[b];
+                for (std::size_t col = 0; col < static_cast<std::size_t>(m_nCols); ++col) {
+                    CCell& cell = m_cells[b * static_cast<std::size_t>(m_nCols) + col];
+                    const bool bListed =
+                        colLo[col] <= colHi[col] && rowLo[b] <= rowHi[b] &&
+                        (rule == Rule::Single
+                             ? ListFor<SingleMeasure>(index, pEntries, colLo[col], colHi[col], rowLo[b],
+                                                      rowHi[b], gathered, one)
+                             : ListFor<DoubleMeasure>(index, pEntries, colLo[col], colHi[col], rowLo[b],
+                                                      rowHi[b], gathered, one));
+                    if (!bListed) {
+                        cell = CCell{-1, -1};
+                        ++part.nUnlisted;
+                        continue;
+                    }
+                    // Padded: a NaN position never measures below anything.
+                    const std::size_t nPadded = (one.size() + kGroup - 1) / kGroup * kGroup;
+                    cell = CCell{static_cast<std::int32_t>(part.list.size()),
+                                 static_cast<std::int32_t>(nPadded)};
+                    part.list.insert(part.list.end(), one.begin(), one.end());
+                    part.list.resize(part.list.size() + (nPadded - one.size()),
+                                     CCandidate{std::numeric_limits<float>::quiet_NaN(),
+                                                std::numeric_limits<float>::quiet_NaN(),
+                                                std::numeric_limits<std::int32_t>::max()});
                 }
-                // Padded: a NaN position never measures below anything.
-                const std::size_t nPadded = (one.size() + kGroup - 1) / kGroup * kGroup;
-                cell = CCell{static_cast<std::int32_t>(part.list.size()), static_cast<std::int32_t>(nPadded)};
-                part.list.insert(part.list.end(), one.begin(), one.end());
-                part.list.resize(part.list.size() + (nPadded - one.size()),
-                                 CCandidate{std::numeric_limits<float>::quiet_NaN(),
-                                            std::numeric_limits<float>::quiet_NaN(),
-                                            std::numeric_limits<std::int32_t>::max()});
             }
-        }
-    });
+        });
     std::size_t nTotal = 0;
     m_nUnlisted = 0;
     for (const CPart& part : parts) {
@@ -371,16 +390,13 @@ std::int32_t CCellLists::FindNearest(float x, float y, std::int32_t nHint1, std:
         leastLo = _mm_min_pd(sqLo, leastLo);
         leastHi = _mm_min_pd(sqHi, leastHi);
     }
-    double lanes[4];
-    _mm_storeu_pd(lanes, leastLo);
-    _mm_storeu_pd(lanes + 2, leastHi);
-    for (const double v : lanes)
-        least = v < least ? v : least;
+    least = LeastLane(leastLo, leastHi);
 #else
     for (std::size_t k = 0; k < n; ++k) {
         const float dx = x - pXY[k / kGroup * 2 * kGroup + k % kGroup];
         const float dy = y - pXY[k / kGroup * 2 * kGroup + kGroup + k % kGroup];
-        sums[k] = static_cast<double>(dx) * static_cast<double>(dx) + static_cast<double>(dy) * static_cast<double>(dy);
+        sums[k] = static_cast<double>(dx) * static_cast<double>(dx) +
+                  static_cast<double>(dy) * static_cast<double>(dy);
         least = sums[k] < least ? sums[k] : least;
     }
 #endif
@@ -398,7 +414,8 @@ std::int32_t CCellLists::FindNearest(float x, float y, std::int32_t nHint1, std:
 #if defined(__SSE2__) && !defined(LOBU_SCALAR)
         const __m128d nearV = _mm_set1_pd(near);
         for (std::size_t k = 0; k < n; k += 2)
-            nNear |= static_cast<std::uint64_t>(_mm_movemask_pd(_mm_cmple_pd(_mm_load_pd(sums + k), nearV))) << k;
+            nNear |= static_cast<std::uint64_t>(_mm_movemask_pd(_mm_cmple_pd(_mm_load_pd(sums + k), nearV)))
+                     << k;
 #else
         for (std::size_t k = 0; k < n; ++k)
             nNear |= static_cast<std::uint64_t>(sums[k] <= near) << k;
@@ -436,14 +453,11 @@ double CCellLists::NearestDistance(float x, float y, std::int32_t nHint) const {
         leastLo = _mm_min_pd(_mm_add_pd(_mm_mul_pd(dxLo, dxLo), _mm_mul_pd(dyLo, dyLo)), leastLo);
         leastHi = _mm_min_pd(_mm_add_pd(_mm_mul_pd(dxHi, dxHi), _mm_mul_pd(dyHi, dyHi)), leastHi);
     }
-    double lanes[4];
-    _mm_storeu_pd(lanes, leastLo);
-    _mm_storeu_pd(lanes + 2, leastHi);
-    for (const double v : lanes)
-        least = v < least ? v : least;
+    least = LeastLane(leastLo, leastHi);
 #else
     for (std::size_t k = 0; k < n; ++k) {
-        const double dx = static_cast<double>(x) - static_cast<double>(pXY[k / kGroup * 2 * kGroup + k % kGroup]);
+        const double dx =
+            static_cast<double>(x) - static_cast<double>(pXY[k / kGroup * 2 * kGroup + k % kGroup]);
         const double dy =
             static_cast<double>(y) - static_cast<double>(pXY[k / kGroup * 2 * kGroup + kGroup + k % kGroup]);
         const double sq = dx * dx + dy * dy;

@@ -78,7 +78,8 @@ TEST(CellListsTest, AnswerAsTheSearchesAsWritten) {
     auto lattice = [&](int n, int side, float step) {
         std::vector<FPoint> v;
         for (int i = 0; i < n; ++i)
-            v.push_back({static_cast<float>(rng() % side) * step, static_cast<float>(rng() % side) * step, 0});
+            v.push_back(
+                {static_cast<float>(rng() % side) * step, static_cast<float>(rng() % side) * step, 0});
         return v;
     };
     // Ties of the rounded single distance between different sums: (d, tiny) and
@@ -103,7 +104,8 @@ TEST(CellListsTest, AnswerAsTheSearchesAsWritten) {
     };
     std::vector<Case> cases;
     cases.push_back({"uniform", uniform(2000, 0, 0, 1000, 700), uniform(60000, 0, 0, 1000, 700), 8000});
-    cases.push_back({"few entries, many cells", uniform(5, 0, 0, 1000, 700), uniform(20000, 0, 0, 1000, 700), 400});
+    cases.push_back(
+        {"few entries, many cells", uniform(5, 0, 0, 1000, 700), uniform(20000, 0, 0, 1000, 700), 400});
     cases.push_back({"one entry", {{3.5f, 4.25f, 0}}, uniform(5000, 0, 0, 100, 100), 50});
     {
         // Exact ties among lattice entries, duplicates at one position, queries on
@@ -127,21 +129,26 @@ TEST(CellListsTest, AnswerAsTheSearchesAsWritten) {
         cases.push_back(c);
     }
     cases.push_back({"points on a row", uniform(300, 0, 0, 1000, 50), uniform(20000, 0, 25, 1000, 0), 1200});
-    cases.push_back({"points on a column", uniform(300, 0, 0, 50, 1000), uniform(20000, 25, 0, 0, 1000), 1200});
-    cases.push_back({"points on one spot", uniform(300, 0, 0, 50, 50), std::vector<FPoint>(100, {20, 20, 0}), 16});
+    cases.push_back(
+        {"points on a column", uniform(300, 0, 0, 50, 1000), uniform(20000, 25, 0, 0, 1000), 1200});
+    cases.push_back(
+        {"points on one spot", uniform(300, 0, 0, 50, 50), std::vector<FPoint>(100, {20, 20, 0}), 16});
     {
         // Gaps that overflow single precision, and coordinates near the smallest.
         Case c{"huge coordinates", uniform(200, -3e38f, -3e38f, 3e38f, 3e38f),
                uniform(20000, -3e38f, -3e38f, 3e38f, 3e38f), 800, -1};
         c.entries.push_back({3e38f, 3e38f, 0});
         cases.push_back(c);
-        cases.push_back({"tiny coordinates", uniform(200, 0, 0, 1e-36f, 1e-36f), uniform(20000, 0, 0, 1e-36f, 1e-36f),
-                         800});
+        cases.push_back({"tiny coordinates", uniform(200, 0, 0, 1e-36f, 1e-36f),
+                         uniform(20000, 0, 0, 1e-36f, 1e-36f), 800});
     }
     {
         // The sentinel: nothing at 100000 or beyond is picked; just below, it is.
-        Case c{"at the sentinel", {{100000.0f, 0, 0}, {0, 99999.99f, 0}, {-150000.0f, 0, 0}},
-               {{0, 0, 0}, {0, -1, 0}, {-1, 0, 0}, {1, 1, 0}}, 4, -1};
+        Case c{"at the sentinel",
+               {{100000.0f, 0, 0}, {0, 99999.99f, 0}, {-150000.0f, 0, 0}},
+               {{0, 0, 0}, {0, -1, 0}, {-1, 0, 0}, {1, 1, 0}},
+               4,
+               -1};
         cases.push_back(c);
     }
     for (const Case& c : cases)
