@@ -4,6 +4,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "experiment/Random.h"
 #include "experiment/StepThreads.h"
@@ -151,20 +152,37 @@ std::int64_t StatusBytes(const std::string& key) {
     return -1;
 }
 
-// What one step at 10000 points that doubles the codebook to 2^range(0) entries
-// takes at its peak beyond what the process held when it started, per new entry:
-// the figure the codebook bound is made of. The peak is reset before the step.
-// Run one size a process: what earlier runs left in the process changes it.
+// What one step at range(1) points that doubles the codebook to 2^range(0) entries
+// takes at its peak beyond what the process held when it started: per new entry at
+// 10000 points, where the codebook's arrays are most of it, and per point at a
+// million points over few entries, where the points' are: the two figures the
+// codebook bound is made of. The peak is reset before the step. Run one size a
+// process: what earlier runs left in the process changes it.
 void BM_StepPeak(benchmark::State& state) {
     AfxSetClock([] { return 5u; });
     CRecordingMessageHost messages;
     CMessageHostScope scope(&messages);
     const int nLog = static_cast<int>(state.range(0));
-    double perEntry = 0;
+    const auto nPoints = static_cast<int>(state.range(1));
+    double peak = 0;
+    std::int32_t nEntries = 0;
     for (auto _ : state) {
         state.PauseTiming();
         CLobuDoc doc;
-        StartExperiment(doc, 10000);
+        if (nPoints <= 10000) {
+            StartExperiment(doc, nPoints);
+        } else {
+            // More than the dialog takes: points of one's own, as a file gives them.
+            doc.m_nWidth = 1024;
+            doc.m_nHeight = 768;
+            doc.m_nMaxSteps = 100;
+            std::vector<FPoint> points(static_cast<std::size_t>(nPoints));
+            SeedRandom(5);
+            for (FPoint& p : points)
+                p = {1024.0f * static_cast<float>(NextRandom()) / 32767.0f,
+                     768.0f * static_cast<float>(NextRandom()) / 32767.0f, 0};
+            doc.TakePoints(std::move(points));
+        }
         for (int s = 0; s < nLog; ++s)
             doc.OnNextStep();
         std::ofstream("/proc/self/clear_refs") << "5";
@@ -172,16 +190,22 @@ void BM_StepPeak(benchmark::State& state) {
         state.ResumeTiming();
         doc.OnNextStep();
         state.PauseTiming();
-        perEntry = static_cast<double>(StatusBytes("VmHWM") - before) / static_cast<double>(doc.m_nCentroids);
+        peak = static_cast<double>(StatusBytes("VmHWM") - before);
+        nEntries = doc.m_nCentroids;
         state.ResumeTiming();
     }
-    state.counters["entries"] = static_cast<double>(std::int64_t(1) << nLog);
-    state.counters["peak_bytes_per_entry"] = perEntry;
+    state.counters["entries"] = static_cast<double>(nEntries);
+    state.counters["peak_bytes_per_entry"] = peak / nEntries;
+    // What the points take beyond what the bound gives the entries.
+    state.counters["peak_bytes_per_point_beyond_entries"] =
+        (peak - static_cast<double>(nEntries) * CLobuDoc::kStepPeakBytesPerEntry) / nPoints;
 }
 BENCHMARK(BM_StepPeak)
-    ->ArgName("log2entries")
-    ->DenseRange(14, 22, 2)
-    ->Arg(19)
+    ->ArgNames({"log2entries", "points"})
+    ->ArgsProduct({{14, 16, 18, 20, 22}, {10000}})
+    ->Args({19, 10000})
+    ->Args({11, 1000000})
+    ->Args({14, 1000000})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
