@@ -16,15 +16,17 @@ namespace {
 
 // Cells per entry, and points per cell at the least: a list costs about what a
 // search of the index costs, so it must serve many points.
-constexpr std::int32_t kCellsPerEntry = 8;
+constexpr std::int32_t kCellsPerEntry = 4;
 constexpr std::size_t kPointsPerCell = 32;
 // Lists pay only where points outnumber entries by this much.
 constexpr std::size_t kPointsPerEntry = 32;
 constexpr std::int32_t kMaxSide = 1 << 14;
 // Index cells looked at for one list, at most.
 constexpr std::int64_t kMaxIndexCells = 256;
-// Entries considered for one list, at most, before the least far bound is known.
+// Entries considered for one list, at most, before the least far bound is known,
+// and after it, before those that others beat are dropped.
 constexpr std::size_t kMaxGathered = 256;
+constexpr std::size_t kMaxPruned = 64;
 
 // Floats in their order as unsigned integers: consecutive floats, consecutive keys.
 std::uint32_t KeyOf(float f) {
@@ -74,6 +76,8 @@ struct DoubleMeasure {
 // Sums below this have a root that rounds to single well below the sentinel
 // (by more than a relative 2^-21, some 6 floats at 100000).
 constexpr double kFastBelow = kSquareSentinel * (1.0 - 0x1p-20);
+// Sums above this have a root of at least the least normal single (2^-126).
+constexpr double kFastAbove = 0x1p-250;
 
 struct CCandidate {
     float x, y;
@@ -85,6 +89,48 @@ struct CGathered {
     std::int32_t k;
     double near, far;
 };
+
+// Drops the entries that another beats everywhere in the cell [x0, x1] x [y0, y1].
+// With the squared distances of real numbers, e loses to f at p wherever
+// |p - e|^2 > (1 + 2^-20) |p - f|^2 + 1e-58: each rounded distance is within a
+// relative 2^-22.9 of the real one (two single roundings, three double ones),
+// and near zero, where single precision has only absolute steps, the 1e-58 keeps
+// e farther than any rounding can bring f (below 1e-30 f rounds within 1e-45).
+// So e is strictly farther than f there, by either rule, and never the answer.
+// The left side less the right is concave in p (its square term is -2^-20 |p|^2),
+// so it is least at a corner of the cell: four corners settle the whole cell.
+// Computed in double with 2^-19, which covers the corners' own roundings. Only
+// where every coordinate is below 1e37 in size, so that no difference overflows.
+void Prune(float x0, float x1, float y0, float y1, std::vector<CCandidate>& list) {
+    constexpr float kMaxCoordinate = 1e37f;
+    auto small = [](float v) { return std::fabs(v) < kMaxCoordinate; };
+    if (list.size() < 2 || !small(x0) || !small(x1) || !small(y0) || !small(y1))
+        return;
+    for (const CCandidate& c : list)
+        if (!small(c.x) || !small(c.y))
+            return;
+    const double cornersX[4] = {x0, x1, x0, x1}, cornersY[4] = {y0, y0, y1, y1};
+    const std::size_t m = list.size();
+    double sq[kMaxPruned][4];
+    for (std::size_t i = 0; i < m; ++i)
+        for (int j = 0; j < 4; ++j) {
+            const double dx = cornersX[j] - static_cast<double>(list[i].x);
+            const double dy = cornersY[j] - static_cast<double>(list[i].y);
+            sq[i][j] = dx * dx + dy * dy;
+        }
+    constexpr double kRatio = 1.0 + 0x1p-19, kFloor = 1e-58;
+    std::size_t nKept = 0;
+    for (std::size_t i = 0; i < m; ++i) {
+        bool bBeaten = false;
+        for (std::size_t f = 0; f < m && !bBeaten; ++f)
+            bBeaten = f != i && sq[i][0] > kRatio * sq[f][0] + kFloor &&
+                      sq[i][1] > kRatio * sq[f][1] + kFloor && sq[i][2] > kRatio * sq[f][2] + kFloor &&
+                      sq[i][3] > kRatio * sq[f][3] + kFloor;
+        if (!bBeaten)
+            list[nKept++] = list[i];
+    }
+    list.resize(nKept);
+}
 
 // The entries that can be nearest to some point of the cell [x0, x1] x [y0, y1]:
 // those no nearer than the least far bound of any entry. Each point's nearest entry
@@ -134,10 +180,13 @@ bool ListFor(const CNearestIndex& index, const FPoint* pEntries, float x0, float
     for (const CGathered& g : gathered) {
         if (!(g.near <= least))
             continue;
-        if (out.size() == static_cast<std::size_t>(CCellLists::kMaxList))
+        if (out.size() == kMaxPruned)
             return false;
         out.push_back({g.x, g.y, g.k});
     }
+    Prune(x0, x1, y0, y1, out);
+    if (out.size() > static_cast<std::size_t>(CCellLists::kMaxList))
+        return false;
     std::sort(out.begin(), out.end(), [](const CCandidate& a, const CCandidate& b) { return a.k < b.k; });
     return true;
 }
@@ -406,8 +455,10 @@ std::int32_t CCellLists::FindNearest(float x, float y, std::int32_t nHint1, std:
     // roundings and the next float up widen least's root by less than a relative
     // 2^-22. So where the first sum up to least (1 + 2^-20) is least itself, and
     // least is well below the sentinel's square, that entry is the answer, with
-    // no root taken.
-    if (least < kFastBelow) {
+    // no root taken. Not where the root is below the least normal single, whose
+    // steps are absolute; a sum of 0 is alone at 0, as any other is at least the
+    // least float squared.
+    if (least < kFastBelow && (least > kFastAbove || least == 0.0)) {
         const double near = least * (1.0 + 0x1p-20);
         // Which sums are that near, as bits, without a branch on any of them.
         std::uint64_t nNear = 0;

@@ -143,6 +143,14 @@ TEST(CellListsTest, AnswerAsTheSearchesAsWritten) {
                          uniform(20000, 0, 0, 1e-36f, 1e-36f), 800});
     }
     {
+        // Below the least normal single, distances round in whole steps of the least
+        // float: sqrt(10) and 3 of them both round to 3, and the lower index, the
+        // farther in the sum, wins.
+        const float d = std::numeric_limits<float>::denorm_min();
+        Case c{"distances in the least steps", {{3 * d, d, 0}, {3 * d, 0, 0}}, {{0, 0, 0}}, 1};
+        cases.push_back(c);
+    }
+    {
         // The sentinel: nothing at 100000 or beyond is picked; just below, it is.
         Case c{"at the sentinel",
                {{100000.0f, 0, 0}, {0, 99999.99f, 0}, {-150000.0f, 0, 0}},
