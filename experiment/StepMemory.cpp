@@ -177,6 +177,20 @@ void CStepMemory::Release() noexcept {
     m_kept.clear();
 }
 
+void CStepMemory::MakePresent(void* p, std::size_t nBytes) noexcept {
+#ifdef MADV_POPULATE_WRITE
+    const std::size_t page = PageSize();
+    const auto first = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t start = RoundUp(first, page);
+    const std::uintptr_t end = (first + nBytes) / page * page;
+    if (end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#else
+    (void)p;
+    (void)nBytes;
+#endif
+}
+
 std::size_t CStepMemory::KeptBytes() const {
     std::size_t n = 0;
     for (const Block& b : m_kept)

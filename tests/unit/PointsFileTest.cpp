@@ -284,6 +284,98 @@ TEST(PointsFileTest, HardNumbersRoundAsStrtof) {
     freelocale(classic);
 }
 
+// The fast reading of common lines gives what ParseLine gives, or leaves the line
+// to it: never another point, never a point where ParseLine sees none.
+void ExpectPlainAsParseLine(const std::string& line, bool& bTaken) {
+    FPoint fast{7, 7, 7};
+    const char* const end = PointsFile::ReadPlainLine(line.data(), line.data() + line.size(), fast);
+    bTaken = end != nullptr;
+    if (!end)
+        return;
+    EXPECT_EQ(end, line.data() + line.size()) << "'" << line << "'";
+    FPoint full;
+    std::string why;
+    ASSERT_EQ(PointsFile::ParseLine(line, false, full, why), PointsFile::LineKind::Point)
+        << "'" << line << "'";
+    EXPECT_EQ(std::memcmp(&fast.x, &full.x, sizeof(float)), 0) << "'" << line << "'";
+    EXPECT_EQ(std::memcmp(&fast.y, &full.y, sizeof(float)), 0) << "'" << line << "'";
+    EXPECT_EQ(fast.nCentroid, 0);
+}
+
+TEST(PointsFileTest, PlainLinesReadAsParseLineReadsThem) {
+    struct Row {
+        const char* name;
+        const char* line;
+        bool bPlain; // read fast; otherwise left to ParseLine
+    };
+    const Row rows[] = {
+        {"comma", "805.00293,28.0334911", true},
+        {"blanks", "1 2", true},
+        {"tabs, blanks around a comma, CR", "\t-0.5 ,\t3. \r", true},
+        {"signed zeros", "-0,-0.000", true},
+        {"leading point", ".5,-.25", true},
+        {"many digits", "123456789012345678901234567890.5,0.000000000000000000000000000001", true},
+        {"a tie between two singles", "16777217,1.00000005960464477539062500000000001", true},
+        {"plus sign", "+1,2", false},
+        {"exponent", "1e5,2", false},
+        {"comment", "1,2 # first", false},
+        {"three fields", "1,2,3", false},
+        {"three by blanks", "1 2 3", false},
+        {"one number", "1", false},
+        {"one number and a comma", "1,", false},
+        {"empty first field", ",1", false},
+        {"infinity", "inf,1", false},
+        {"not a number", "1,nan", false},
+        {"two points in a number", "1..2,3", false},
+        {"a sign alone", "-,1", false},
+        {"a point alone", ".,1", false},
+        {"two signs", "--1,2", false},
+        {"hexadecimal", "0x1,2", false},
+        {"semicolon", "1;2", false},
+        {"beyond single", "1,400000000000000000000000000000000000000", false},
+        {"below the least single", "1,0.00000000000000000000000000000000000000000000000001", false},
+        {"blank line", "   ", false},
+        {"empty", "", false},
+        {"header", "x,y", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        bool bTaken = false;
+        ExpectPlainAsParseLine(row.line, bTaken);
+        EXPECT_EQ(bTaken, row.bPlain);
+    }
+    // A NUL is no blank.
+    const std::string withNul("1,2\0", 4);
+    bool bTaken = true;
+    ExpectPlainAsParseLine(withNul, bTaken);
+    EXPECT_FALSE(bTaken);
+    // A line ends at its line feed, which the answer points at.
+    const std::string two = "1,2\n3,4\n";
+    FPoint p;
+    EXPECT_EQ(PointsFile::ReadPlainLine(two.data(), two.data() + two.size(), p), two.data() + 3);
+    EXPECT_EQ(p.x, 1.0f);
+    EXPECT_EQ(p.y, 2.0f);
+
+    // Lines of the characters numbers and separators are made of, at random.
+    const std::uint32_t nSeed = 1913;
+    std::cout << "seed " << nSeed << "\n";
+    std::mt19937 rng(nSeed);
+    const char alphabet[] = "0123456789.-+eE,, \t\r#x";
+    int nTaken = 0;
+    for (int i = 0; i < 200000; ++i) {
+        std::string line;
+        const std::size_t nLength = 1 + rng() % 14;
+        for (std::size_t k = 0; k < nLength; ++k)
+            line += alphabet[rng() % (sizeof alphabet - 1)];
+        ExpectPlainAsParseLine(line, bTaken);
+        nTaken += bTaken;
+        if (testing::Test::HasFailure())
+            break;
+    }
+    // The random lines reached the fast reading, not only ParseLine.
+    EXPECT_GT(nTaken, 100);
+}
+
 TEST(PointsFileTest, ExtentIsTheSmallestAreaThatDrawsEveryPoint) {
     std::int32_t w = 0, h = 0;
     PointsFile::Extent({{99.5f, 99.5f, 0}, {3, 7, 0}}, 1 << 30, 1 << 30, w, h);
