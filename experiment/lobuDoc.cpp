@@ -18,6 +18,7 @@
 #include "experiment/PointsFile.h"
 #include "experiment/Random.h"
 #include "experiment/StepSearch.h"
+#include "experiment/StepThreads.h"
 #include "framework/AfxIds.h"
 #include "framework/Clock.h"
 #include "framework/CmdRouting.h"
@@ -262,8 +263,12 @@ void CLobuDoc::GeneratePoints(int n) {
 }
 
 void CLobuDoc::ComputePixels() {
-    for (std::int32_t i = 0; i < m_nPoints; ++i)
-        m_pPointPix[i] = ToPixel(m_pPoints[i], m_nHeight);
+    const auto nPoints = static_cast<std::size_t>(std::max(m_nPoints, 0));
+    CStepThreads::Shared().For(nPoints, CStepThreads::ThreadsFor(nPoints),
+                               [this](std::size_t b, std::size_t e) {
+                                   for (; b < e; ++b)
+                                       m_pPointPix[b] = ToPixel(m_pPoints[b], m_nHeight);
+                               });
     for (std::int32_t k = 0; k < m_nCentroids; ++k)
         m_pCentroidPix[k] = ToPixel(m_pCodebook[k], m_nHeight);
 }
@@ -711,11 +716,12 @@ std::uint64_t CLobuDoc::MaxInputPoints() {
 void CLobuDoc::TakePoints(std::vector<FPoint> points) {
     const std::uint32_t nSeed = AfxGetTime();
     SeedRandom(nSeed);
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        NextRandom();
-        NextRandom();
-    }
-    std::vector<CPoint> pixels(points.size());
+    SkipRandom(2 * static_cast<std::uint64_t>(points.size()));
+    // Present before it is written: a fault a page would cost more than the pixels.
+    std::vector<CPoint> pixels;
+    pixels.reserve(points.size());
+    CStepMemory::MakePresent(pixels.data(), points.size() * sizeof(CPoint));
+    pixels.resize(points.size());
     for (FPoint& p : points)
         p.nCentroid = 0;
     m_pPoints.swap(points);
