@@ -80,7 +80,7 @@ CLobuDoc::CLobuDoc()
     : m_dThreshold(-1.0), m_bExperiment(false), m_nMaxSteps(12), m_nPoints(64),
       m_pPointPix(64, CPoint(kHiddenPixel, kHiddenPixel)), m_pCentroidPix(StepAllocator()), m_nHeight(100),
       m_nWidth(100), m_nStep(0), m_pCodebook(StepAllocator()), m_pPrevCodebook(StepAllocator()),
-      m_nCentroids(0), m_dMeanError(0.0), m_dTotalError(0.0) {}
+      m_nCentroids(0), m_dMeanError(0.0), m_dTotalError(0.0), m_linkOrder(StepAllocator<std::int32_t>()) {}
 
 BOOL CLobuDoc::OnNewDocument() {
     return CDocument::OnNewDocument() ? TRUE : FALSE;
@@ -263,12 +263,16 @@ void CLobuDoc::GeneratePoints(int n) {
 }
 
 void CLobuDoc::ComputePixels() {
+    // A pixel is quickly made: only a great many pay for waking the threads.
+    constexpr std::size_t kMinThreadedPixels = std::size_t(1) << 19;
     const auto nPoints = static_cast<std::size_t>(std::max(m_nPoints, 0));
-    CStepThreads::Shared().For(nPoints, CStepThreads::ThreadsFor(nPoints),
-                               [this](std::size_t b, std::size_t e) {
-                                   for (; b < e; ++b)
-                                       m_pPointPix[b] = ToPixel(m_pPoints[b], m_nHeight);
-                               });
+    const int nThreads = nPoints < kMinThreadedPixels && !CStepThreads::GetForcedThreads()
+                             ? 1
+                             : CStepThreads::ThreadsFor(nPoints);
+    CStepThreads::Shared().For(nPoints, nThreads, [this](std::size_t b, std::size_t e) {
+        for (; b < e; ++b)
+            m_pPointPix[b] = ToPixel(m_pPoints[b], m_nHeight);
+    });
     for (std::int32_t k = 0; k < m_nCentroids; ++k)
         m_pCentroidPix[k] = ToPixel(m_pCodebook[k], m_nHeight);
 }
@@ -339,7 +343,7 @@ void CLobuDoc::Step(bool bReplay) {
         }
         for (std::int32_t k = 0; k < m_nCentroids; ++k)
             m_pCentroidPix[k] = ToPixel(m_pCodebook[k], m_nHeight);
-        std::vector<std::int32_t> links;
+        CStepArray<std::int32_t> links(StepAllocator<std::int32_t>());
         BuildLinkOrder(links);
         m_linkOrder.swap(links);
         snapshot.linkOrder.swap(links);
@@ -411,7 +415,7 @@ void CLobuDoc::OnEditUndo() {
         snapshot.codebook.assign(base.codebook.begin(), base.codebook.end());
         snapshot.centroidPix.assign(base.centroidPix.begin(), base.centroidPix.end());
         snapshot.assigned.resize(m_pPoints.size());
-        std::vector<std::int32_t> links;
+        CStepArray<std::int32_t> links(StepAllocator<std::int32_t>());
         SwapInStepArrays(snapshot);
         for (std::size_t j = 0; j < m_pPoints.size() && j < base.assigned.size(); ++j)
             m_pPoints[j].nCentroid = base.assigned[j];
@@ -492,6 +496,8 @@ CLobuDoc::CSnapshot CLobuDoc::TakeSnapshot() const {
     s.prevCodebook = CStepArray<FPoint>(StepAllocator());
     s.codebook = CStepArray<FPoint>(StepAllocator());
     s.centroidPix = CStepArray<CPoint>(StepAllocator());
+    s.assigned = CStepArray<std::int32_t>(StepAllocator());
+    s.linkOrder = CStepArray<std::int32_t>(StepAllocator());
     s.dThreshold = m_dThreshold;
     s.dMeanError = m_dMeanError;
     s.dTotalError = m_dTotalError;
@@ -611,7 +617,7 @@ void CLobuDoc::ComputeError(CStepSearch& search) {
 
 // ---- links
 
-void CLobuDoc::BuildLinkOrder(std::vector<std::int32_t>& order) const {
+void CLobuDoc::BuildLinkOrder(CStepArray<std::int32_t>& order) const {
     order.clear();
     if (m_nCentroids <= 0)
         return;
@@ -663,11 +669,11 @@ bool CLobuDoc::IsLinkOrderCurrent() const {
     return true;
 }
 
-const std::vector<std::int32_t>* CLobuDoc::GetLinkOrder() const {
+const CStepArray<std::int32_t>* CLobuDoc::GetLinkOrder() const {
     if (IsLinkOrderCurrent())
         return &m_linkOrder;
     try {
-        std::vector<std::int32_t> order;
+        CStepArray<std::int32_t> order(StepAllocator<std::int32_t>());
         BuildLinkOrder(order);
         m_linkOrder.swap(order);
     } catch (const std::bad_alloc&) {
