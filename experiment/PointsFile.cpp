@@ -200,7 +200,8 @@ constexpr std::size_t kPieceBytes = std::size_t(4) << 20;
 // Below this much text one thread parses faster than several.
 constexpr std::size_t kMinParallelBytes = std::size_t(1) << 20;
 // Points are made present (CStepMemory::MakePresent) this many at a time at least.
-constexpr std::size_t kPresentStretch = 32768;
+constexpr std::size_t kMinRoom = 1024;
+constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
 
 // The line at the start of text, taken off it.
 std::string_view NextLine(std::string_view& text) {
@@ -230,13 +231,20 @@ class CPointArray {
 public:
     explicit CPointArray(std::vector<FPoint>& v) : m_v(v) {}
 
-    // Room for n more points, present.
+    // Room for n more points, present: as many again as are present at least, up
+    // to a huge page's end, so that the next stretch begins a whole huge page.
     void Room(std::size_t n) {
         const std::size_t nNeed = m_v.size() + n;
         if (nNeed > m_v.capacity())
-            Resize(std::max({nNeed, 2 * m_v.capacity(), kPresentStretch}));
+            Resize(std::max({nNeed, 2 * m_v.capacity(), kMinRoom}));
         if (nNeed > m_nPresent) {
-            const std::size_t nUpTo = std::min(m_v.capacity(), std::max(nNeed, m_nPresent + kPresentStretch));
+            std::size_t nUpTo = std::max({nNeed, 2 * m_nPresent, kMinRoom});
+            const auto base = reinterpret_cast<std::uintptr_t>(m_v.data());
+            const std::uintptr_t end =
+                (base + nUpTo * sizeof(FPoint) + kHugePage - 1) / kHugePage * kHugePage;
+            if ((nUpTo - m_nPresent) * sizeof(FPoint) >= kHugePage)
+                nUpTo = static_cast<std::size_t>((end - base) / sizeof(FPoint));
+            nUpTo = std::min(m_v.capacity(), nUpTo);
             CStepMemory::MakePresent(m_v.data() + m_nPresent, (nUpTo - m_nPresent) * sizeof(FPoint));
             m_nPresent = nUpTo;
         }
@@ -257,7 +265,7 @@ public:
     }
     // Gives back what an estimate reserved beyond the points read.
     void Fit() {
-        if (m_v.capacity() - m_v.size() > m_v.size() / 4 + kPresentStretch)
+        if (m_v.capacity() - m_v.size() > m_v.size() / 4 + kMinRoom)
             Resize(m_v.size());
     }
     void Forget() {
@@ -291,6 +299,13 @@ public:
     // The lines of text (each ended by a line feed, the last one perhaps not);
     // false once one fails.
     bool Lines(std::string_view text) {
+        if (!m_bExpected && !text.empty()) {
+            m_bExpected = true;
+            m_dLinesPerByte = LinesPerByte(text);
+            const double dPoints = static_cast<double>(m_nExpectedBytes) * m_dLinesPerByte * 1.02 + 64;
+            if (m_nExpectedBytes && dPoints < static_cast<double>(m_nMaxPoints))
+                m_points.Expect(static_cast<std::size_t>(dPoints));
+        }
         // Until the data begins a line can be a header and tells what the file is
         // meant as: those few lines one by one.
         while (!m_bData && !text.empty())
@@ -298,13 +313,6 @@ public:
                 return false;
         if (text.empty())
             return true;
-        if (!m_bExpected) {
-            m_bExpected = true;
-            m_dLinesPerByte = LinesPerByte(text);
-            const double dPoints = static_cast<double>(m_nExpectedBytes) * m_dLinesPerByte * 1.02 + 64;
-            if (m_nExpectedBytes && dPoints < static_cast<double>(m_nMaxPoints))
-                m_points.Expect(static_cast<std::size_t>(dPoints));
-        }
         const int nThreads = CStepThreads::GetForcedThreads()  ? CStepThreads::GetForcedThreads()
                              : text.size() < kMinParallelBytes ? 1
                                                                : CStepThreads::MachineThreads();
@@ -509,18 +517,21 @@ Result Read(std::istream& in, std::uint64_t nMaxPoints) {
     const std::size_t nPiece =
         nBytesLeft && nBytesLeft < kPieceBytes ? static_cast<std::size_t>(nBytesLeft) + 1 : kPieceBytes;
     const std::size_t nBufferBytes = nPiece + kLineMax + 1;
+    // A large one starts a huge page, so that making it present takes few.
+    const std::size_t nAlign = nBufferBytes >= kHugePage ? kHugePage : 0;
     void* const pMapped =
-        mmap(nullptr, nBufferBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        mmap(nullptr, nBufferBytes + nAlign, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (pMapped == MAP_FAILED)
         throw std::bad_alloc();
     struct CUnmap {
         void* p;
         std::size_t n;
         ~CUnmap() { munmap(p, n); }
-    } unmap{pMapped, nBufferBytes};
-    char* const buf = static_cast<char*>(pMapped);
+    } unmap{pMapped, nBufferBytes + nAlign};
+    const auto mapped = reinterpret_cast<std::uintptr_t>(pMapped);
+    char* const buf = reinterpret_cast<char*>(nAlign ? (mapped + nAlign - 1) / nAlign * nAlign : mapped);
     if (nBytesLeft)
-        CStepMemory::MakePresent(buf, std::min<std::uint64_t>(nBytesLeft, nBufferBytes));
+        CStepMemory::MakePresent(buf, std::min<std::uint64_t>(nBytesLeft + 1, nBufferBytes));
     CReader reader(nMaxPoints);
     reader.ExpectBytes(nBytesLeft);
     std::size_t nKept = 0; // the start of a line, carried over from the last piece
