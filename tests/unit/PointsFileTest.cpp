@@ -314,6 +314,10 @@ TEST(PointsFileTest, PlainLinesReadAsParseLineReadsThem) {
         {"tabs, blanks around a comma, CR", "\t-0.5 ,\t3. \r", true},
         {"signed zeros", "-0,-0.000", true},
         {"leading point", ".5,-.25", true},
+        {"trailing point", "-5.,7.", true},
+        {"the largest quick whole number and one more", "9007199254740992,9007199254740993", true},
+        {"19 digits and 20", "0.1234567890123456789,1.2345678901234567890", true},
+        {"22 places and 23", "0.0000000000000000000001,0.00000000000000000000001", true},
         {"many digits", "123456789012345678901234567890.5,0.000000000000000000000000000001", true},
         {"a tie between two singles", "16777217,1.00000005960464477539062500000000001", true},
         {"plus sign", "+1,2", false},
@@ -374,6 +378,37 @@ TEST(PointsFileTest, PlainLinesReadAsParseLineReadsThem) {
     }
     // The random lines reached the fast reading, not only ParseLine.
     EXPECT_GT(nTaken, 100);
+
+    // Decimals of up to 20 digits, the point anywhere or nowhere: the quick
+    // quotient where it is exact, from_chars beyond; ties between two singles
+    // written short, halves of whole numbers beyond 2^24; and 16 digits a hair
+    // either side of such a tie, which a quotient rounded to double can make the
+    // tie itself and then round to single the wrong way.
+    auto decimal = [&rng] {
+        std::string d = rng() % 2 ? "-" : "";
+        const std::size_t nDigits = 1 + rng() % 20;
+        const std::size_t nPoint = rng() % (nDigits + 2);
+        for (std::size_t k = 0; k < nDigits; ++k) {
+            if (k == nPoint)
+                d += '.';
+            d += static_cast<char>('0' + rng() % 10);
+        }
+        return d;
+    };
+    char buf[64];
+    for (int i = 0; i < 100000 && !testing::Test::HasFailure(); ++i) {
+        const float f = static_cast<float>(std::ldexp(static_cast<double>((1u << 23) + rng() % (1u << 23)),
+                                                      static_cast<int>(1 + rng() % 29)));
+        const double mid = (static_cast<double>(f) + static_cast<double>(std::nextafter(f, 1e38f))) / 2;
+        std::snprintf(buf, sizeof buf, "%.1f", mid);
+        ExpectPlainAsParseLine(decimal() + "," + decimal(), bTaken);
+        ExpectPlainAsParseLine(std::string(buf) + " " + decimal(), bTaken);
+        const float g = std::ldexp(static_cast<float>((1u << 23) + rng() % (1u << 23)),
+                                   static_cast<int>(rng() % 40) - 33);
+        std::snprintf(buf, sizeof buf, "%.16g",
+                      (static_cast<double>(g) + static_cast<double>(std::nextafter(g, 1e38f))) / 2);
+        ExpectPlainAsParseLine(std::string(buf) + ",1", bTaken);
+    }
 }
 
 TEST(PointsFileTest, ExtentIsTheSmallestAreaThatDrawsEveryPoint) {
