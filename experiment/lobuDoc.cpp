@@ -324,6 +324,19 @@ void CLobuDoc::Step(bool bReplay) {
         m_nCentroids = nNew;
         SwapInStepArrays(snapshot);
 
+        // The update's pass over the points counts them for the link order too, and
+        // tells where each of the link order's parts begins, so that the parts are
+        // placed on the step's threads. Only where the counts take little memory
+        // beside the points': a step's peak is bounded.
+        CStepArray<std::int32_t> counts(StepAllocator<std::int32_t>());
+        std::size_t nLinkParts = 0;
+        if (PointsInUse() == m_pPoints.size()) {
+            nLinkParts = static_cast<std::size_t>(CStepThreads::ThreadsFor(m_pPoints.size()));
+            if (static_cast<std::uint64_t>(nNew) * nLinkParts > m_pPoints.size() / 4)
+                nLinkParts = 1;
+            if (static_cast<std::uint64_t>(nNew) > m_pPoints.size() / 4)
+                nLinkParts = 0;
+        }
         {
             // The searches' memory goes back before the views and messages.
             CStepSearch search(m_bExhaustive, &m_stepMemory);
@@ -337,14 +350,17 @@ void CLobuDoc::Step(bool bReplay) {
                 for (std::int32_t k = 0; k < m_nCentroids; ++k)
                     UpdateCentroid(k);
             } else {
-                UpdateCentroids(search);
+                UpdateCentroids(search, counts, nLinkParts);
             }
             ComputeError(search);
         }
         for (std::int32_t k = 0; k < m_nCentroids; ++k)
             m_pCentroidPix[k] = ToPixel(m_pCodebook[k], m_nHeight);
         CStepArray<std::int32_t> links(StepAllocator<std::int32_t>());
-        BuildLinkOrder(links);
+        if (nLinkParts > 0 && !m_bExhaustive)
+            BuildLinkOrder(links, counts, nLinkParts);
+        else
+            BuildLinkOrder(links);
         m_linkOrder.swap(links);
         snapshot.linkOrder.swap(links);
         snapshot.bLinkOrder = true;
@@ -580,20 +596,39 @@ void CLobuDoc::UpdateCentroid(int k) {
 }
 
 void CLobuDoc::UpdateCentroids(CStepSearch& search) {
+    CStepArray<std::int32_t> counts(StepAllocator<std::int32_t>());
+    UpdateCentroids(search, counts, 0);
+}
+
+void CLobuDoc::UpdateCentroids(CStepSearch& search, CStepArray<std::int32_t>& counts, std::size_t nParts) {
     struct Sum {
         std::int32_t count = 0;
         float x = 0.0f;
         float y = 0.0f;
     };
-    CStepArray<Sum> sums(static_cast<std::size_t>(std::max(m_nCentroids, 0)), StepAllocator());
-    for (const FPoint& p : m_pPoints) {
-        if (p.nCentroid < 0 || p.nCentroid >= m_nCentroids)
-            continue;
-        Sum& s = sums[static_cast<std::size_t>(p.nCentroid)];
-        ++s.count;
-        s.x += p.x;
-        s.y += p.y;
+    const auto nEntries = static_cast<std::size_t>(std::max(m_nCentroids, 0));
+    CStepArray<Sum> sums(nEntries, StepAllocator());
+    counts.resize(nParts * nEntries);
+    const std::size_t nPoints = m_pPoints.size();
+    for (std::size_t t = 0, j = 0; t < std::max<std::size_t>(nParts, 1); ++t) {
+        // The entries' counts so far, as each part but the first begins.
+        if (t > 0)
+            for (std::size_t k = 0; k < nEntries; ++k)
+                counts[(t - 1) * nEntries + k] = sums[k].count;
+        const std::size_t nEnd = nParts ? PartEnd(nPoints, t, nParts) : nPoints;
+        for (; j < nEnd; ++j) {
+            const FPoint& p = m_pPoints[j];
+            if (p.nCentroid < 0 || p.nCentroid >= m_nCentroids)
+                continue;
+            Sum& s = sums[static_cast<std::size_t>(p.nCentroid)];
+            ++s.count;
+            s.x += p.x;
+            s.y += p.y;
+        }
     }
+    if (nParts > 0)
+        for (std::size_t k = 0; k < nEntries; ++k)
+            counts[(nParts - 1) * nEntries + k] = sums[k].count;
     for (std::int32_t k = 0; k < m_nCentroids; ++k) {
         const Sum& s = sums[static_cast<std::size_t>(k)];
         if (s.count != 0) {
@@ -616,6 +651,35 @@ void CLobuDoc::ComputeError(CStepSearch& search) {
 }
 
 // ---- links
+
+void CLobuDoc::BuildLinkOrder(CStepArray<std::int32_t>& order, const CStepArray<std::int32_t>& counts,
+                              std::size_t nParts) const {
+    const auto nEntries = static_cast<std::size_t>(m_nCentroids);
+    const std::int32_t* const pTotals = counts.data() + (nParts - 1) * nEntries;
+    // Where each part's points of each entry go: the entry's start, then as many
+    // places on as the parts before it hold of that entry.
+    CStepArray<std::int32_t> next(nParts * nEntries, StepAllocator<std::int32_t>());
+    std::int32_t nStart = 0;
+    for (std::size_t k = 0; k < nEntries; ++k) {
+        next[k] = nStart;
+        for (std::size_t t = 1; t < nParts; ++t)
+            next[t * nEntries + k] = nStart + counts[(t - 1) * nEntries + k];
+        nStart += pTotals[k];
+    }
+    order.resize(static_cast<std::size_t>(nStart));
+    const std::size_t nPoints = m_pPoints.size();
+    CStepThreads::Shared().For(nParts, static_cast<int>(nParts), [&](std::size_t b, std::size_t e) {
+        for (std::size_t t = b; t < e; ++t) {
+            std::int32_t* const pNext = next.data() + t * nEntries;
+            for (std::size_t j = t ? PartEnd(nPoints, t - 1, nParts) : 0; j < PartEnd(nPoints, t, nParts);
+                 ++j) {
+                const std::int32_t k = m_pPoints[j].nCentroid;
+                if (k >= 0 && k < m_nCentroids)
+                    order[static_cast<std::size_t>(pNext[k]++)] = static_cast<std::int32_t>(j);
+            }
+        }
+    });
+}
 
 void CLobuDoc::BuildLinkOrder(CStepArray<std::int32_t>& order) const {
     order.clear();

@@ -206,6 +206,17 @@ private:
     std::size_t PointsInUse() const;
     bool IsLinkOrderCurrent() const;
     void BuildLinkOrder(CStepArray<std::int32_t>& order) const;
+    // The same order from the counts UpdateCentroids made over nParts parts of the
+    // points, each part placed on a thread of its own.
+    void BuildLinkOrder(CStepArray<std::int32_t>& order, const CStepArray<std::int32_t>& counts,
+                        std::size_t nParts) const;
+    // UpdateCentroids, keeping in counts each entry's count of points before each of
+    // nParts parts of the points but the first, then in all (none for nParts 0).
+    void UpdateCentroids(CStepSearch& search, CStepArray<std::int32_t>& counts, std::size_t nParts);
+    // Where part t of nParts of n points ends.
+    static std::size_t PartEnd(std::size_t n, std::size_t t, std::size_t nParts) {
+        return n / nParts * (t + 1) + std::min(n % nParts, t + 1);
+    }
 
     bool m_bExhaustive = false;
     // Rows of every step run; those beyond the current step are left from before
