@@ -149,31 +149,16 @@ const char* SkipBlanks(const char* p, const char* last) {
     return p;
 }
 
-// A decimal of digits and at most one point, perhaps after a '-', read as from_chars
-// reads it where that is quickly done: at most 19 digits, at most 22 of them after
-// the point, the digits as a whole number within 2^53. Both that number and the
-// power of ten are exact in double, so their quotient is the number rounded once;
-// rounded again to single it is the single nearest the number, unless it lies
-// exactly halfway between two singles, where the first rounding may have made the
-// tie: false there, and for any other number.
-bool QuickNumber(const char* first, const char* last, float& value) {
+// A decimal as PlainNumber scans it (nDigits digits making the whole number
+// nWhole, nAfter of them after its one point) read as from_chars reads it, where
+// that is quickly done: at most 19 digits, at most 22 after the point, the whole
+// number within 2^53. Both it and the power of ten are exact in double, so their
+// quotient is the decimal rounded once; rounded again to single it is the single
+// nearest the decimal, unless it lies exactly halfway between two singles, where
+// the first rounding may have made the tie: false there, and for any other number.
+bool QuickNumber(bool bNegative, std::uint64_t nWhole, int nDigits, int nAfter, float& value) {
     static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const bool bNegative = *first == '-';
-    std::uint64_t nWhole = 0;
-    int nDigits = 0, nAfter = 0;
-    bool bPoint = false;
-    for (const char* p = first + bNegative; p != last; ++p) {
-        if (*p == '.') {
-            if (bPoint)
-                return false;
-            bPoint = true;
-            continue;
-        }
-        nWhole = nWhole * 10 + static_cast<std::uint64_t>(*p - '0');
-        ++nDigits;
-        nAfter += bPoint;
-    }
     if (nDigits == 0 || nDigits > 19 || nWhole > (std::uint64_t(1) << 53) || nAfter > 22)
         return false;
     const double d = static_cast<double>(nWhole) / kTens[nAfter];
@@ -193,14 +178,26 @@ bool QuickNumber(const char* first, const char* last, float& value) {
 // single: where it ends, or null.
 const char* PlainNumber(const char* p, const char* last, float& value) {
     const char* const first = p;
-    if (p != last && *p == '-')
-        ++p;
+    const bool bNegative = p != last && *p == '-';
+    p += bNegative;
     const char* const digits = p;
-    while (p != last && ((*p >= '0' && *p <= '9') || *p == '.'))
-        ++p;
+    std::uint64_t nWhole = 0; // wraps past 19 digits, which QuickNumber refuses
+    int nDigits = 0, nPoints = 0, nAfter = 0;
+    for (; p != last; ++p) {
+        const unsigned nDigit = static_cast<unsigned>(static_cast<unsigned char>(*p)) - '0';
+        if (nDigit < 10) {
+            nWhole = nWhole * 10 + nDigit;
+            ++nDigits;
+            nAfter += nPoints;
+        } else if (*p == '.') {
+            ++nPoints;
+        } else {
+            break;
+        }
+    }
     if (p == digits)
         return nullptr;
-    if (QuickNumber(first, p, value))
+    if (nPoints <= 1 && QuickNumber(bNegative, nWhole, nDigits, nAfter, value))
         return p;
     const auto res = std::from_chars(first, p, value, std::chars_format::general);
     if (res.ec != std::errc() || res.ptr != p || !std::isfinite(value))
