@@ -8,6 +8,7 @@
 #include <fstream>
 #include <limits>
 #include <new>
+#include <ranges>
 #include <unistd.h>
 
 #include "experiment/DataFit.h"
@@ -320,7 +321,6 @@ void CLobuDoc::Step(bool bReplay) {
         }
         snapshot.codebook.resize(static_cast<std::size_t>(nNew));
         snapshot.centroidPix.resize(static_cast<std::size_t>(nNew));
-        snapshot.assigned.resize(m_pPoints.size());
         m_nCentroids = nNew;
         SwapInStepArrays(snapshot);
 
@@ -430,7 +430,6 @@ void CLobuDoc::OnEditUndo() {
         snapshot.prevCodebook.assign(base.prevCodebook.begin(), base.prevCodebook.end());
         snapshot.codebook.assign(base.codebook.begin(), base.codebook.end());
         snapshot.centroidPix.assign(base.centroidPix.begin(), base.centroidPix.end());
-        snapshot.assigned.resize(m_pPoints.size());
         CStepArray<std::int32_t> links(StepAllocator<std::int32_t>());
         SwapInStepArrays(snapshot);
         for (std::size_t j = 0; j < m_pPoints.size() && j < base.assigned.size(); ++j)
@@ -526,8 +525,9 @@ CLobuDoc::CSnapshot CLobuDoc::TakeSnapshot() const {
 }
 
 void CLobuDoc::SwapInStepArrays(CSnapshot& snapshot) {
-    for (std::size_t j = 0; j < snapshot.assigned.size(); ++j)
-        snapshot.assigned[j] = m_pPoints[j].nCentroid;
+    // The assignments as they stand, copied in one pass with nothing zeroed first.
+    const auto assigned = std::views::transform(m_pPoints, &FPoint::nCentroid);
+    snapshot.assigned.assign(assigned.begin(), assigned.end());
     m_pPrevCodebook.swap(snapshot.prevCodebook);
     m_pCodebook.swap(snapshot.codebook);
     m_pCentroidPix.swap(snapshot.centroidPix);

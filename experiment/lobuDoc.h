@@ -187,7 +187,7 @@ private:
     };
     CSnapshot TakeSnapshot() const;
     // Swaps the step's new arrays (sized for the new codebook) with the document's;
-    // the snapshot keeps the old ones.
+    // the snapshot keeps the old ones, and a copy of the assignments.
     void SwapInStepArrays(CSnapshot& snapshot);
     void Restore(CSnapshot& snapshot);
 
