@@ -616,11 +616,14 @@ void CLobuDoc::UpdateCentroids(CStepSearch& search, CStepArray<std::int32_t>& co
             for (std::size_t k = 0; k < nEntries; ++k)
                 counts[(t - 1) * nEntries + k] = sums[k].count;
         const std::size_t nEnd = nParts ? PartEnd(nPoints, t, nParts) : nPoints;
+        const FPoint* const pPoints = m_pPoints.data();
+        Sum* const pSums = sums.data();
+        const std::int32_t nCentroids = m_nCentroids;
         for (; j < nEnd; ++j) {
-            const FPoint& p = m_pPoints[j];
-            if (p.nCentroid < 0 || p.nCentroid >= m_nCentroids)
+            const FPoint& p = pPoints[j];
+            if (p.nCentroid < 0 || p.nCentroid >= nCentroids)
                 continue;
-            Sum& s = sums[static_cast<std::size_t>(p.nCentroid)];
+            Sum& s = pSums[p.nCentroid];
             ++s.count;
             s.x += p.x;
             s.y += p.y;
@@ -669,13 +672,17 @@ void CLobuDoc::BuildLinkOrder(CStepArray<std::int32_t>& order, const CStepArray<
     order.resize(static_cast<std::size_t>(nStart));
     const std::size_t nPoints = m_pPoints.size();
     CStepThreads::Shared().For(nParts, static_cast<int>(nParts), [&](std::size_t b, std::size_t e) {
+        // Held apart from the arrays, which the writes could otherwise alias.
+        const FPoint* const pPoints = m_pPoints.data();
+        std::int32_t* const pOrder = order.data();
+        const std::int32_t nCentroids = m_nCentroids;
         for (std::size_t t = b; t < e; ++t) {
             std::int32_t* const pNext = next.data() + t * nEntries;
-            for (std::size_t j = t ? PartEnd(nPoints, t - 1, nParts) : 0; j < PartEnd(nPoints, t, nParts);
-                 ++j) {
-                const std::int32_t k = m_pPoints[j].nCentroid;
-                if (k >= 0 && k < m_nCentroids)
-                    order[static_cast<std::size_t>(pNext[k]++)] = static_cast<std::int32_t>(j);
+            const std::size_t nEnd = PartEnd(nPoints, t, nParts);
+            for (std::size_t j = t ? PartEnd(nPoints, t - 1, nParts) : 0; j < nEnd; ++j) {
+                const std::int32_t k = pPoints[j].nCentroid;
+                if (k >= 0 && k < nCentroids)
+                    pOrder[pNext[k]++] = static_cast<std::int32_t>(j);
             }
         }
     });
