@@ -467,8 +467,11 @@ private:
         const std::uint64_t nRoom = m_nMaxPoints - std::min<std::uint64_t>(m_nMaxPoints, m_r.points.size());
         CStepThreads::Shared().For(pieces.size(), nThreads, [&](std::size_t b, std::size_t e) {
             for (; b < e; ++b) {
+                // Worked on in locals and stored once: the pieces' records and their
+                // arrays' own lie side by side, and a write to one line of memory
+                // from two processors at once makes each wait for the other.
                 Piece& piece = pieces[b];
-                std::vector<FPoint>& out = m_pieceArrays[b];
+                std::vector<FPoint> out = std::move(m_pieceArrays[b]);
                 out.clear();
                 const auto nAboutPoints = static_cast<std::size_t>(
                     static_cast<double>(piece.text.size()) * m_dLinesPerByte * 1.1 + 64);
@@ -477,11 +480,13 @@ private:
                     out.reserve(nAboutPoints);
                     CStepMemory::MakePresent(out.data(), nAboutPoints * sizeof(FPoint));
                 }
+                std::int64_t nLines = 0;
+                bool bClean = true;
                 std::string why;
                 const char* p = piece.text.data();
                 const char* const last = p + piece.text.size();
                 while (p != last) {
-                    ++piece.nLines;
+                    ++nLines;
                     FPoint point;
                     const char* const end = ReadPlainLine(p, last, point);
                     LineKind kind = LineKind::Point;
@@ -497,10 +502,13 @@ private:
                     if (kind == LineKind::Point && out.size() < nRoom) {
                         out.push_back(point);
                     } else if (kind != LineKind::Empty) {
-                        piece.bClean = false;
+                        bClean = false;
                         break;
                     }
                 }
+                piece.nLines = nLines;
+                piece.bClean = bClean;
+                m_pieceArrays[b] = std::move(out);
             }
         });
         for (std::size_t i = 0; i < pieces.size(); ++i) {
