@@ -8,7 +8,6 @@
 #include <fstream>
 #include <limits>
 #include <new>
-#include <ranges>
 #include <unistd.h>
 
 #include "experiment/DataFit.h"
@@ -525,9 +524,11 @@ CLobuDoc::CSnapshot CLobuDoc::TakeSnapshot() const {
 }
 
 void CLobuDoc::SwapInStepArrays(CSnapshot& snapshot) {
-    // The assignments as they stand, copied in one pass with nothing zeroed first.
-    const auto assigned = std::views::transform(m_pPoints, &FPoint::nCentroid);
-    snapshot.assigned.assign(assigned.begin(), assigned.end());
+    snapshot.assigned.resize(m_pPoints.size());
+    std::int32_t* const pAssigned = snapshot.assigned.data();
+    const FPoint* const pPoints = m_pPoints.data();
+    for (std::size_t j = 0; j < m_pPoints.size(); ++j)
+        pAssigned[j] = pPoints[j].nCentroid;
     m_pPrevCodebook.swap(snapshot.prevCodebook);
     m_pCodebook.swap(snapshot.codebook);
     m_pCentroidPix.swap(snapshot.centroidPix);
