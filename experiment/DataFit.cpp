@@ -18,14 +18,19 @@ Box BoxOf(const std::vector<FPoint>& points) {
     Box b;
     if (points.empty())
         return b;
-    b.minX = b.maxX = points.front().x;
-    b.minY = b.maxY = points.front().y;
+    // In single precision, as the points are: the same comparisons, done sooner.
+    float minX = points.front().x, maxX = minX;
+    float minY = points.front().y, maxY = minY;
     for (const FPoint& p : points) {
-        b.minX = std::min(b.minX, static_cast<double>(p.x));
-        b.maxX = std::max(b.maxX, static_cast<double>(p.x));
-        b.minY = std::min(b.minY, static_cast<double>(p.y));
-        b.maxY = std::max(b.maxY, static_cast<double>(p.y));
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
     }
+    b.minX = minX;
+    b.maxX = maxX;
+    b.minY = minY;
+    b.maxY = maxY;
     return b;
 }
 

@@ -14,6 +14,7 @@
 
 #include "experiment/PointsFile.h"
 #include "experiment/Random.h"
+#include "experiment/StepMemory.h"
 #include "experiment/lobuDoc.h"
 
 namespace ExperimentFile {
@@ -282,6 +283,30 @@ void ReadBody(CLineReader& lines, int nVersion, std::uint64_t nMaxPoints, Stored
             throw Refusal{"text after '# end': " + Quote(lines.Line())};
 }
 
+// The whole of a stream that cannot be read twice, in large reads (a stream's own
+// copy into a string stream goes a character at a time), into memory made present
+// as it grows: a fault a page would cost more than the reading.
+std::string ReadWhole(std::istream& in) {
+    constexpr std::size_t kChunk = std::size_t(1) << 20;
+    std::string text;
+    std::size_t nHeld = 0;
+    for (;;) {
+        if (text.capacity() < nHeld + kChunk) {
+            std::string bigger;
+            bigger.reserve(std::max(2 * text.capacity(), 4 * kChunk));
+            CStepMemory::MakePresent(bigger.data(), bigger.capacity());
+            bigger.append(text, 0, nHeld);
+            text.swap(bigger);
+        }
+        text.resize(nHeld + kChunk);
+        in.read(text.data() + nHeld, static_cast<std::streamsize>(kChunk));
+        nHeld += static_cast<std::size_t>(in.gcount());
+        text.resize(nHeld);
+        if (!in.good())
+            return text;
+    }
+}
+
 } // namespace
 
 bool IsMagicLine(std::string_view line) {
@@ -438,11 +463,7 @@ bool ReadFile(const std::string& path, std::uint64_t nMaxPoints, bool& bExperime
     if (!bStdin && !PointsFile::OpenToRead(path, file, error))
         return false;
     if (bPiped) {
-        if (bStdin)
-            piped << std::cin.rdbuf();
-        else
-            piped << file.rdbuf();
-        piped.clear();
+        piped.str(ReadWhole(bStdin ? static_cast<std::istream&>(std::cin) : file));
     }
     std::istream& in = bPiped ? static_cast<std::istream&>(piped) : file;
     const Result r = Read(in, nMaxPoints, stored);

@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <new>
 #include <sys/mman.h>
 
+#include "experiment/StepMemory.h"
 #include "experiment/StepThreads.h"
 
 namespace PointsFile {
@@ -141,6 +143,94 @@ LineKind ParseLine(std::string_view line, bool bHeaderAllowed, FPoint& point, st
 
 namespace {
 
+const char* SkipBlanks(const char* p, const char* last) {
+    while (p != last && IsBlank(*p))
+        ++p;
+    return p;
+}
+
+// A decimal as PlainNumber scans it (nDigits digits making the whole number
+// nWhole, nAfter of them after its one point) read as from_chars reads it, where
+// that is quickly done: at most 19 digits, at most 22 after the point, the whole
+// number within 2^53. Both it and the power of ten are exact in double, so their
+// quotient is the decimal rounded once; rounded again to single it is the single
+// nearest the decimal, unless it lies exactly halfway between two singles, where
+// the first rounding may have made the tie: false there, and for any other number.
+bool QuickNumber(bool bNegative, std::uint64_t nWhole, int nDigits, int nAfter, float& value) {
+    static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (nDigits == 0 || nDigits > 19 || nWhole > (std::uint64_t(1) << 53) || nAfter > 22)
+        return false;
+    const double d = static_cast<double>(nWhole) / kTens[nAfter];
+    // Every such nonzero number is a normal single: the bits below a single's
+    // precision are the double's lowest 29; halfway is the highest of them alone.
+    std::uint64_t nBits = 0;
+    std::memcpy(&nBits, &d, sizeof d);
+    constexpr std::uint64_t kBelow = (std::uint64_t(1) << 29) - 1;
+    if ((nBits & kBelow) == (std::uint64_t(1) << 28))
+        return false;
+    const float f = static_cast<float>(d);
+    value = bNegative ? -f : f;
+    return true;
+}
+
+// A '-' or none, then digits and points, read whole by from_chars to a finite
+// single: where it ends, or null.
+const char* PlainNumber(const char* p, const char* last, float& value) {
+    const char* const first = p;
+    const bool bNegative = p != last && *p == '-';
+    p += bNegative;
+    const char* const digits = p;
+    std::uint64_t nWhole = 0; // wraps past 19 digits, which QuickNumber refuses
+    int nDigits = 0, nPoints = 0, nAfter = 0;
+    for (; p != last; ++p) {
+        const unsigned nDigit = static_cast<unsigned>(static_cast<unsigned char>(*p)) - '0';
+        if (nDigit < 10) {
+            nWhole = nWhole * 10 + nDigit;
+            ++nDigits;
+            nAfter += nPoints;
+        } else if (*p == '.') {
+            ++nPoints;
+        } else {
+            break;
+        }
+    }
+    if (p == digits)
+        return nullptr;
+    if (nPoints <= 1 && QuickNumber(bNegative, nWhole, nDigits, nAfter, value))
+        return p;
+    const auto res = std::from_chars(first, p, value, std::chars_format::general);
+    if (res.ec != std::errc() || res.ptr != p || !std::isfinite(value))
+        return nullptr;
+    return p;
+}
+
+} // namespace
+
+const char* ReadPlainLine(const char* first, const char* last, FPoint& point) {
+    float x = 0, y = 0;
+    const char* const afterX = PlainNumber(SkipBlanks(first, last), last, x);
+    if (!afterX)
+        return nullptr;
+    const char* p = SkipBlanks(afterX, last);
+    if (p != last && *p == ',')
+        p = SkipBlanks(p + 1, last);
+    else if (p == afterX)
+        return nullptr;
+    p = PlainNumber(p, last, y);
+    if (!p)
+        return nullptr;
+    p = SkipBlanks(p, last);
+    if (p != last && *p != '\n')
+        return nullptr;
+    point.x = x;
+    point.y = y;
+    point.nCentroid = 0;
+    return p;
+}
+
+namespace {
+
 // Longer lines than this are no one's data; they are refused before they are held.
 constexpr std::size_t kLineMax = 65535;
 // The text is read so much at a time; its whole lines are parsed, on several
@@ -148,24 +238,124 @@ constexpr std::size_t kLineMax = 65535;
 constexpr std::size_t kPieceBytes = std::size_t(4) << 20;
 // Below this much text one thread parses faster than several.
 constexpr std::size_t kMinParallelBytes = std::size_t(1) << 20;
+// Points are made present (CStepMemory::MakePresent) this many at a time at least.
+constexpr std::size_t kMinRoom = 1024;
+constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
+
+// The line at the start of text, taken off it.
+std::string_view NextLine(std::string_view& text) {
+    const auto nl = text.find('\n');
+    const std::string_view line = text.substr(0, nl);
+    text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+    return line;
+}
+
+// Where the line that ReadPlainLine ended at `end` leaves the rest.
+const char* PastLine(const char* end, const char* last) {
+    return end == last ? last : end + 1;
+}
+
+// Lines a byte in a sample of the text: how many points its whole may hold.
+double LinesPerByte(std::string_view text) {
+    const std::string_view sample = text.substr(0, std::size_t(1) << 18);
+    if (sample.empty())
+        return 0;
+    const auto nLines = std::count(sample.begin(), sample.end(), '\n');
+    return static_cast<double>(nLines + 1) / static_cast<double>(sample.size());
+}
+
+// An array of points that grows, what it is about to hold made present ahead of
+// the writes: on a virtual machine a fault a page costs more than the parsing.
+class CPointArray {
+public:
+    explicit CPointArray(std::vector<FPoint>& v) : m_v(v) {}
+
+    // Room for n more points, present: as many again as are present at least, up
+    // to a huge page's end, so that the next stretch begins a whole huge page.
+    void Room(std::size_t n) {
+        const std::size_t nNeed = m_v.size() + n;
+        if (nNeed > m_v.capacity())
+            Resize(std::max({nNeed, 2 * m_v.capacity(), kMinRoom}));
+        if (nNeed > m_nPresent) {
+            std::size_t nUpTo = std::max({nNeed, 2 * m_nPresent, kMinRoom});
+            const auto base = reinterpret_cast<std::uintptr_t>(m_v.data());
+            const std::uintptr_t end =
+                (base + nUpTo * sizeof(FPoint) + kHugePage - 1) / kHugePage * kHugePage;
+            if ((nUpTo - m_nPresent) * sizeof(FPoint) >= kHugePage)
+                nUpTo = static_cast<std::size_t>((end - base) / sizeof(FPoint));
+            nUpTo = std::min(m_v.capacity(), nUpTo);
+            CStepMemory::MakePresent(m_v.data() + m_nPresent, (nUpTo - m_nPresent) * sizeof(FPoint));
+            m_nPresent = nUpTo;
+        }
+    }
+    // Room for about n points in all, nothing made present yet.
+    void Expect(std::size_t n) {
+        if (n > m_v.capacity())
+            Resize(n);
+    }
+    void Add(const FPoint& p) {
+        if (m_v.size() == m_nPresent)
+            Room(1);
+        m_v.push_back(p);
+    }
+    void Add(const FPoint* p, std::size_t n) {
+        Room(n);
+        m_v.insert(m_v.end(), p, p + n);
+    }
+    // Gives back what an estimate reserved beyond the points read.
+    void Fit() {
+        if (m_v.capacity() - m_v.size() > m_v.size() / 4 + kMinRoom)
+            Resize(m_v.size());
+    }
+    void Forget() {
+        m_v.clear();
+        m_v.shrink_to_fit();
+        m_nPresent = 0;
+    }
+
+private:
+    void Resize(std::size_t nCapacity) {
+        std::vector<FPoint> bigger;
+        bigger.reserve(nCapacity);
+        CStepMemory::MakePresent(bigger.data(), m_v.size() * sizeof(FPoint));
+        bigger.insert(bigger.end(), m_v.begin(), m_v.end());
+        m_v.swap(bigger);
+        m_nPresent = m_v.size();
+    }
+    std::vector<FPoint>& m_v;
+    std::size_t m_nPresent = 0; // points' room known present, from the start
+};
 
 // The reading so far: the lines seen, in file order.
 class CReader {
 public:
-    explicit CReader(std::uint64_t nMaxPoints) : m_nMaxPoints(nMaxPoints) {}
+    explicit CReader(std::uint64_t nMaxPoints) : m_nMaxPoints(nMaxPoints), m_points(m_r.points) {}
+
+    // How many bytes the whole text holds, where known: room for its points is
+    // made once, as soon as a sample tells how long its lines are.
+    void ExpectBytes(std::uint64_t nBytes) { m_nExpectedBytes = nBytes; }
 
     // The lines of text (each ended by a line feed, the last one perhaps not);
     // false once one fails.
     bool Lines(std::string_view text) {
+        if (!m_bExpected && !text.empty()) {
+            m_bExpected = true;
+            m_dLinesPerByte = LinesPerByte(text);
+            const double dPoints = static_cast<double>(m_nExpectedBytes) * m_dLinesPerByte * 1.02 + 64;
+            if (m_nExpectedBytes && dPoints < static_cast<double>(m_nMaxPoints))
+                m_points.Expect(static_cast<std::size_t>(dPoints));
+        }
         // Until the data begins a line can be a header and tells what the file is
         // meant as: those few lines one by one.
         while (!m_bData && !text.empty())
             if (!Line(NextLine(text)))
                 return false;
+        if (text.empty())
+            return true;
         const int nThreads = CStepThreads::GetForcedThreads()  ? CStepThreads::GetForcedThreads()
                              : text.size() < kMinParallelBytes ? 1
                                                                : CStepThreads::MachineThreads();
-        if (nThreads <= 1 || text.empty())
+        if (nThreads <= 1)
             return Serial(text);
         return Parallel(text, nThreads);
     }
@@ -176,8 +366,7 @@ public:
         return Fail("the line is longer than " + std::to_string(kLineMax) + " characters");
     }
     bool Fail(std::string message) {
-        m_r.points.clear();
-        m_r.points.shrink_to_fit();
+        m_points.Forget();
         m_r.nLine = m_nLine;
         m_r.message = std::move(message);
         return false;
@@ -188,23 +377,39 @@ public:
             Fail(m_bHeader ? "no points after the header" : "no points in the file");
             return std::move(m_r);
         }
+        m_points.Fit();
         m_r.bOk = true;
         return std::move(m_r);
     }
     Result Failed() { return std::move(m_r); }
 
 private:
-    static std::string_view NextLine(std::string_view& text) {
-        const auto nl = text.find('\n');
-        const std::string_view line = text.substr(0, nl);
-        text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
-        return line;
+    // Lines in order: the common ones read by ReadPlainLine, the rest by Line.
+    bool Serial(std::string_view text) {
+        const char* p = text.data();
+        const char* const last = p + text.size();
+        while (p != last) {
+            FPoint point;
+            const char* const end = ReadPlainLine(p, last, point);
+            if (end && static_cast<std::size_t>(end - p) <= kLineMax) {
+                ++m_nLine;
+                if (!AddPoint(point))
+                    return false;
+                p = PastLine(end, last);
+                continue;
+            }
+            std::string_view rest(p, static_cast<std::size_t>(last - p));
+            if (!Line(NextLine(rest)))
+                return false;
+            p = rest.data();
+        }
+        return true;
     }
 
-    bool Serial(std::string_view text) {
-        while (!text.empty())
-            if (!Line(NextLine(text)))
-                return false;
+    bool AddPoint(const FPoint& point) {
+        if (m_r.points.size() >= m_nMaxPoints)
+            return Fail("more points than the memory bound allows (" + std::to_string(m_nMaxPoints) + ")");
+        m_points.Add(point);
         return true;
     }
 
@@ -226,10 +431,8 @@ private:
             m_bHeader = true;
             break;
         case LineKind::Point:
-            if (m_r.points.size() >= m_nMaxPoints)
-                return Fail("more points than the memory bound allows (" + std::to_string(m_nMaxPoints) +
-                            ")");
-            m_r.points.push_back(p);
+            if (!AddPoint(p))
+                return false;
             break;
         case LineKind::Malformed:
         case LineKind::NotFinite:
@@ -245,7 +448,6 @@ private:
     bool Parallel(std::string_view text, int nThreads) {
         struct Piece {
             std::string_view text;
-            std::vector<FPoint> points;
             std::int64_t nLines = 0;
             bool bClean = true;
         };
@@ -256,36 +458,68 @@ private:
             std::size_t cut = std::min(nAbout, rest.size());
             cut = rest.find('\n', cut - 1);
             cut = cut == std::string_view::npos ? rest.size() : cut + 1;
-            pieces.push_back({rest.substr(0, cut), {}, 0, true});
+            pieces.push_back({rest.substr(0, cut), 0, true});
             rest.remove_prefix(cut);
         }
+        // Each piece's points in an array of its own, kept for the next text.
+        if (m_pieceArrays.size() < pieces.size())
+            m_pieceArrays.resize(pieces.size());
         const std::uint64_t nRoom = m_nMaxPoints - std::min<std::uint64_t>(m_nMaxPoints, m_r.points.size());
         CStepThreads::Shared().For(pieces.size(), nThreads, [&](std::size_t b, std::size_t e) {
             for (; b < e; ++b) {
+                // Worked on in locals and stored once: the pieces' records and their
+                // arrays' own lie side by side, and a write to one line of memory
+                // from two processors at once makes each wait for the other.
                 Piece& piece = pieces[b];
+                std::vector<FPoint> out = std::move(m_pieceArrays[b]);
+                out.clear();
+                const auto nAboutPoints = static_cast<std::size_t>(
+                    static_cast<double>(piece.text.size()) * m_dLinesPerByte * 1.1 + 64);
+                if (out.capacity() < nAboutPoints) {
+                    std::vector<FPoint>().swap(out);
+                    out.reserve(nAboutPoints);
+                    CStepMemory::MakePresent(out.data(), nAboutPoints * sizeof(FPoint));
+                }
+                std::int64_t nLines = 0;
+                bool bClean = true;
                 std::string why;
-                for (std::string_view rest = piece.text; !rest.empty();) {
-                    const std::string_view line = NextLine(rest);
-                    ++piece.nLines;
-                    FPoint p;
-                    const LineKind kind =
-                        line.size() > kLineMax ? LineKind::Malformed : ParseLine(line, false, p, why);
-                    if (kind == LineKind::Point && piece.points.size() < nRoom) {
-                        piece.points.push_back(p);
+                const char* p = piece.text.data();
+                const char* const last = p + piece.text.size();
+                while (p != last) {
+                    ++nLines;
+                    FPoint point;
+                    const char* const end = ReadPlainLine(p, last, point);
+                    LineKind kind = LineKind::Point;
+                    if (end && static_cast<std::size_t>(end - p) <= kLineMax) {
+                        p = PastLine(end, last);
+                    } else {
+                        std::string_view rest(p, static_cast<std::size_t>(last - p));
+                        const std::string_view line = NextLine(rest);
+                        p = rest.data();
+                        kind =
+                            line.size() > kLineMax ? LineKind::Malformed : ParseLine(line, false, point, why);
+                    }
+                    if (kind == LineKind::Point && out.size() < nRoom) {
+                        out.push_back(point);
                     } else if (kind != LineKind::Empty) {
-                        piece.bClean = false;
+                        bClean = false;
                         break;
                     }
                 }
+                piece.nLines = nLines;
+                piece.bClean = bClean;
+                m_pieceArrays[b] = std::move(out);
             }
         });
-        for (Piece& piece : pieces) {
-            if (!piece.bClean || piece.points.size() > m_nMaxPoints - m_r.points.size()) {
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            const Piece& piece = pieces[i];
+            const std::vector<FPoint>& points = m_pieceArrays[i];
+            if (!piece.bClean || points.size() > m_nMaxPoints - m_r.points.size()) {
                 if (!Serial(piece.text))
                     return false;
                 continue;
             }
-            m_r.points.insert(m_r.points.end(), piece.points.begin(), piece.points.end());
+            m_points.Add(points.data(), points.size());
             m_nLine += piece.nLines;
         }
         return true;
@@ -293,28 +527,63 @@ private:
 
     const std::uint64_t m_nMaxPoints;
     Result m_r;
+    CPointArray m_points;
     bool m_bHeaderAllowed = true;
     bool m_bHeader = false;
     bool m_bData = false;
     std::int64_t m_nLine = 0;
+    std::uint64_t m_nExpectedBytes = 0;
+    bool m_bExpected = false;
+    double m_dLinesPerByte = 0;
+    std::vector<std::vector<FPoint>> m_pieceArrays;
 };
+
+// The bytes left from the stream's position to its end, where it can tell (a
+// file, text in memory); 0 where it cannot (a pipe, a terminal).
+std::uint64_t BytesLeft(std::istream& in) {
+    std::streambuf* const pBuf = in.rdbuf();
+    if (!pBuf)
+        return 0;
+    const std::streampos here = pBuf->pubseekoff(0, std::ios::cur, std::ios::in);
+    if (here == std::streampos(std::streamoff(-1)))
+        return 0;
+    const std::streampos end = pBuf->pubseekoff(0, std::ios::end, std::ios::in);
+    pBuf->pubseekpos(here, std::ios::in);
+    if (end == std::streampos(std::streamoff(-1)) || end < here)
+        return 0;
+    return static_cast<std::uint64_t>(end - here);
+}
 
 } // namespace
 
 Result Read(std::istream& in, std::uint64_t nMaxPoints) {
+    const std::uint64_t nBytesLeft = BytesLeft(in);
     // The text's memory is mapped apart from the heap, so that giving it back
-    // changes nothing in how the C library lays out the step's arrays later.
-    constexpr std::size_t kBufferBytes = kPieceBytes + kLineMax + 1;
+    // changes nothing in how the C library lays out the step's arrays later; as
+    // large as a piece, or as the text where it is known to be smaller.
+    const std::size_t nPiece =
+        nBytesLeft && nBytesLeft < kPieceBytes ? static_cast<std::size_t>(nBytesLeft) + 1 : kPieceBytes;
+    const std::size_t nBufferBytes = nPiece + kLineMax + 1;
+    // A large one starts a huge page, so that making it present takes few.
+    const std::size_t nAlign = nBufferBytes >= kHugePage ? kHugePage : 0;
     void* const pMapped =
-        mmap(nullptr, kBufferBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        mmap(nullptr, nBufferBytes + nAlign, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (pMapped == MAP_FAILED)
         throw std::bad_alloc();
-    const std::unique_ptr<void, void (*)(void*)> unmap(pMapped, [](void* p) { munmap(p, kBufferBytes); });
-    char* const buf = static_cast<char*>(pMapped);
+    struct CUnmap {
+        void* p;
+        std::size_t n;
+        ~CUnmap() { munmap(p, n); }
+    } unmap{pMapped, nBufferBytes + nAlign};
+    const auto mapped = reinterpret_cast<std::uintptr_t>(pMapped);
+    char* const buf = reinterpret_cast<char*>(nAlign ? (mapped + nAlign - 1) / nAlign * nAlign : mapped);
+    if (nBytesLeft)
+        CStepMemory::MakePresent(buf, std::min<std::uint64_t>(nBytesLeft + 1, nBufferBytes));
     CReader reader(nMaxPoints);
+    reader.ExpectBytes(nBytesLeft);
     std::size_t nKept = 0; // the start of a line, carried over from the last piece
     for (;;) {
-        in.read(buf + nKept, static_cast<std::streamsize>(kPieceBytes));
+        in.read(buf + nKept, static_cast<std::streamsize>(nPiece));
         const std::size_t nHeld = nKept + static_cast<std::size_t>(in.gcount());
         const bool bEnd = !in.good();
         // Whole lines now; at the end, whatever is left is the last line.
@@ -359,12 +628,15 @@ bool ReadFile(const std::string& path, std::uint64_t nMaxPoints, std::vector<FPo
 
 void Extent(const std::vector<FPoint>& points, std::int32_t nMaxWidth, std::int32_t nMaxHeight,
             std::int32_t& nWidth, std::int32_t& nHeight) {
-    // In double: every float's floor is exact there, and far points cannot overflow.
-    double w = 1, h = 1;
+    // The floor of the largest coordinate is the largest floor; in double, where
+    // every float's floor is exact and far points cannot overflow.
+    float fMaxX = -std::numeric_limits<float>::infinity(), fMaxY = fMaxX;
     for (const FPoint& p : points) {
-        w = std::max(w, std::floor(static_cast<double>(p.x)) + 1);
-        h = std::max(h, std::floor(static_cast<double>(p.y)));
+        fMaxX = std::max(fMaxX, p.x);
+        fMaxY = std::max(fMaxY, p.y);
     }
+    const double w = std::max(1.0, std::floor(static_cast<double>(fMaxX)) + 1);
+    const double h = std::max(1.0, std::floor(static_cast<double>(fMaxY)));
     nWidth = static_cast<std::int32_t>(std::min(w, static_cast<double>(nMaxWidth)));
     nHeight = static_cast<std::int32_t>(std::min(h, static_cast<double>(nMaxHeight)));
 }

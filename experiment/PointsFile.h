@@ -21,6 +21,12 @@ enum class LineKind { Empty, Point, Header, Malformed, NotFinite };
 // Malformed or NotFinite line.
 LineKind ParseLine(std::string_view line, bool bHeaderAllowed, FPoint& point, std::string& why);
 
+// The common line, two plain decimals (digits and a point, perhaps a leading '-')
+// apart by a comma or blanks, read fast: the line from `first` to its line feed or
+// to `last`. Returns where it ends (the line feed, or last), with the point as
+// ParseLine reads it; null for any other line, which ParseLine reads.
+const char* ReadPlainLine(const char* first, const char* last, FPoint& point);
+
 struct Result {
     std::vector<FPoint> points;
     bool bOk = false;

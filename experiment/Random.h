@@ -20,6 +20,22 @@ inline int NextRandom() {
     return static_cast<int>((lobu_random::g_state >> 16) & 0x7FFF);
 }
 
+// Advances the source as n draws would, in some 64 steps rather than n: n draws
+// compose to one affine map of the state, found by squaring.
+inline void SkipRandom(std::uint64_t n) {
+    std::uint32_t a = 214013u, c = 2531011u; // the map of 2^i draws
+    std::uint32_t nMul = 1u, nAdd = 0u;      // the map of the draws so far
+    for (; n != 0; n >>= 1) {
+        if (n & 1) {
+            nMul *= a;
+            nAdd = nAdd * a + c;
+        }
+        c = c * a + c;
+        a *= a;
+    }
+    lobu_random::g_state = lobu_random::g_state * nMul + nAdd;
+}
+
 // The generator's state, for tests that must leave it as they found it.
 inline std::uint32_t GetRandomState() {
     return lobu_random::g_state;

@@ -177,6 +177,23 @@ void CStepMemory::Release() noexcept {
     m_kept.clear();
 }
 
+void CStepMemory::MakePresent(void* p, std::size_t nBytes) noexcept {
+    const std::size_t page = PageSize();
+    const auto first = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t start = RoundUp(first, page);
+    const std::uintptr_t end = (first + nBytes) / page * page;
+    if (end <= start)
+        return;
+    // Whole huge pages within it: one fault each where the system gives them.
+    const std::uintptr_t hugeStart = RoundUp(start, kHugePage);
+    const std::uintptr_t hugeEnd = end / kHugePage * kHugePage;
+    if (hugeEnd > hugeStart)
+        madvise(reinterpret_cast<void*>(hugeStart), hugeEnd - hugeStart, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+    madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#endif
+}
+
 std::size_t CStepMemory::KeptBytes() const {
     std::size_t n = 0;
     for (const Block& b : m_kept)

@@ -34,6 +34,12 @@ public:
     void Free(void* p, std::size_t nBytes) noexcept;
     // Every kept block back to the system.
     void Release() noexcept;
+    // Makes the whole pages within [p, p + nBytes) present in one call where the
+    // system can, whole huge pages within it as huge pages: for memory about to be
+    // written through, far cheaper than a fault a page (some 5 microseconds on a
+    // virtual machine, even after a plain page was made present). Changes nothing
+    // the memory holds; where it cannot, the writes fault.
+    static void MakePresent(void* p, std::size_t nBytes) noexcept;
     // Bytes mapped: in use and kept.
     std::size_t MappedBytes() const { return m_nMapped; }
     std::size_t KeptBytes() const;

@@ -18,6 +18,7 @@
 #include "experiment/PointsFile.h"
 #include "experiment/Random.h"
 #include "experiment/StepSearch.h"
+#include "experiment/StepThreads.h"
 #include "framework/AfxIds.h"
 #include "framework/Clock.h"
 #include "framework/CmdRouting.h"
@@ -79,7 +80,7 @@ CLobuDoc::CLobuDoc()
     : m_dThreshold(-1.0), m_bExperiment(false), m_nMaxSteps(12), m_nPoints(64),
       m_pPointPix(64, CPoint(kHiddenPixel, kHiddenPixel)), m_pCentroidPix(StepAllocator()), m_nHeight(100),
       m_nWidth(100), m_nStep(0), m_pCodebook(StepAllocator()), m_pPrevCodebook(StepAllocator()),
-      m_nCentroids(0), m_dMeanError(0.0), m_dTotalError(0.0) {}
+      m_nCentroids(0), m_dMeanError(0.0), m_dTotalError(0.0), m_linkOrder(StepAllocator<std::int32_t>()) {}
 
 BOOL CLobuDoc::OnNewDocument() {
     return CDocument::OnNewDocument() ? TRUE : FALSE;
@@ -262,8 +263,16 @@ void CLobuDoc::GeneratePoints(int n) {
 }
 
 void CLobuDoc::ComputePixels() {
-    for (std::int32_t i = 0; i < m_nPoints; ++i)
-        m_pPointPix[i] = ToPixel(m_pPoints[i], m_nHeight);
+    // A pixel is quickly made: only a great many pay for waking the threads.
+    constexpr std::size_t kMinThreadedPixels = std::size_t(1) << 19;
+    const auto nPoints = static_cast<std::size_t>(std::max(m_nPoints, 0));
+    const int nThreads = nPoints < kMinThreadedPixels && !CStepThreads::GetForcedThreads()
+                             ? 1
+                             : CStepThreads::ThreadsFor(nPoints);
+    CStepThreads::Shared().For(nPoints, nThreads, [this](std::size_t b, std::size_t e) {
+        for (; b < e; ++b)
+            m_pPointPix[b] = ToPixel(m_pPoints[b], m_nHeight);
+    });
     for (std::int32_t k = 0; k < m_nCentroids; ++k)
         m_pCentroidPix[k] = ToPixel(m_pCodebook[k], m_nHeight);
 }
@@ -311,10 +320,22 @@ void CLobuDoc::Step(bool bReplay) {
         }
         snapshot.codebook.resize(static_cast<std::size_t>(nNew));
         snapshot.centroidPix.resize(static_cast<std::size_t>(nNew));
-        snapshot.assigned.resize(m_pPoints.size());
         m_nCentroids = nNew;
         SwapInStepArrays(snapshot);
 
+        // The update's pass over the points counts them for the link order too, and
+        // tells where each of the link order's parts begins, so that the parts are
+        // placed on the step's threads. Only where the counts take little memory
+        // beside the points': a step's peak is bounded.
+        CStepArray<std::int32_t> counts(StepAllocator<std::int32_t>());
+        std::size_t nLinkParts = 0;
+        if (PointsInUse() == m_pPoints.size()) {
+            nLinkParts = static_cast<std::size_t>(CStepThreads::ThreadsFor(m_pPoints.size()));
+            if (static_cast<std::uint64_t>(nNew) * nLinkParts > m_pPoints.size() / 4)
+                nLinkParts = 1;
+            if (static_cast<std::uint64_t>(nNew) > m_pPoints.size() / 4)
+                nLinkParts = 0;
+        }
         {
             // The searches' memory goes back before the views and messages.
             CStepSearch search(m_bExhaustive, &m_stepMemory);
@@ -328,14 +349,17 @@ void CLobuDoc::Step(bool bReplay) {
                 for (std::int32_t k = 0; k < m_nCentroids; ++k)
                     UpdateCentroid(k);
             } else {
-                UpdateCentroids(search);
+                UpdateCentroids(search, counts, nLinkParts);
             }
             ComputeError(search);
         }
         for (std::int32_t k = 0; k < m_nCentroids; ++k)
             m_pCentroidPix[k] = ToPixel(m_pCodebook[k], m_nHeight);
-        std::vector<std::int32_t> links;
-        BuildLinkOrder(links);
+        CStepArray<std::int32_t> links(StepAllocator<std::int32_t>());
+        if (nLinkParts > 0 && !m_bExhaustive)
+            BuildLinkOrder(links, counts, nLinkParts);
+        else
+            BuildLinkOrder(links);
         m_linkOrder.swap(links);
         snapshot.linkOrder.swap(links);
         snapshot.bLinkOrder = true;
@@ -405,8 +429,7 @@ void CLobuDoc::OnEditUndo() {
         snapshot.prevCodebook.assign(base.prevCodebook.begin(), base.prevCodebook.end());
         snapshot.codebook.assign(base.codebook.begin(), base.codebook.end());
         snapshot.centroidPix.assign(base.centroidPix.begin(), base.centroidPix.end());
-        snapshot.assigned.resize(m_pPoints.size());
-        std::vector<std::int32_t> links;
+        CStepArray<std::int32_t> links(StepAllocator<std::int32_t>());
         SwapInStepArrays(snapshot);
         for (std::size_t j = 0; j < m_pPoints.size() && j < base.assigned.size(); ++j)
             m_pPoints[j].nCentroid = base.assigned[j];
@@ -487,6 +510,8 @@ CLobuDoc::CSnapshot CLobuDoc::TakeSnapshot() const {
     s.prevCodebook = CStepArray<FPoint>(StepAllocator());
     s.codebook = CStepArray<FPoint>(StepAllocator());
     s.centroidPix = CStepArray<CPoint>(StepAllocator());
+    s.assigned = CStepArray<std::int32_t>(StepAllocator());
+    s.linkOrder = CStepArray<std::int32_t>(StepAllocator());
     s.dThreshold = m_dThreshold;
     s.dMeanError = m_dMeanError;
     s.dTotalError = m_dTotalError;
@@ -499,8 +524,11 @@ CLobuDoc::CSnapshot CLobuDoc::TakeSnapshot() const {
 }
 
 void CLobuDoc::SwapInStepArrays(CSnapshot& snapshot) {
-    for (std::size_t j = 0; j < snapshot.assigned.size(); ++j)
-        snapshot.assigned[j] = m_pPoints[j].nCentroid;
+    snapshot.assigned.resize(m_pPoints.size());
+    std::int32_t* const pAssigned = snapshot.assigned.data();
+    const FPoint* const pPoints = m_pPoints.data();
+    for (std::size_t j = 0; j < m_pPoints.size(); ++j)
+        pAssigned[j] = pPoints[j].nCentroid;
     m_pPrevCodebook.swap(snapshot.prevCodebook);
     m_pCodebook.swap(snapshot.codebook);
     m_pCentroidPix.swap(snapshot.centroidPix);
@@ -569,20 +597,42 @@ void CLobuDoc::UpdateCentroid(int k) {
 }
 
 void CLobuDoc::UpdateCentroids(CStepSearch& search) {
+    CStepArray<std::int32_t> counts(StepAllocator<std::int32_t>());
+    UpdateCentroids(search, counts, 0);
+}
+
+void CLobuDoc::UpdateCentroids(CStepSearch& search, CStepArray<std::int32_t>& counts, std::size_t nParts) {
     struct Sum {
         std::int32_t count = 0;
         float x = 0.0f;
         float y = 0.0f;
     };
-    CStepArray<Sum> sums(static_cast<std::size_t>(std::max(m_nCentroids, 0)), StepAllocator());
-    for (const FPoint& p : m_pPoints) {
-        if (p.nCentroid < 0 || p.nCentroid >= m_nCentroids)
-            continue;
-        Sum& s = sums[static_cast<std::size_t>(p.nCentroid)];
-        ++s.count;
-        s.x += p.x;
-        s.y += p.y;
+    const auto nEntries = static_cast<std::size_t>(std::max(m_nCentroids, 0));
+    CStepArray<Sum> sums(nEntries, StepAllocator());
+    counts.resize(nParts * nEntries);
+    const std::size_t nPoints = m_pPoints.size();
+    for (std::size_t t = 0, j = 0; t < std::max<std::size_t>(nParts, 1); ++t) {
+        // The entries' counts so far, as each part but the first begins.
+        if (t > 0)
+            for (std::size_t k = 0; k < nEntries; ++k)
+                counts[(t - 1) * nEntries + k] = sums[k].count;
+        const std::size_t nEnd = nParts ? PartEnd(nPoints, t, nParts) : nPoints;
+        const FPoint* const pPoints = m_pPoints.data();
+        Sum* const pSums = sums.data();
+        const std::int32_t nCentroids = m_nCentroids;
+        for (; j < nEnd; ++j) {
+            const FPoint& p = pPoints[j];
+            if (p.nCentroid < 0 || p.nCentroid >= nCentroids)
+                continue;
+            Sum& s = pSums[p.nCentroid];
+            ++s.count;
+            s.x += p.x;
+            s.y += p.y;
+        }
     }
+    if (nParts > 0)
+        for (std::size_t k = 0; k < nEntries; ++k)
+            counts[(nParts - 1) * nEntries + k] = sums[k].count;
     for (std::int32_t k = 0; k < m_nCentroids; ++k) {
         const Sum& s = sums[static_cast<std::size_t>(k)];
         if (s.count != 0) {
@@ -606,7 +656,40 @@ void CLobuDoc::ComputeError(CStepSearch& search) {
 
 // ---- links
 
-void CLobuDoc::BuildLinkOrder(std::vector<std::int32_t>& order) const {
+void CLobuDoc::BuildLinkOrder(CStepArray<std::int32_t>& order, const CStepArray<std::int32_t>& counts,
+                              std::size_t nParts) const {
+    const auto nEntries = static_cast<std::size_t>(m_nCentroids);
+    const std::int32_t* const pTotals = counts.data() + (nParts - 1) * nEntries;
+    // Where each part's points of each entry go: the entry's start, then as many
+    // places on as the parts before it hold of that entry.
+    CStepArray<std::int32_t> next(nParts * nEntries, StepAllocator<std::int32_t>());
+    std::int32_t nStart = 0;
+    for (std::size_t k = 0; k < nEntries; ++k) {
+        next[k] = nStart;
+        for (std::size_t t = 1; t < nParts; ++t)
+            next[t * nEntries + k] = nStart + counts[(t - 1) * nEntries + k];
+        nStart += pTotals[k];
+    }
+    order.resize(static_cast<std::size_t>(nStart));
+    const std::size_t nPoints = m_pPoints.size();
+    CStepThreads::Shared().For(nParts, static_cast<int>(nParts), [&](std::size_t b, std::size_t e) {
+        // Held apart from the arrays, which the writes could otherwise alias.
+        const FPoint* const pPoints = m_pPoints.data();
+        std::int32_t* const pOrder = order.data();
+        const std::int32_t nCentroids = m_nCentroids;
+        for (std::size_t t = b; t < e; ++t) {
+            std::int32_t* const pNext = next.data() + t * nEntries;
+            const std::size_t nEnd = PartEnd(nPoints, t, nParts);
+            for (std::size_t j = t ? PartEnd(nPoints, t - 1, nParts) : 0; j < nEnd; ++j) {
+                const std::int32_t k = pPoints[j].nCentroid;
+                if (k >= 0 && k < nCentroids)
+                    pOrder[pNext[k]++] = static_cast<std::int32_t>(j);
+            }
+        }
+    });
+}
+
+void CLobuDoc::BuildLinkOrder(CStepArray<std::int32_t>& order) const {
     order.clear();
     if (m_nCentroids <= 0)
         return;
@@ -658,11 +741,11 @@ bool CLobuDoc::IsLinkOrderCurrent() const {
     return true;
 }
 
-const std::vector<std::int32_t>* CLobuDoc::GetLinkOrder() const {
+const CStepArray<std::int32_t>* CLobuDoc::GetLinkOrder() const {
     if (IsLinkOrderCurrent())
         return &m_linkOrder;
     try {
-        std::vector<std::int32_t> order;
+        CStepArray<std::int32_t> order(StepAllocator<std::int32_t>());
         BuildLinkOrder(order);
         m_linkOrder.swap(order);
     } catch (const std::bad_alloc&) {
@@ -711,11 +794,12 @@ std::uint64_t CLobuDoc::MaxInputPoints() {
 void CLobuDoc::TakePoints(std::vector<FPoint> points) {
     const std::uint32_t nSeed = AfxGetTime();
     SeedRandom(nSeed);
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        NextRandom();
-        NextRandom();
-    }
-    std::vector<CPoint> pixels(points.size());
+    SkipRandom(2 * static_cast<std::uint64_t>(points.size()));
+    // Present before it is written: a fault a page would cost more than the pixels.
+    std::vector<CPoint> pixels;
+    pixels.reserve(points.size());
+    CStepMemory::MakePresent(pixels.data(), points.size() * sizeof(CPoint));
+    pixels.resize(points.size());
     for (FPoint& p : points)
         p.nCentroid = 0;
     m_pPoints.swap(points);

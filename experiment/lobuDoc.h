@@ -87,7 +87,7 @@ public:
     // (entry by entry, within an entry in point order). Made once per step; rebuilt
     // here only if the assignments were changed some other way. Null when the memory
     // for a rebuild cannot be had.
-    const std::vector<std::int32_t>* GetLinkOrder() const;
+    const CStepArray<std::int32_t>* GetLinkOrder() const;
 
     // The codebook bound. A step is refused as a failed allocation, before it begins,
     // when what it takes at its peak beyond what the process already holds, with a
@@ -132,8 +132,9 @@ public:
     double m_dMeanError;
     double m_dTotalError;
 
-    // Built by each step; see GetLinkOrder.
-    mutable std::vector<std::int32_t> m_linkOrder;
+    // Built by each step; see GetLinkOrder. In step memory, as large as the points'
+    // arrays: each step reuses the block the step before gave back, already present.
+    mutable CStepArray<std::int32_t> m_linkOrder;
 
     // The distortion curve so far: a row for every step up to the current one, and
     // the area and count of the points the experiment started from.
@@ -182,11 +183,11 @@ private:
         bool bStepArrays = false, bLinkOrder = false;
         CStepArray<FPoint> prevCodebook, codebook;
         CStepArray<CPoint> centroidPix;
-        std::vector<std::int32_t> assigned, linkOrder;
+        CStepArray<std::int32_t> assigned, linkOrder;
     };
     CSnapshot TakeSnapshot() const;
     // Swaps the step's new arrays (sized for the new codebook) with the document's;
-    // the snapshot keeps the old ones.
+    // the snapshot keeps the old ones, and a copy of the assignments.
     void SwapInStepArrays(CSnapshot& snapshot);
     void Restore(CSnapshot& snapshot);
 
@@ -204,7 +205,18 @@ private:
     // The points the links may cover: the count, bounded by the array.
     std::size_t PointsInUse() const;
     bool IsLinkOrderCurrent() const;
-    void BuildLinkOrder(std::vector<std::int32_t>& order) const;
+    void BuildLinkOrder(CStepArray<std::int32_t>& order) const;
+    // The same order from the counts UpdateCentroids made over nParts parts of the
+    // points, each part placed on a thread of its own.
+    void BuildLinkOrder(CStepArray<std::int32_t>& order, const CStepArray<std::int32_t>& counts,
+                        std::size_t nParts) const;
+    // UpdateCentroids, keeping in counts each entry's count of points before each of
+    // nParts parts of the points but the first, then in all (none for nParts 0).
+    void UpdateCentroids(CStepSearch& search, CStepArray<std::int32_t>& counts, std::size_t nParts);
+    // Where part t of nParts of n points ends.
+    static std::size_t PartEnd(std::size_t n, std::size_t t, std::size_t nParts) {
+        return n / nParts * (t + 1) + std::min(n % nParts, t + 1);
+    }
 
     bool m_bExhaustive = false;
     // Rows of every step run; those beyond the current step are left from before

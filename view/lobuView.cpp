@@ -142,7 +142,7 @@ void CLobuView::DrawLinks(CDC* pDC) {
     CPen* pOldPen = pDC->SelectObject(&pen);
     // Entry by entry, within an entry in point order: the document keeps the points
     // grouped that way, so a paint costs one pass over the points, not one per entry.
-    if (const std::vector<std::int32_t>* pOrder = pDoc->GetLinkOrder()) {
+    if (const CStepArray<std::int32_t>* pOrder = pDoc->GetLinkOrder()) {
         for (std::size_t n = 0; n < pOrder->size(); ++n) {
             if (!GoOn(pDC, n))
                 break;

@@ -2,8 +2,8 @@
 // holds two fields that strtof reads, in the classic locale, to the same singles,
 // and every line whose two fields strtof reads whole to finite singles is taken as
 // that point; every file it accepts holds finite points only, and every refusal
-// names a line; and the text shared among threads reads exactly as one thread
-// reads it.
+// names a line; the text shared among threads reads exactly as one thread reads
+// it; and a line read the fast way reads as ParseLine reads it.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -119,6 +119,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort(); // not allowed here
         if ((kind == PointsFile::LineKind::Malformed || kind == PointsFile::LineKind::NotFinite) &&
             why.empty())
+            std::abort();
+        // The fast reading of common lines: the point ParseLine reads there, or none.
+        FPoint fast;
+        const char* const fastEnd = PointsFile::ReadPlainLine(line.data(), line.data() + line.size(), fast);
+        if (fastEnd && (fastEnd != line.data() + line.size() || kind != PointsFile::LineKind::Point ||
+                        !SameFloat(fast.x, p.x) || !SameFloat(fast.y, p.y)))
             std::abort();
         const std::vector<std::string> fields = Fields(line);
         if (kind == PointsFile::LineKind::Point) {

@@ -284,6 +284,133 @@ TEST(PointsFileTest, HardNumbersRoundAsStrtof) {
     freelocale(classic);
 }
 
+// The fast reading of common lines gives what ParseLine gives, or leaves the line
+// to it: never another point, never a point where ParseLine sees none.
+void ExpectPlainAsParseLine(const std::string& line, bool& bTaken) {
+    FPoint fast{7, 7, 7};
+    const char* const end = PointsFile::ReadPlainLine(line.data(), line.data() + line.size(), fast);
+    bTaken = end != nullptr;
+    if (!end)
+        return;
+    EXPECT_EQ(end, line.data() + line.size()) << "'" << line << "'";
+    FPoint full;
+    std::string why;
+    ASSERT_EQ(PointsFile::ParseLine(line, false, full, why), PointsFile::LineKind::Point)
+        << "'" << line << "'";
+    EXPECT_EQ(std::memcmp(&fast.x, &full.x, sizeof(float)), 0) << "'" << line << "'";
+    EXPECT_EQ(std::memcmp(&fast.y, &full.y, sizeof(float)), 0) << "'" << line << "'";
+    EXPECT_EQ(fast.nCentroid, 0);
+}
+
+TEST(PointsFileTest, PlainLinesReadAsParseLineReadsThem) {
+    struct Row {
+        const char* name;
+        const char* line;
+        bool bPlain; // read fast; otherwise left to ParseLine
+    };
+    const Row rows[] = {
+        {"comma", "805.00293,28.0334911", true},
+        {"blanks", "1 2", true},
+        {"tabs, blanks around a comma, CR", "\t-0.5 ,\t3. \r", true},
+        {"signed zeros", "-0,-0.000", true},
+        {"leading point", ".5,-.25", true},
+        {"trailing point", "-5.,7.", true},
+        {"the largest quick whole number and one more", "9007199254740992,9007199254740993", true},
+        {"19 digits and 20", "0.1234567890123456789,1.2345678901234567890", true},
+        {"22 places and 23", "0.0000000000000000000001,0.00000000000000000000001", true},
+        {"many digits", "123456789012345678901234567890.5,0.000000000000000000000000000001", true},
+        {"a tie between two singles", "16777217,1.00000005960464477539062500000000001", true},
+        {"plus sign", "+1,2", false},
+        {"exponent", "1e5,2", false},
+        {"comment", "1,2 # first", false},
+        {"three fields", "1,2,3", false},
+        {"three by blanks", "1 2 3", false},
+        {"one number", "1", false},
+        {"one number and a comma", "1,", false},
+        {"empty first field", ",1", false},
+        {"infinity", "inf,1", false},
+        {"not a number", "1,nan", false},
+        {"two points in a number", "1..2,3", false},
+        {"a sign alone", "-,1", false},
+        {"a point alone", ".,1", false},
+        {"two signs", "--1,2", false},
+        {"hexadecimal", "0x1,2", false},
+        {"semicolon", "1;2", false},
+        {"beyond single", "1,400000000000000000000000000000000000000", false},
+        {"below the least single", "1,0.00000000000000000000000000000000000000000000000001", false},
+        {"blank line", "   ", false},
+        {"empty", "", false},
+        {"header", "x,y", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        bool bTaken = false;
+        ExpectPlainAsParseLine(row.line, bTaken);
+        EXPECT_EQ(bTaken, row.bPlain);
+    }
+    // A NUL is no blank.
+    const std::string withNul("1,2\0", 4);
+    bool bTaken = true;
+    ExpectPlainAsParseLine(withNul, bTaken);
+    EXPECT_FALSE(bTaken);
+    // A line ends at its line feed, which the answer points at.
+    const std::string two = "1,2\n3,4\n";
+    FPoint p;
+    EXPECT_EQ(PointsFile::ReadPlainLine(two.data(), two.data() + two.size(), p), two.data() + 3);
+    EXPECT_EQ(p.x, 1.0f);
+    EXPECT_EQ(p.y, 2.0f);
+
+    // Lines of the characters numbers and separators are made of, at random.
+    const std::uint32_t nSeed = 1913;
+    std::cout << "seed " << nSeed << "\n";
+    std::mt19937 rng(nSeed);
+    const char alphabet[] = "0123456789.-+eE,, \t\r#x";
+    int nTaken = 0;
+    for (int i = 0; i < 200000; ++i) {
+        std::string line;
+        const std::size_t nLength = 1 + rng() % 14;
+        for (std::size_t k = 0; k < nLength; ++k)
+            line += alphabet[rng() % (sizeof alphabet - 1)];
+        ExpectPlainAsParseLine(line, bTaken);
+        nTaken += bTaken;
+        if (testing::Test::HasFailure())
+            break;
+    }
+    // The random lines reached the fast reading, not only ParseLine.
+    EXPECT_GT(nTaken, 100);
+
+    // Decimals of up to 20 digits, the point anywhere or nowhere: the quick
+    // quotient where it is exact, from_chars beyond; ties between two singles
+    // written short, halves of whole numbers beyond 2^24; and 16 digits a hair
+    // either side of such a tie, which a quotient rounded to double can make the
+    // tie itself and then round to single the wrong way.
+    auto decimal = [&rng] {
+        std::string d = rng() % 2 ? "-" : "";
+        const std::size_t nDigits = 1 + rng() % 20;
+        const std::size_t nPoint = rng() % (nDigits + 2);
+        for (std::size_t k = 0; k < nDigits; ++k) {
+            if (k == nPoint)
+                d += '.';
+            d += static_cast<char>('0' + rng() % 10);
+        }
+        return d;
+    };
+    char buf[64];
+    for (int i = 0; i < 100000 && !testing::Test::HasFailure(); ++i) {
+        const float f = static_cast<float>(std::ldexp(static_cast<double>((1u << 23) + rng() % (1u << 23)),
+                                                      static_cast<int>(1 + rng() % 29)));
+        const double mid = (static_cast<double>(f) + static_cast<double>(std::nextafter(f, 1e38f))) / 2;
+        std::snprintf(buf, sizeof buf, "%.1f", mid);
+        ExpectPlainAsParseLine(decimal() + "," + decimal(), bTaken);
+        ExpectPlainAsParseLine(std::string(buf) + " " + decimal(), bTaken);
+        const float g = std::ldexp(static_cast<float>((1u << 23) + rng() % (1u << 23)),
+                                   static_cast<int>(rng() % 40) - 33);
+        std::snprintf(buf, sizeof buf, "%.16g",
+                      (static_cast<double>(g) + static_cast<double>(std::nextafter(g, 1e38f))) / 2);
+        ExpectPlainAsParseLine(std::string(buf) + ",1", bTaken);
+    }
+}
+
 TEST(PointsFileTest, ExtentIsTheSmallestAreaThatDrawsEveryPoint) {
     std::int32_t w = 0, h = 0;
     PointsFile::Extent({{99.5f, 99.5f, 0}, {3, 7, 0}}, 1 << 30, 1 << 30, w, h);

@@ -1,6 +1,6 @@
 // Whole experiments stepped twice, once with the searches as written and once
 // through the index, compared bit for bit after every step: every coordinate,
-// every assignment, both errors, the pixels and the random source.
+// every assignment, both errors, the pixels, the links and the random source.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -50,6 +50,10 @@ void ExpectSameDocument(const CLobuDoc& a, const CLobuDoc& b) {
     }
     for (std::size_t j = 0; j < a.m_pPoints.size(); ++j)
         ASSERT_EQ(a.m_pPoints[j].nCentroid, b.m_pPoints[j].nCentroid) << "point " << j;
+    // The links as each step left them (GetLinkOrder would mend a wrong order).
+    ASSERT_EQ(a.m_linkOrder.size(), b.m_linkOrder.size());
+    for (std::size_t n = 0; n < a.m_linkOrder.size(); ++n)
+        ASSERT_EQ(a.m_linkOrder[n], b.m_linkOrder[n]) << "link " << n;
 }
 
 // Steps both documents from the same random state; nSteps steps, compared after each.

@@ -35,7 +35,7 @@ struct State {
         return status == o.status ? std::string() : "status line";
     }
     DocSnapshot snapshot;
-    std::vector<std::int32_t> links;
+    CStepArray<std::int32_t> links;
     std::string status;
 };
 
