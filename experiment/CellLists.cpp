@@ -1,6 +1,7 @@
 #include "experiment/CellLists.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -10,6 +11,9 @@
 
 #if defined(__SSE2__) && !defined(LOBU_SCALAR)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && !defined(LOBU_SCALAR)
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -227,14 +231,187 @@ void BandBounds(float lo, float hi, std::int32_t nBands, BandOf bandOf, std::vec
     }
 }
 
+// The kernels of the queries: a list's groups measured with the rules' own
+// operations, lane by lane (float differences widened exactly to double for the
+// assignment; coordinates widened, then differences, for the error; squares and
+// sums in double, never fused). Padding lanes are NaN, and minpd keeps its second
+// operand against a NaN, so they never count.
+//
+// The assignment's answer is the lowest index among the entries at the least
+// rounded root, and the root rounded to single is monotone in the sum: the least
+// distance is the least sum's. A sum that rounds alike is below least (1 + 2^-21):
+// the root's two roundings and the next float up widen least's root by less than a
+// relative 2^-22. So where the first sum up to least (1 + 2^-20) is least itself,
+// and least is well below the sentinel's square, that entry is the answer with no
+// root taken: QuickSingle gives its place. Not where the root is below the least
+// normal single, whose steps are absolute; a sum of 0 is alone at 0, as any other
+// is at least the least float squared. Otherwise -1, with every sum and the least.
+bool QuickIsSure(double least) {
+    return least < kFastBelow && (least > kFastAbove || least == 0.0);
+}
+
 #if defined(__SSE2__) && !defined(LOBU_SCALAR)
-// The least of four lanes, none of them NaN (each started at a number, and minpd
-// keeps it against a NaN sum).
+// The least of four lanes, none of them NaN.
 inline double LeastLane(__m128d lo, __m128d hi) {
     const __m128d m = _mm_min_pd(lo, hi);
     return _mm_cvtsd_f64(_mm_min_sd(m, _mm_unpackhi_pd(m, m)));
 }
+
+int QuickSingle(const float* pXY, std::size_t n, float x, float y, double* sums, double& least) {
+    const __m128 px = _mm_set1_ps(x), py = _mm_set1_ps(y);
+    __m128d leastLo = _mm_set1_pd(std::numeric_limits<double>::infinity()), leastHi = leastLo;
+    __m128d sqLo = leastLo, sqHi = leastLo;
+    for (std::size_t k = 0; k < n; k += CCellLists::kGroup) {
+        const __m128 dx = _mm_sub_ps(px, _mm_loadu_ps(pXY + 2 * k));
+        const __m128 dy = _mm_sub_ps(py, _mm_loadu_ps(pXY + 2 * k + CCellLists::kGroup));
+        const __m128d dxLo = _mm_cvtps_pd(dx), dyLo = _mm_cvtps_pd(dy);
+        const __m128d dxHi = _mm_cvtps_pd(_mm_movehl_ps(dx, dx)), dyHi = _mm_cvtps_pd(_mm_movehl_ps(dy, dy));
+        sqLo = _mm_add_pd(_mm_mul_pd(dxLo, dxLo), _mm_mul_pd(dyLo, dyLo));
+        sqHi = _mm_add_pd(_mm_mul_pd(dxHi, dxHi), _mm_mul_pd(dyHi, dyHi));
+        _mm_store_pd(sums + k, sqLo);
+        _mm_store_pd(sums + k + 2, sqHi);
+        leastLo = _mm_min_pd(sqLo, leastLo);
+        leastHi = _mm_min_pd(sqHi, leastHi);
+    }
+    least = LeastLane(leastLo, leastHi);
+    if (!QuickIsSure(least))
+        return -1;
+    const __m128d nearV = _mm_set1_pd(least * (1.0 + 0x1p-20));
+    if (n == CCellLists::kGroup) {
+        // One group, most lists: from the registers.
+        const __m128d leastV = _mm_set1_pd(least);
+        const int nNear =
+            _mm_movemask_pd(_mm_cmple_pd(sqLo, nearV)) | _mm_movemask_pd(_mm_cmple_pd(sqHi, nearV)) << 2;
+        const int nLeast =
+            _mm_movemask_pd(_mm_cmpeq_pd(sqLo, leastV)) | _mm_movemask_pd(_mm_cmpeq_pd(sqHi, leastV)) << 2;
+        const int k = std::countr_zero(static_cast<unsigned>(nNear));
+        return k < 4 && (nLeast >> k & 1) ? k : -1;
+    }
+    // Which sums are that near, as bits, without a branch on any of them.
+    std::uint64_t nNear = 0;
+    for (std::size_t k = 0; k < n; k += 2)
+        nNear |= static_cast<std::uint64_t>(_mm_movemask_pd(_mm_cmple_pd(_mm_load_pd(sums + k), nearV))) << k;
+    const auto k = static_cast<std::size_t>(std::countr_zero(nNear));
+    return k < n && sums[k] == least ? static_cast<int>(k) : -1;
+}
+
+double LeastSquare(const float* pXY, std::size_t n, float x, float y) {
+    const __m128d px = _mm_set1_pd(x), py = _mm_set1_pd(y);
+    __m128d leastLo = _mm_set1_pd(kSquareSentinel), leastHi = leastLo;
+    for (std::size_t k = 0; k < n; k += CCellLists::kGroup) {
+        const __m128 cx = _mm_loadu_ps(pXY + 2 * k), cy = _mm_loadu_ps(pXY + 2 * k + CCellLists::kGroup);
+        const __m128d dxLo = _mm_sub_pd(px, _mm_cvtps_pd(cx)), dyLo = _mm_sub_pd(py, _mm_cvtps_pd(cy));
+        const __m128d dxHi = _mm_sub_pd(px, _mm_cvtps_pd(_mm_movehl_ps(cx, cx)));
+        const __m128d dyHi = _mm_sub_pd(py, _mm_cvtps_pd(_mm_movehl_ps(cy, cy)));
+        leastLo = _mm_min_pd(_mm_add_pd(_mm_mul_pd(dxLo, dxLo), _mm_mul_pd(dyLo, dyLo)), leastLo);
+        leastHi = _mm_min_pd(_mm_add_pd(_mm_mul_pd(dxHi, dxHi), _mm_mul_pd(dyHi, dyHi)), leastHi);
+    }
+    return LeastLane(leastLo, leastHi);
+}
+#else
+// Lane k of group g is at pXY[2 g kGroup + k], its y kGroup further.
+float ListX(const float* pXY, std::size_t k) {
+    return pXY[k / CCellLists::kGroup * 2 * CCellLists::kGroup + k % CCellLists::kGroup];
+}
+float ListY(const float* pXY, std::size_t k) {
+    return pXY[k / CCellLists::kGroup * 2 * CCellLists::kGroup + CCellLists::kGroup + k % CCellLists::kGroup];
+}
+
+int QuickSingle(const float* pXY, std::size_t n, float x, float y, double* sums, double& least) {
+    least = std::numeric_limits<double>::infinity();
+    for (std::size_t k = 0; k < n; ++k) {
+        const float dx = x - ListX(pXY, k), dy = y - ListY(pXY, k);
+        sums[k] = static_cast<double>(dx) * static_cast<double>(dx) +
+                  static_cast<double>(dy) * static_cast<double>(dy);
+        least = sums[k] < least ? sums[k] : least;
+    }
+    if (!QuickIsSure(least))
+        return -1;
+    const double near = least * (1.0 + 0x1p-20);
+    for (std::size_t k = 0; k < n; ++k)
+        if (sums[k] <= near)
+            return sums[k] == least ? static_cast<int>(k) : -1;
+    return -1;
+}
+
+double LeastSquare(const float* pXY, std::size_t n, float x, float y) {
+    double least = kSquareSentinel;
+    for (std::size_t k = 0; k < n; ++k) {
+        const double dx = static_cast<double>(x) - static_cast<double>(ListX(pXY, k));
+        const double dy = static_cast<double>(y) - static_cast<double>(ListY(pXY, k));
+        const double sq = dx * dx + dy * dy;
+        least = sq < least ? sq : least;
+    }
+    return least;
+}
 #endif
+
+#if defined(__x86_64__) && !defined(LOBU_SCALAR)
+// The same four lanes at a time, on processors that have AVX2 (no FMA is asked
+// for, so none can be made).
+#define LOBU_WIDE_LANES 1
+__attribute__((target("avx2"))) int QuickSingleWide(const float* pXY, std::size_t n, float x, float y,
+                                                    double* sums, double& least) {
+    const __m128 px = _mm_set1_ps(x), py = _mm_set1_ps(y);
+    __m256d least4 = _mm256_set1_pd(std::numeric_limits<double>::infinity()), sq = least4;
+    for (std::size_t k = 0; k < n; k += CCellLists::kGroup) {
+        const __m256d dx = _mm256_cvtps_pd(_mm_sub_ps(px, _mm_loadu_ps(pXY + 2 * k)));
+        const __m256d dy = _mm256_cvtps_pd(_mm_sub_ps(py, _mm_loadu_ps(pXY + 2 * k + CCellLists::kGroup)));
+        sq = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
+        _mm256_store_pd(sums + k, sq);
+        least4 = _mm256_min_pd(sq, least4);
+    }
+    const __m128d m = _mm_min_pd(_mm256_castpd256_pd128(least4), _mm256_extractf128_pd(least4, 1));
+    least = _mm_cvtsd_f64(_mm_min_sd(m, _mm_unpackhi_pd(m, m)));
+    if (!QuickIsSure(least))
+        return -1;
+    const __m256d nearV = _mm256_set1_pd(least * (1.0 + 0x1p-20));
+    if (n == CCellLists::kGroup) {
+        const int nNear = _mm256_movemask_pd(_mm256_cmp_pd(sq, nearV, _CMP_LE_OQ));
+        const int nLeast = _mm256_movemask_pd(_mm256_cmp_pd(sq, _mm256_set1_pd(least), _CMP_EQ_OQ));
+        const int k = std::countr_zero(static_cast<unsigned>(nNear));
+        return k < 4 && (nLeast >> k & 1) ? k : -1;
+    }
+    std::uint64_t nNear = 0;
+    for (std::size_t k = 0; k < n; k += CCellLists::kGroup)
+        nNear |= static_cast<std::uint64_t>(
+                     _mm256_movemask_pd(_mm256_cmp_pd(_mm256_load_pd(sums + k), nearV, _CMP_LE_OQ)))
+                 << k;
+    const auto k = static_cast<std::size_t>(std::countr_zero(nNear));
+    return k < n && sums[k] == least ? static_cast<int>(k) : -1;
+}
+
+__attribute__((target("avx2"))) double LeastSquareWide(const float* pXY, std::size_t n, float x, float y) {
+    const __m256d px = _mm256_set1_pd(x), py = _mm256_set1_pd(y);
+    __m256d least4 = _mm256_set1_pd(kSquareSentinel);
+    for (std::size_t k = 0; k < n; k += CCellLists::kGroup) {
+        const __m256d dx = _mm256_sub_pd(px, _mm256_cvtps_pd(_mm_loadu_ps(pXY + 2 * k)));
+        const __m256d dy = _mm256_sub_pd(py, _mm256_cvtps_pd(_mm_loadu_ps(pXY + 2 * k + CCellLists::kGroup)));
+        least4 = _mm256_min_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)), least4);
+    }
+    const __m128d m = _mm_min_pd(_mm256_castpd256_pd128(least4), _mm256_extractf128_pd(least4, 1));
+    return _mm_cvtsd_f64(_mm_min_sd(m, _mm_unpackhi_pd(m, m)));
+}
+#else
+int QuickSingleWide(const float* pXY, std::size_t n, float x, float y, double* sums, double& least) {
+    return QuickSingle(pXY, n, x, y, sums, least);
+}
+double LeastSquareWide(const float* pXY, std::size_t n, float x, float y) {
+    return LeastSquare(pXY, n, x, y);
+}
+#endif
+
+// -1: as the processor allows; 0: never; 1: where the processor allows.
+std::atomic<int> g_nWideLanes{-1};
+
+bool WideLanes() {
+#ifdef LOBU_WIDE_LANES
+    static const bool bHas = __builtin_cpu_supports("avx2");
+    return bHas && g_nWideLanes.load() != 0;
+#else
+    return false;
+#endif
+}
 
 } // namespace
 
@@ -295,16 +472,15 @@ std::int32_t CCellLists::CellsFor(std::size_t nPoints, std::int32_t nEntries) {
     return static_cast<std::int32_t>(std::max<std::size_t>(nCells, 1));
 }
 
+// Any banding that never puts a greater coordinate in a lesser band will do: the
+// cells' bounds are found through this very function. In single precision: the
+// difference is never below 0 inside the box, and it is capped, as it may overflow.
 inline std::int32_t CCellLists::ColumnOf(float x) const {
-    const auto c =
-        static_cast<std::int32_t>((static_cast<double>(x) - static_cast<double>(m_box.minX)) * m_scaleX);
-    return std::min(c, m_nCols - 1);
+    return static_cast<std::int32_t>(std::min((x - m_box.minX) * m_scaleX, m_lastCol));
 }
 
 inline std::int32_t CCellLists::RowOf(float y) const {
-    const auto r =
-        static_cast<std::int32_t>((static_cast<double>(y) - static_cast<double>(m_box.minY)) * m_scaleY);
-    return std::min(r, m_nRows - 1);
+    return static_cast<std::int32_t>(std::min((y - m_box.minY) * m_scaleY, m_lastRow));
 }
 
 // -1 outside the box (and for NaN): there the index answers.
@@ -336,8 +512,11 @@ void CCellLists::Build(const CNearestIndex& index, const FPoint* pEntries, Rule 
         m_nCols = static_cast<std::int32_t>(std::clamp(std::round(cols), 1.0, static_cast<double>(kMaxSide)));
         m_nRows = std::clamp<std::int32_t>(nCells / m_nCols, 1, kMaxSide);
     }
-    m_scaleX = w > 0.0 ? m_nCols / w : 0.0;
-    m_scaleY = h > 0.0 ? m_nRows / h : 0.0;
+    m_scaleX = w > 0.0 ? static_cast<float>(m_nCols / w) : 0.0f;
+    m_scaleY = h > 0.0 ? static_cast<float>(m_nRows / h) : 0.0f;
+    m_lastCol = static_cast<float>(m_nCols - 1);
+    m_lastRow = static_cast<float>(m_nRows - 1);
+    m_bWide = WideLanes();
     // Each column's and row's floats, found through the very banding the queries
     // use: a cell's bounds hold every point that lands in it, whatever the rounding.
     std::vector<float> colLo, colHi, rowLo, rowHi;
@@ -419,62 +598,13 @@ std::int32_t CCellLists::FindNearest(float x, float y, std::int32_t nHint1, std:
     const CCell cell = m_cells[static_cast<std::size_t>(nCell)];
     const float* const pXY = m_xy.data() + 2 * static_cast<std::size_t>(cell.nFirst);
     const auto n = static_cast<std::size_t>(cell.nCount);
-    alignas(16) double sums[kMaxList + kGroup];
-    double least = std::numeric_limits<double>::infinity();
-#if defined(__SSE2__) && !defined(LOBU_SCALAR)
-    // The assignment's operations lane by lane: float differences widened exactly
-    // to double, then squares and sum in double.
-    const __m128 px = _mm_set1_ps(x), py = _mm_set1_ps(y);
-    __m128d leastLo = _mm_set1_pd(least), leastHi = leastLo;
-    for (std::size_t k = 0; k < n; k += kGroup) {
-        const __m128 dx = _mm_sub_ps(px, _mm_loadu_ps(pXY + 2 * k));
-        const __m128 dy = _mm_sub_ps(py, _mm_loadu_ps(pXY + 2 * k + kGroup));
-        const __m128d dxLo = _mm_cvtps_pd(dx), dyLo = _mm_cvtps_pd(dy);
-        const __m128d dxHi = _mm_cvtps_pd(_mm_movehl_ps(dx, dx)), dyHi = _mm_cvtps_pd(_mm_movehl_ps(dy, dy));
-        const __m128d sqLo = _mm_add_pd(_mm_mul_pd(dxLo, dxLo), _mm_mul_pd(dyLo, dyLo));
-        const __m128d sqHi = _mm_add_pd(_mm_mul_pd(dxHi, dxHi), _mm_mul_pd(dyHi, dyHi));
-        _mm_store_pd(sums + k, sqLo);
-        _mm_store_pd(sums + k + 2, sqHi);
-        // minpd keeps its second operand when the first is NaN.
-        leastLo = _mm_min_pd(sqLo, leastLo);
-        leastHi = _mm_min_pd(sqHi, leastHi);
-    }
-    least = LeastLane(leastLo, leastHi);
-#else
-    for (std::size_t k = 0; k < n; ++k) {
-        const float dx = x - pXY[k / kGroup * 2 * kGroup + k % kGroup];
-        const float dy = y - pXY[k / kGroup * 2 * kGroup + kGroup + k % kGroup];
-        sums[k] = static_cast<double>(dx) * static_cast<double>(dx) +
-                  static_cast<double>(dy) * static_cast<double>(dy);
-        least = sums[k] < least ? sums[k] : least;
-    }
-#endif
-    // The root rounded to single is monotone in the sum: the least distance is the
-    // least sum's, and the lowest index at it the first in the list that rounds to
-    // it. A sum that rounds alike is below least (1 + 2^-21): the root's two
-    // roundings and the next float up widen least's root by less than a relative
-    // 2^-22. So where the first sum up to least (1 + 2^-20) is least itself, and
-    // least is well below the sentinel's square, that entry is the answer, with
-    // no root taken. Not where the root is below the least normal single, whose
-    // steps are absolute; a sum of 0 is alone at 0, as any other is at least the
-    // least float squared.
-    if (least < kFastBelow && (least > kFastAbove || least == 0.0)) {
-        const double near = least * (1.0 + 0x1p-20);
-        // Which sums are that near, as bits, without a branch on any of them.
-        std::uint64_t nNear = 0;
-#if defined(__SSE2__) && !defined(LOBU_SCALAR)
-        const __m128d nearV = _mm_set1_pd(near);
-        for (std::size_t k = 0; k < n; k += 2)
-            nNear |= static_cast<std::uint64_t>(_mm_movemask_pd(_mm_cmple_pd(_mm_load_pd(sums + k), nearV)))
-                     << k;
-#else
-        for (std::size_t k = 0; k < n; ++k)
-            nNear |= static_cast<std::uint64_t>(sums[k] <= near) << k;
-#endif
-        const auto k = static_cast<std::size_t>(std::countr_zero(nNear));
-        if (k < n && sums[k] == least)
-            return m_k[static_cast<std::size_t>(cell.nFirst) + k];
-    }
+    alignas(32) double sums[kMaxList + kGroup];
+    double least = 0;
+    const int nAt =
+        m_bWide ? QuickSingleWide(pXY, n, x, y, sums, least) : QuickSingle(pXY, n, x, y, sums, least);
+    if (nAt >= 0)
+        return m_k[static_cast<std::size_t>(cell.nFirst) + static_cast<std::size_t>(nAt)];
+    // The exact rule: the least sum's distance, and the first sum that rounds to it.
     const float best = static_cast<float>(std::sqrt(least));
     if (!(best < kSingleSentinel))
         return -1;
@@ -492,29 +622,19 @@ double CCellLists::NearestDistance(float x, float y, std::int32_t nHint) const {
     const CCell cell = m_cells[static_cast<std::size_t>(nCell)];
     const float* const pXY = m_xy.data() + 2 * static_cast<std::size_t>(cell.nFirst);
     const auto n = static_cast<std::size_t>(cell.nCount);
-    double least = kSquareSentinel;
-#if defined(__SSE2__) && !defined(LOBU_SCALAR)
-    const __m128d px = _mm_set1_pd(x), py = _mm_set1_pd(y);
-    __m128d leastLo = _mm_set1_pd(least), leastHi = leastLo;
-    for (std::size_t k = 0; k < n; k += kGroup) {
-        const __m128 cx = _mm_loadu_ps(pXY + 2 * k), cy = _mm_loadu_ps(pXY + 2 * k + kGroup);
-        const __m128d dxLo = _mm_sub_pd(px, _mm_cvtps_pd(cx)), dyLo = _mm_sub_pd(py, _mm_cvtps_pd(cy));
-        const __m128d dxHi = _mm_sub_pd(px, _mm_cvtps_pd(_mm_movehl_ps(cx, cx)));
-        const __m128d dyHi = _mm_sub_pd(py, _mm_cvtps_pd(_mm_movehl_ps(cy, cy)));
-        leastLo = _mm_min_pd(_mm_add_pd(_mm_mul_pd(dxLo, dxLo), _mm_mul_pd(dyLo, dyLo)), leastLo);
-        leastHi = _mm_min_pd(_mm_add_pd(_mm_mul_pd(dxHi, dxHi), _mm_mul_pd(dyHi, dyHi)), leastHi);
-    }
-    least = LeastLane(leastLo, leastHi);
-#else
-    for (std::size_t k = 0; k < n; ++k) {
-        const double dx =
-            static_cast<double>(x) - static_cast<double>(pXY[k / kGroup * 2 * kGroup + k % kGroup]);
-        const double dy =
-            static_cast<double>(y) - static_cast<double>(pXY[k / kGroup * 2 * kGroup + kGroup + k % kGroup]);
-        const double sq = dx * dx + dy * dy;
-        least = sq < least ? sq : least;
-    }
-#endif
+    const double least = m_bWide ? LeastSquareWide(pXY, n, x, y) : LeastSquare(pXY, n, x, y);
     // A root of 100000 or more never counts.
     return std::min(std::sqrt(least), kDoubleSentinel);
+}
+
+void CCellLists::SetWideLanes(bool bWide) {
+    g_nWideLanes = bWide ? -1 : 0;
+}
+
+bool CCellLists::HasWideLanes() {
+#ifdef LOBU_WIDE_LANES
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
 }

@@ -40,6 +40,11 @@ public:
     // As CNearestIndex::NearestDistance (lists made for Rule::Double).
     double NearestDistance(float x, float y, std::int32_t nHint = -1) const;
 
+    // Lists built from now on are measured four lanes at a time with AVX2 where the
+    // processor has it (the default), or never (false): for tests of both paths.
+    static void SetWideLanes(bool bWide);
+    static bool HasWideLanes();
+
     // For tests: the cells, and those left to the index.
     std::int32_t GetCellCount() const { return m_nCols * m_nRows; }
     std::int32_t GetUnlistedCount() const { return m_nUnlisted; }
@@ -58,7 +63,8 @@ private:
     Rule m_rule = Rule::Single;
     CBox m_box{};
     std::int32_t m_nCols = 0, m_nRows = 0;
-    double m_scaleX = 0, m_scaleY = 0;
+    float m_scaleX = 0, m_scaleY = 0, m_lastCol = 0, m_lastRow = 0;
+    bool m_bWide = false;
     std::int32_t m_nUnlisted = 0;
     // Per cell, where its list starts in the arrays below and its length (padded);
     // -1 for a cell left to the index.

@@ -159,12 +159,23 @@ TEST(CellListsTest, AnswerAsTheSearchesAsWritten) {
                -1};
         cases.push_back(c);
     }
-    for (const Case& c : cases)
-        for (const int nThreads : {1, 3}) {
-            ExpectExact(c, nThreads);
-            if (HasFatalFailure())
-                return;
-        }
+    // Both ways of measuring a list: two lanes at a time, and four where the
+    // processor has AVX2.
+    struct LanesGuard {
+        ~LanesGuard() { CCellLists::SetWideLanes(true); }
+    } guard;
+    for (const bool bWide : {false, true}) {
+        if (bWide && !CCellLists::HasWideLanes())
+            continue;
+        CCellLists::SetWideLanes(bWide);
+        SCOPED_TRACE(bWide ? "four lanes" : "two lanes");
+        for (const Case& c : cases)
+            for (const int nThreads : {1, 3}) {
+                ExpectExact(c, nThreads);
+                if (HasFatalFailure())
+                    return;
+            }
+    }
 }
 
 TEST(CellListsTest, PayOnlyForManyPointsOverFewEntries) {
