@@ -184,10 +184,12 @@ void CStepMemory::MakePresent(void* p, std::size_t nBytes) noexcept {
     const std::uintptr_t end = (first + nBytes) / page * page;
     if (end <= start)
         return;
-    // Whole huge pages within it: one fault each where the system gives them.
+    // Whole huge pages within it: one fault each where the system gives them. Only
+    // in a mapping of the array's own (above the program break): in the C library's
+    // heap the mark would outlast the array, for whatever the heap holds next.
     const std::uintptr_t hugeStart = RoundUp(start, kHugePage);
     const std::uintptr_t hugeEnd = end / kHugePage * kHugePage;
-    if (hugeEnd > hugeStart)
+    if (hugeEnd > hugeStart && hugeStart >= reinterpret_cast<std::uintptr_t>(sbrk(0)))
         madvise(reinterpret_cast<void*>(hugeStart), hugeEnd - hugeStart, MADV_HUGEPAGE);
 #ifdef MADV_POPULATE_WRITE
     madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);

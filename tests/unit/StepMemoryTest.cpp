@@ -3,10 +3,13 @@
 // document that owns it.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <sys/mman.h>
 
 #include "TestSupport.h"
 #include "experiment/StepMemory.h"
@@ -118,6 +121,38 @@ TEST(StepMemoryTest, DocumentGivesItsMemoryBack) {
     const std::int64_t nAfter = ResidentBytes();
     EXPECT_GT(nDuring - nAfter, 16 * std::int64_t(kMiB));
     EXPECT_LT(nAfter, nBefore + 8 * std::int64_t(kMiB));
+}
+
+// The flags of the mapping that holds p, as /proc/self/smaps names them.
+std::string VmFlagsAt(const void* p) {
+    std::ifstream smaps("/proc/self/smaps");
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    bool bIn = false;
+    for (std::string line; std::getline(smaps, line);) {
+        unsigned long lo = 0, hi = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx ", &lo, &hi) == 2 && line.find('-') < line.find(' '))
+            bIn = at >= lo && at < hi;
+        else if (bIn && line.rfind("VmFlags:", 0) == 0)
+            return line + " ";
+    }
+    return {};
+}
+
+// Arrays made present are marked for huge pages only in mappings of their own: in
+// the program's data or the C library's heap the mark would outlast them.
+TEST(StepMemoryTest, HugePagesAskedOnlyOutsideTheHeap) {
+    constexpr std::size_t kBytes = std::size_t(6) << 20;
+    static char below[kBytes]; // in the program's data, below the break
+    CStepMemory::MakePresent(below, kBytes);
+    EXPECT_EQ(VmFlagsAt(below + kBytes / 2).find(" hg "), std::string::npos) << VmFlagsAt(below + kBytes / 2);
+    void* const p = mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(p, MAP_FAILED);
+    CStepMemory::MakePresent(p, kBytes);
+    const std::string flags = VmFlagsAt(static_cast<char*>(p) + kBytes / 2);
+    munmap(p, kBytes);
+    // Kernels without transparent huge pages refuse the mark everywhere.
+    if (std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"))
+        EXPECT_NE(flags.find(" hg "), std::string::npos) << flags;
 }
 
 } // namespace
