@@ -151,8 +151,9 @@ TEST(StepMemoryTest, HugePagesAskedOnlyOutsideTheHeap) {
     const std::string flags = VmFlagsAt(static_cast<char*>(p) + kBytes / 2);
     munmap(p, kBytes);
     // Kernels without transparent huge pages refuse the mark everywhere.
-    if (std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"))
+    if (std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled")) {
         EXPECT_NE(flags.find(" hg "), std::string::npos) << flags;
+    }
 }
 
 } // namespace
