@@ -257,7 +257,7 @@ inline double LeastLane(__m128d lo, __m128d hi) {
     return _mm_cvtsd_f64(_mm_min_sd(m, _mm_unpackhi_pd(m, m)));
 }
 
-int QuickSingle(const float* pXY, std::size_t n, float x, float y, double* sums, double& least) {
+inline int QuickSingle(const float* pXY, std::size_t n, float x, float y, double* sums, double& least) {
     const __m128 px = _mm_set1_ps(x), py = _mm_set1_ps(y);
     __m128d leastLo = _mm_set1_pd(std::numeric_limits<double>::infinity()), leastHi = leastLo;
     __m128d sqLo = leastLo, sqHi = leastLo;
@@ -295,7 +295,7 @@ int QuickSingle(const float* pXY, std::size_t n, float x, float y, double* sums,
     return k < n && sums[k] == least ? static_cast<int>(k) : -1;
 }
 
-double LeastSquare(const float* pXY, std::size_t n, float x, float y) {
+inline double LeastSquare(const float* pXY, std::size_t n, float x, float y) {
     const __m128d px = _mm_set1_pd(x), py = _mm_set1_pd(y);
     __m128d leastLo = _mm_set1_pd(kSquareSentinel), leastHi = leastLo;
     for (std::size_t k = 0; k < n; k += CCellLists::kGroup) {
@@ -317,7 +317,7 @@ float ListY(const float* pXY, std::size_t k) {
     return pXY[k / CCellLists::kGroup * 2 * CCellLists::kGroup + CCellLists::kGroup + k % CCellLists::kGroup];
 }
 
-int QuickSingle(const float* pXY, std::size_t n, float x, float y, double* sums, double& least) {
+inline int QuickSingle(const float* pXY, std::size_t n, float x, float y, double* sums, double& least) {
     least = std::numeric_limits<double>::infinity();
     for (std::size_t k = 0; k < n; ++k) {
         const float dx = x - ListX(pXY, k), dy = y - ListY(pXY, k);
@@ -334,7 +334,7 @@ int QuickSingle(const float* pXY, std::size_t n, float x, float y, double* sums,
     return -1;
 }
 
-double LeastSquare(const float* pXY, std::size_t n, float x, float y) {
+inline double LeastSquare(const float* pXY, std::size_t n, float x, float y) {
     double least = kSquareSentinel;
     for (std::size_t k = 0; k < n; ++k) {
         const double dx = static_cast<double>(x) - static_cast<double>(ListX(pXY, k));
@@ -350,8 +350,8 @@ double LeastSquare(const float* pXY, std::size_t n, float x, float y) {
 // The same four lanes at a time, on processors that have AVX2 (no FMA is asked
 // for, so none can be made).
 #define LOBU_WIDE_LANES 1
-__attribute__((target("avx2"))) int QuickSingleWide(const float* pXY, std::size_t n, float x, float y,
-                                                    double* sums, double& least) {
+__attribute__((target("avx2"))) inline int QuickSingleWide(const float* pXY, std::size_t n, float x, float y,
+                                                           double* sums, double& least) {
     const __m128 px = _mm_set1_ps(x), py = _mm_set1_ps(y);
     __m256d least4 = _mm256_set1_pd(std::numeric_limits<double>::infinity()), sq = least4;
     for (std::size_t k = 0; k < n; k += CCellLists::kGroup) {
@@ -381,7 +381,8 @@ __attribute__((target("avx2"))) int QuickSingleWide(const float* pXY, std::size_
     return k < n && sums[k] == least ? static_cast<int>(k) : -1;
 }
 
-__attribute__((target("avx2"))) double LeastSquareWide(const float* pXY, std::size_t n, float x, float y) {
+__attribute__((target("avx2"))) inline double LeastSquareWide(const float* pXY, std::size_t n, float x,
+                                                              float y) {
     const __m256d px = _mm256_set1_pd(x), py = _mm256_set1_pd(y);
     __m256d least4 = _mm256_set1_pd(kSquareSentinel);
     for (std::size_t k = 0; k < n; k += CCellLists::kGroup) {
@@ -392,13 +393,15 @@ __attribute__((target("avx2"))) double LeastSquareWide(const float* pXY, std::si
     const __m128d m = _mm_min_pd(_mm256_castpd256_pd128(least4), _mm256_extractf128_pd(least4, 1));
     return _mm_cvtsd_f64(_mm_min_sd(m, _mm_unpackhi_pd(m, m)));
 }
+#define LOBU_WIDE __attribute__((target("avx2")))
 #else
-int QuickSingleWide(const float* pXY, std::size_t n, float x, float y, double* sums, double& least) {
+inline int QuickSingleWide(const float* pXY, std::size_t n, float x, float y, double* sums, double& least) {
     return QuickSingle(pXY, n, x, y, sums, least);
 }
-double LeastSquareWide(const float* pXY, std::size_t n, float x, float y) {
+inline double LeastSquareWide(const float* pXY, std::size_t n, float x, float y) {
     return LeastSquare(pXY, n, x, y);
 }
+#define LOBU_WIDE
 #endif
 
 // -1: as the processor allows; 0: never; 1: where the processor allows.
@@ -591,7 +594,11 @@ void CCellLists::Build(const CNearestIndex& index, const FPoint* pEntries, Rule 
     }
 }
 
-std::int32_t CCellLists::FindNearest(float x, float y, std::int32_t nHint1, std::int32_t nHint2) const {
+// The queries' bodies, with the kernel they are given: inlined into loops compiled
+// for the lanes they use.
+template <class Quick>
+__attribute__((always_inline)) inline std::int32_t
+CCellLists::FindWith(Quick quick, float x, float y, std::int32_t nHint1, std::int32_t nHint2) const {
     const std::int32_t nCell = CellOf(x, y);
     if (nCell < 0 || m_cells[static_cast<std::size_t>(nCell)].nCount < 0)
         return m_pIndex->FindNearest(x, y, nHint1, nHint2);
@@ -600,31 +607,110 @@ std::int32_t CCellLists::FindNearest(float x, float y, std::int32_t nHint1, std:
     const auto n = static_cast<std::size_t>(cell.nCount);
     alignas(32) double sums[kMaxList + kGroup];
     double least = 0;
-    const int nAt =
-        m_bWide ? QuickSingleWide(pXY, n, x, y, sums, least) : QuickSingle(pXY, n, x, y, sums, least);
+    const int nAt = quick(pXY, n, x, y, sums, least);
     if (nAt >= 0)
         return m_k[static_cast<std::size_t>(cell.nFirst) + static_cast<std::size_t>(nAt)];
-    // The exact rule: the least sum's distance, and the first sum that rounds to it.
+    return Settle(sums, n, least, cell.nFirst);
+}
+
+// The exact rule where the quick answer is not sure: the least sum's distance, and
+// the first sum that rounds to it.
+std::int32_t CCellLists::Settle(const double* sums, std::size_t n, double least, std::int32_t nFirst) const {
     const float best = static_cast<float>(std::sqrt(least));
     if (!(best < kSingleSentinel))
         return -1;
     const double rejectSq = SquareAbove(best);
     for (std::size_t k = 0; k < n; ++k)
         if (sums[k] <= rejectSq && (sums[k] == least || static_cast<float>(std::sqrt(sums[k])) == best))
-            return m_k[static_cast<std::size_t>(cell.nFirst) + k];
+            return m_k[static_cast<std::size_t>(nFirst) + k];
     return -1; // not reached: the least sum's entry rounds to best
 }
 
-double CCellLists::NearestDistance(float x, float y, std::int32_t nHint) const {
+template <class Least>
+__attribute__((always_inline)) inline double CCellLists::DistanceWith(Least leastSquare, float x, float y,
+                                                                      std::int32_t nHint) const {
     const std::int32_t nCell = CellOf(x, y);
     if (nCell < 0 || m_cells[static_cast<std::size_t>(nCell)].nCount < 0)
         return m_pIndex->NearestDistance(x, y, nHint);
     const CCell cell = m_cells[static_cast<std::size_t>(nCell)];
     const float* const pXY = m_xy.data() + 2 * static_cast<std::size_t>(cell.nFirst);
-    const auto n = static_cast<std::size_t>(cell.nCount);
-    const double least = m_bWide ? LeastSquareWide(pXY, n, x, y) : LeastSquare(pXY, n, x, y);
     // A root of 100000 or more never counts.
-    return std::min(std::sqrt(least), kDoubleSentinel);
+    return std::min(std::sqrt(leastSquare(pXY, static_cast<std::size_t>(cell.nCount), x, y)),
+                    kDoubleSentinel);
+}
+
+namespace {
+// The kernels as objects the bodies can be given.
+struct Narrow {
+    int operator()(const float* pXY, std::size_t n, float x, float y, double* sums, double& least) const {
+        return QuickSingle(pXY, n, x, y, sums, least);
+    }
+    double operator()(const float* pXY, std::size_t n, float x, float y) const {
+        return LeastSquare(pXY, n, x, y);
+    }
+};
+struct Wide {
+    LOBU_WIDE int operator()(const float* pXY, std::size_t n, float x, float y, double* sums,
+                             double& least) const {
+        return QuickSingleWide(pXY, n, x, y, sums, least);
+    }
+    LOBU_WIDE double operator()(const float* pXY, std::size_t n, float x, float y) const {
+        return LeastSquareWide(pXY, n, x, y);
+    }
+};
+} // namespace
+
+std::int32_t CCellLists::FindNearest(float x, float y, std::int32_t nHint1, std::int32_t nHint2) const {
+    return m_bWide ? FindWide(x, y, nHint1, nHint2) : FindWith(Narrow(), x, y, nHint1, nHint2);
+}
+
+double CCellLists::NearestDistance(float x, float y, std::int32_t nHint) const {
+    return m_bWide ? DistanceWide(x, y, nHint) : DistanceWith(Narrow(), x, y, nHint);
+}
+
+LOBU_WIDE std::int32_t CCellLists::FindWide(float x, float y, std::int32_t nHint1,
+                                            std::int32_t nHint2) const {
+    return FindWith(Wide(), x, y, nHint1, nHint2);
+}
+
+LOBU_WIDE double CCellLists::DistanceWide(float x, float y, std::int32_t nHint) const {
+    return DistanceWith(Wide(), x, y, nHint);
+}
+
+void CCellLists::Assign(FPoint* pPoints, std::size_t n, std::int32_t nHalf) const {
+    if (m_bWide) {
+        AssignWide(pPoints, n, nHalf);
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        FPoint& p = pPoints[i];
+        const std::int32_t k = FindWith(Narrow(), p.x, p.y, p.nCentroid, p.nCentroid + nHalf);
+        if (k >= 0)
+            p.nCentroid = k;
+    }
+}
+
+LOBU_WIDE void CCellLists::AssignWide(FPoint* pPoints, std::size_t n, std::int32_t nHalf) const {
+    for (std::size_t i = 0; i < n; ++i) {
+        FPoint& p = pPoints[i];
+        const std::int32_t k = FindWith(Wide(), p.x, p.y, p.nCentroid, p.nCentroid + nHalf);
+        if (k >= 0)
+            p.nCentroid = k;
+    }
+}
+
+void CCellLists::Distances(const FPoint* pPoints, std::size_t n, double* pOut) const {
+    if (m_bWide) {
+        DistancesWide(pPoints, n, pOut);
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        pOut[i] = DistanceWith(Narrow(), pPoints[i].x, pPoints[i].y, pPoints[i].nCentroid);
+}
+
+LOBU_WIDE void CCellLists::DistancesWide(const FPoint* pPoints, std::size_t n, double* pOut) const {
+    for (std::size_t i = 0; i < n; ++i)
+        pOut[i] = DistanceWith(Wide(), pPoints[i].x, pPoints[i].y, pPoints[i].nCentroid);
 }
 
 void CCellLists::SetWideLanes(bool bWide) {

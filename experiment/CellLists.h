@@ -39,6 +39,12 @@ public:
     std::int32_t FindNearest(float x, float y, std::int32_t nHint1 = -1, std::int32_t nHint2 = -1) const;
     // As CNearestIndex::NearestDistance (lists made for Rule::Double).
     double NearestDistance(float x, float y, std::int32_t nHint = -1) const;
+    // The same over n points: each assigned its nearest entry (a point that none
+    // comes nearer to than the sentinel keeps its own; its entry of the last step
+    // and that entry's copy, nHalf further on, are the hints), or each point's
+    // distance to the nearest into pOut.
+    void Assign(FPoint* pPoints, std::size_t n, std::int32_t nHalf) const;
+    void Distances(const FPoint* pPoints, std::size_t n, double* pOut) const;
 
     // Lists built from now on are measured four lanes at a time with AVX2 where the
     // processor has it (the default), or never (false): for tests of both paths.
@@ -56,6 +62,15 @@ public:
 
 private:
     std::int32_t CellOf(float x, float y) const;
+    template <class Quick>
+    std::int32_t FindWith(Quick quick, float x, float y, std::int32_t nHint1, std::int32_t nHint2) const;
+    template <class Least> double DistanceWith(Least leastSquare, float x, float y, std::int32_t nHint) const;
+    std::int32_t FindWide(float x, float y, std::int32_t nHint1, std::int32_t nHint2) const;
+    double DistanceWide(float x, float y, std::int32_t nHint) const;
+    void AssignWide(FPoint* pPoints, std::size_t n, std::int32_t nHalf) const;
+    void DistancesWide(const FPoint* pPoints, std::size_t n, double* pOut) const;
+    // The assignment's answer from a list's sums and their least, the exact way.
+    std::int32_t Settle(const double* sums, std::size_t n, double least, std::int32_t nFirst) const;
     std::int32_t ColumnOf(float x) const;
     std::int32_t RowOf(float y) const;
 

@@ -33,6 +33,32 @@ template <class F> double SumInOrder(std::size_t n, int nThreads, CStepMemory* p
     return dTotal;
 }
 
+// The same with the distances of a range at a time: fill(b, e, out) writes those of
+// b to e - 1 into out.
+template <class F> double SumOfRangesInOrder(std::size_t n, int nThreads, CStepMemory* pMemory, F fill) {
+    double dTotal = 0.0;
+    if (nThreads <= 1) {
+        constexpr std::size_t kRange = 2048;
+        double range[kRange];
+        for (std::size_t b = 0; b < n; b += kRange) {
+            const std::size_t e = std::min(n, b + kRange);
+            fill(b, e, range);
+            for (std::size_t i = 0; i < e - b; ++i)
+                dTotal += range[i];
+        }
+        return dTotal;
+    }
+    CStepArray<double> block(std::min(n, kSumBlock), CStepAllocator<double>(pMemory));
+    for (std::size_t b = 0; b < n; b += kSumBlock) {
+        const std::size_t e = std::min(n, b + kSumBlock);
+        CStepThreads::Shared().For(
+            e - b, nThreads, [&](std::size_t i, std::size_t j) { fill(b + i, b + j, block.data() + i); });
+        for (std::size_t i = 0; i < e - b; ++i)
+            dTotal += block[i];
+    }
+    return dTotal;
+}
+
 } // namespace
 
 void CStepSearch::Assign(std::vector<FPoint>& points, const FPoint* pCodebook, std::int32_t nEntries,
@@ -56,12 +82,7 @@ void CStepSearch::Assign(std::vector<FPoint>& points, const FPoint* pCodebook, s
         CCellLists lists(m_pMemory);
         lists.Build(m_index, pCodebook, CCellLists::Rule::Single, m_box, nCells, nThreads);
         CStepThreads::Shared().For(points.size(), nThreads, [&](std::size_t b, std::size_t e) {
-            for (std::size_t i = b; i < e; ++i) {
-                FPoint& p = pPoints[i];
-                const std::int32_t k = lists.FindNearest(p.x, p.y, p.nCentroid, p.nCentroid + nHalf);
-                if (k >= 0)
-                    p.nCentroid = k;
-            }
+            lists.Assign(pPoints + b, e - b, nHalf);
         });
         return;
     }
@@ -106,9 +127,9 @@ double CStepSearch::TotalError(const std::vector<FPoint>& points, const FPoint* 
     if (nCells > 0 && PointsBox(points, nThreads)) {
         CCellLists lists(m_pMemory);
         lists.Build(index, pCodebook, CCellLists::Rule::Double, m_box, nCells, nThreads);
-        return SumInOrder(points.size(), nThreads, m_pMemory, [&](std::size_t i) {
-            return lists.NearestDistance(pPoints[i].x, pPoints[i].y, pPoints[i].nCentroid);
-        });
+        return SumOfRangesInOrder(
+            points.size(), nThreads, m_pMemory,
+            [&](std::size_t b, std::size_t e, double* pOut) { lists.Distances(pPoints + b, e - b, pOut); });
     }
     // The entry a point was just assigned to is most often still its nearest.
     return SumInOrder(points.size(), nThreads, m_pMemory, [&](std::size_t i) {
