@@ -52,6 +52,22 @@ void ExpectExact(const Case& c, int nThreads) {
                                                {box.minX, kInf, 0},
                                                {-3e38f, 3e38f, 0}})
         queries.push_back(q);
+    // Whole ranges, as a step asks: a point that no entry comes near keeps its own.
+    std::vector<FPoint> assigned = queries;
+    for (std::size_t i = 0; i < assigned.size(); ++i)
+        assigned[i].nCentroid = static_cast<std::int32_t>(i % 7);
+    single.Assign(assigned.data(), assigned.size(), nEntries / 2);
+    std::vector<double> distances(queries.size());
+    dbl.Distances(queries.data(), queries.size(), distances.data());
+    for (std::size_t i = 0; i < queries.size(); ++i) {
+        const float x = queries[i].x, y = queries[i].y;
+        const std::int32_t kAll = ExhaustiveNearest(c.entries.data(), nEntries, x, y);
+        ASSERT_EQ(assigned[i].nCentroid, kAll >= 0 ? kAll : static_cast<std::int32_t>(i % 7))
+            << "point " << i;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(distances[i]),
+                  std::bit_cast<std::uint64_t>(ExhaustiveNearestDistance(c.entries.data(), nEntries, x, y)))
+            << "point " << i;
+    }
     for (std::size_t i = 0; i < queries.size(); ++i) {
         const float x = queries[i].x, y = queries[i].y;
         const std::int32_t k = ExhaustiveNearest(c.entries.data(), nEntries, x, y);
