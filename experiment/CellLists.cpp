@@ -713,6 +713,20 @@ LOBU_WIDE void CCellLists::DistancesWide(const FPoint* pPoints, std::size_t n, d
         pOut[i] = DistanceWith(Wide(), pPoints[i].x, pPoints[i].y, pPoints[i].nCentroid);
 }
 
+double CCellLists::AddDistances(const FPoint* pPoints, std::size_t n, double dTotal) const {
+    if (m_bWide)
+        return AddDistancesWide(pPoints, n, dTotal);
+    for (std::size_t i = 0; i < n; ++i)
+        dTotal += DistanceWith(Narrow(), pPoints[i].x, pPoints[i].y, pPoints[i].nCentroid);
+    return dTotal;
+}
+
+LOBU_WIDE double CCellLists::AddDistancesWide(const FPoint* pPoints, std::size_t n, double dTotal) const {
+    for (std::size_t i = 0; i < n; ++i)
+        dTotal += DistanceWith(Wide(), pPoints[i].x, pPoints[i].y, pPoints[i].nCentroid);
+    return dTotal;
+}
+
 void CCellLists::SetWideLanes(bool bWide) {
     g_nWideLanes = bWide ? -1 : 0;
 }

@@ -45,6 +45,8 @@ public:
     // distance to the nearest into pOut.
     void Assign(FPoint* pPoints, std::size_t n, std::int32_t nHalf) const;
     void Distances(const FPoint* pPoints, std::size_t n, double* pOut) const;
+    // total with each point's distance added in the points' order.
+    double AddDistances(const FPoint* pPoints, std::size_t n, double dTotal) const;
 
     // Lists built from now on are measured four lanes at a time with AVX2 where the
     // processor has it (the default), or never (false): for tests of both paths.
@@ -69,6 +71,7 @@ private:
     double DistanceWide(float x, float y, std::int32_t nHint) const;
     void AssignWide(FPoint* pPoints, std::size_t n, std::int32_t nHalf) const;
     void DistancesWide(const FPoint* pPoints, std::size_t n, double* pOut) const;
+    double AddDistancesWide(const FPoint* pPoints, std::size_t n, double dTotal) const;
     // The assignment's answer from a list's sums and their least, the exact way.
     std::int32_t Settle(const double* sums, std::size_t n, double least, std::int32_t nFirst) const;
     std::int32_t ColumnOf(float x) const;

@@ -34,28 +34,32 @@ template <class F> double SumInOrder(std::size_t n, int nThreads, CStepMemory* p
 }
 
 // The same with the distances of a range at a time: fill(b, e, out) writes those of
-// b to e - 1 into out.
-template <class F> double SumOfRangesInOrder(std::size_t n, int nThreads, CStepMemory* pMemory, F fill) {
+// b to e - 1 into out, and add(b, e, total) adds them to total in order. On threads,
+// whoever takes a block's first range first adds up the block before it, while
+// the others compute: the additions stay in order and on one thread at a time.
+template <class F, class A>
+double SumOfRangesInOrder(std::size_t n, int nThreads, CStepMemory* pMemory, F fill, A add) {
     double dTotal = 0.0;
-    if (nThreads <= 1) {
-        constexpr std::size_t kRange = 2048;
-        double range[kRange];
-        for (std::size_t b = 0; b < n; b += kRange) {
-            const std::size_t e = std::min(n, b + kRange);
-            fill(b, e, range);
-            for (std::size_t i = 0; i < e - b; ++i)
-                dTotal += range[i];
-        }
-        return dTotal;
-    }
-    CStepArray<double> block(std::min(n, kSumBlock), CStepAllocator<double>(pMemory));
-    for (std::size_t b = 0; b < n; b += kSumBlock) {
+    if (nThreads <= 1)
+        return add(std::size_t(0), n, dTotal);
+    const std::size_t nBlock = std::min(n, kSumBlock);
+    CStepArray<double> blocks(2 * nBlock, CStepAllocator<double>(pMemory));
+    const double* pPrev = nullptr;
+    std::size_t nPrev = 0;
+    for (std::size_t b = 0, nAt = 0; b < n; b += kSumBlock, ++nAt) {
         const std::size_t e = std::min(n, b + kSumBlock);
-        CStepThreads::Shared().For(
-            e - b, nThreads, [&](std::size_t i, std::size_t j) { fill(b + i, b + j, block.data() + i); });
-        for (std::size_t i = 0; i < e - b; ++i)
-            dTotal += block[i];
+        double* const pBlock = blocks.data() + (nAt % 2) * nBlock;
+        CStepThreads::Shared().For(e - b, nThreads, [&](std::size_t i, std::size_t j) {
+            if (i == 0)
+                for (std::size_t k = 0; k < nPrev; ++k)
+                    dTotal += pPrev[k];
+            fill(b + i, b + j, pBlock + i);
+        });
+        pPrev = pBlock;
+        nPrev = e - b;
     }
+    for (std::size_t k = 0; k < nPrev; ++k)
+        dTotal += pPrev[k];
     return dTotal;
 }
 
@@ -129,7 +133,10 @@ double CStepSearch::TotalError(const std::vector<FPoint>& points, const FPoint* 
         lists.Build(index, pCodebook, CCellLists::Rule::Double, m_box, nCells, nThreads);
         return SumOfRangesInOrder(
             points.size(), nThreads, m_pMemory,
-            [&](std::size_t b, std::size_t e, double* pOut) { lists.Distances(pPoints + b, e - b, pOut); });
+            [&](std::size_t b, std::size_t e, double* pOut) { lists.Distances(pPoints + b, e - b, pOut); },
+            [&](std::size_t b, std::size_t e, double dTotal) {
+                return lists.AddDistances(pPoints + b, e - b, dTotal);
+            });
     }
     // The entry a point was just assigned to is most often still its nearest.
     return SumInOrder(points.size(), nThreads, m_pMemory, [&](std::size_t i) {

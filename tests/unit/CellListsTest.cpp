@@ -59,6 +59,11 @@ void ExpectExact(const Case& c, int nThreads) {
     single.Assign(assigned.data(), assigned.size(), nEntries / 2);
     std::vector<double> distances(queries.size());
     dbl.Distances(queries.data(), queries.size(), distances.data());
+    double dTotal = 0.0;
+    for (const FPoint& q : queries)
+        dTotal += ExhaustiveNearestDistance(c.entries.data(), nEntries, q.x, q.y);
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(dbl.AddDistances(queries.data(), queries.size(), 0.0)),
+              std::bit_cast<std::uint64_t>(dTotal));
     for (std::size_t i = 0; i < queries.size(); ++i) {
         const float x = queries[i].x, y = queries[i].y;
         const std::int32_t kAll = ExhaustiveNearest(c.entries.data(), nEntries, x, y);
