@@ -11,32 +11,12 @@ namespace {
 // them: so many at a time are computed by the threads, then added here.
 constexpr std::size_t kSumBlock = std::size_t(1) << 17;
 
-// The sum over i of distance(i) in the order of i, the distances computed on
-// nThreads threads. Their block lives in the step's memory, present and kept.
-template <class F> double SumInOrder(std::size_t n, int nThreads, CStepMemory* pMemory, F distance) {
-    double dTotal = 0.0;
-    if (nThreads <= 1) {
-        for (std::size_t i = 0; i < n; ++i)
-            dTotal += distance(i);
-        return dTotal;
-    }
-    CStepArray<double> block(std::min(n, kSumBlock), CStepAllocator<double>(pMemory));
-    for (std::size_t b = 0; b < n; b += kSumBlock) {
-        const std::size_t e = std::min(n, b + kSumBlock);
-        CStepThreads::Shared().For(e - b, nThreads, [&](std::size_t i, std::size_t j) {
-            for (; i < j; ++i)
-                block[i] = distance(b + i);
-        });
-        for (std::size_t i = 0; i < e - b; ++i)
-            dTotal += block[i];
-    }
-    return dTotal;
-}
-
-// The same with the distances of a range at a time: fill(b, e, out) writes those of
-// b to e - 1 into out, and add(b, e, total) adds them to total in order. On threads,
-// whoever takes a block's first range first adds up the block before it, while
-// the others compute: the additions stay in order and on one thread at a time.
+// The sum of the distances of points 0 to n - 1, in their order: fill(b, e, out)
+// writes those of b to e - 1 into out, add(b, e, total) adds them to total in
+// order. On threads, a block at a time; whoever takes a block's first range adds
+// up the block before it while the others compute, so the additions stay in order
+// and on one thread at a time. The blocks live in the step's memory, present and
+// kept.
 template <class F, class A>
 double SumOfRangesInOrder(std::size_t n, int nThreads, CStepMemory* pMemory, F fill, A add) {
     double dTotal = 0.0;
@@ -61,6 +41,22 @@ double SumOfRangesInOrder(std::size_t n, int nThreads, CStepMemory* pMemory, F f
     for (std::size_t k = 0; k < nPrev; ++k)
         dTotal += pPrev[k];
     return dTotal;
+}
+
+// The sum over i of distance(i) in the order of i, the distances computed on
+// nThreads threads.
+template <class D> double SumInOrder(std::size_t n, int nThreads, CStepMemory* pMemory, D distance) {
+    return SumOfRangesInOrder(
+        n, nThreads, pMemory,
+        [&](std::size_t b, std::size_t e, double* pOut) {
+            for (std::size_t i = b; i < e; ++i)
+                pOut[i - b] = distance(i);
+        },
+        [&](std::size_t b, std::size_t e, double dTotal) {
+            for (std::size_t i = b; i < e; ++i)
+                dTotal += distance(i);
+            return dTotal;
+        });
 }
 
 } // namespace
