@@ -23,7 +23,7 @@ namespace {
 constexpr std::int32_t kCellsPerEntry = 4;
 constexpr std::size_t kPointsPerCell = 32;
 // Lists pay only where points outnumber entries by this much.
-constexpr std::size_t kPointsPerEntry = 32;
+constexpr std::size_t kPointsPerEntry = 16;
 constexpr std::int32_t kMaxSide = 1 << 14;
 // Index cells looked at for one list, at most.
 constexpr std::int64_t kMaxIndexCells = 256;

@@ -202,7 +202,7 @@ TEST(CellListsTest, AnswerAsTheSearchesAsWritten) {
 TEST(CellListsTest, PayOnlyForManyPointsOverFewEntries) {
     EXPECT_EQ(CCellLists::CellsFor(CStepThreads::kMinPoints - 1, 8), 0);
     EXPECT_EQ(CCellLists::CellsFor(1000000, 0), 0);
-    EXPECT_EQ(CCellLists::CellsFor(1000000, 1000000 / 32 + 1), 0);
+    EXPECT_EQ(CCellLists::CellsFor(1000000, 1000000 / 16 + 1), 0);
     EXPECT_GT(CCellLists::CellsFor(1000000, 2048), 2048);
     // Never more cells than a thirty-second of the points: each must serve many.
     EXPECT_LE(CCellLists::CellsFor(1000000, 30000), 1000000 / 32);
