@@ -24,6 +24,18 @@ public:
     // Whether lists pay for so many points over so many entries, and for how many cells.
     static std::int32_t CellsFor(std::size_t nPoints, std::int32_t nEntries);
 
+    // The box kept from step to step by the document: its points do not move while
+    // an experiment runs. Only a hint (any box gives the same answers, a wrong one
+    // more slowly), so it is keyed on the array as well as forgotten where the
+    // points change.
+    struct CBoxMemo {
+        const FPoint* pData = nullptr;
+        std::size_t nPoints = 0;
+        bool bFinite = false;
+        CBox box{};
+        void Forget() { *this = CBoxMemo(); }
+    };
+
     // Lists kept in pMemory when given; it must outlive them.
     explicit CCellLists(CStepMemory* pMemory = nullptr)
         : m_cells(CStepAllocator<CCell>(pMemory)), m_xy(CStepAllocator<float>(pMemory)),

@@ -80,7 +80,7 @@ void CStepSearch::Assign(std::vector<FPoint>& points, const FPoint* pCodebook, s
     const std::int32_t nCells = CCellLists::CellsFor(points.size(), nEntries);
     if (nCells > 0 && PointsBox(points, nThreads)) {
         CCellLists lists(m_pMemory);
-        lists.Build(m_index, pCodebook, CCellLists::Rule::Single, m_box, nCells, nThreads);
+        lists.Build(m_index, pCodebook, CCellLists::Rule::Single, m_pBox->box, nCells, nThreads);
         CStepThreads::Shared().For(points.size(), nThreads, [&](std::size_t b, std::size_t e) {
             lists.Assign(pPoints + b, e - b, nHalf);
         });
@@ -97,10 +97,13 @@ void CStepSearch::Assign(std::vector<FPoint>& points, const FPoint* pCodebook, s
 }
 
 bool CStepSearch::PointsBox(const std::vector<FPoint>& points, int nThreads) {
-    if (m_boxState == BoxState::Unknown)
-        m_boxState = CCellLists::BoxOf(points.data(), points.size(), nThreads, m_box) ? BoxState::Known
-                                                                                      : BoxState::None;
-    return m_boxState == BoxState::Known;
+    CCellLists::CBoxMemo& memo = *m_pBox;
+    if (memo.pData != points.data() || memo.nPoints != points.size()) {
+        memo.bFinite = CCellLists::BoxOf(points.data(), points.size(), nThreads, memo.box);
+        memo.pData = points.data();
+        memo.nPoints = points.size();
+    }
+    return memo.bFinite;
 }
 
 void CStepSearch::SetMoved(CStepArray<std::uint8_t> moved) {
@@ -126,7 +129,7 @@ double CStepSearch::TotalError(const std::vector<FPoint>& points, const FPoint* 
     const std::int32_t nCells = CCellLists::CellsFor(points.size(), nEntries);
     if (nCells > 0 && PointsBox(points, nThreads)) {
         CCellLists lists(m_pMemory);
-        lists.Build(index, pCodebook, CCellLists::Rule::Double, m_box, nCells, nThreads);
+        lists.Build(index, pCodebook, CCellLists::Rule::Double, m_pBox->box, nCells, nThreads);
         return SumOfRangesInOrder(
             points.size(), nThreads, m_pMemory,
             [&](std::size_t b, std::size_t e, double* pOut) { lists.Distances(pPoints + b, e - b, pOut); },

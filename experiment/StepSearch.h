@@ -17,10 +17,11 @@ class CStepSearch {
 public:
     // bExhaustive: the searches as first written, every point against every entry
     // (the reference; same results, slower). The indexes' large arrays live in
-    // pMemory when given; it must outlive the search.
-    explicit CStepSearch(bool bExhaustive, CStepMemory* pMemory = nullptr)
+    // pMemory when given, and the points' box in pBox (both must outlive the search).
+    explicit CStepSearch(bool bExhaustive, CStepMemory* pMemory = nullptr,
+                         CCellLists::CBoxMemo* pBox = nullptr)
         : m_bExhaustive(bExhaustive), m_pMemory(pMemory), m_index(pMemory),
-          m_moved(CStepAllocator<std::uint8_t>(pMemory)) {}
+          m_moved(CStepAllocator<std::uint8_t>(pMemory)), m_pBox(pBox ? pBox : &m_ownBox) {}
     CStepSearch(const CStepSearch&) = delete;
     CStepSearch& operator=(const CStepSearch&) = delete;
 
@@ -43,7 +44,8 @@ public:
     double TotalError(const std::vector<FPoint>& points, const FPoint* pCodebook, std::int32_t nEntries);
 
 private:
-    // The points' box, measured once a step; false when no point is finite.
+    // The points' box, measured where the memo holds none for these points; false
+    // when no point is finite.
     bool PointsBox(const std::vector<FPoint>& points, int nThreads);
     bool ErrorFromAssignmentIndex(const std::vector<FPoint>& points, const FPoint* pCodebook,
                                   std::int32_t nEntries, double& dTotal);
@@ -54,6 +56,6 @@ private:
     CNearestIndex m_index;
     bool m_bIndexed = false;
     CStepArray<std::uint8_t> m_moved;
-    enum class BoxState { Unknown, None, Known } m_boxState = BoxState::Unknown;
-    CCellLists::CBox m_box{};
+    CCellLists::CBoxMemo m_ownBox;
+    CCellLists::CBoxMemo* const m_pBox;
 };

@@ -338,7 +338,7 @@ void CLobuDoc::Step(bool bReplay) {
         }
         {
             // The searches' memory goes back before the views and messages.
-            CStepSearch search(m_bExhaustive, &m_stepMemory);
+            CStepSearch search(m_bExhaustive, &m_stepMemory, &m_pointsBox);
             // At the first step every point belongs to entry 0, so the one pass below
             // computes what this call would.
             if (m_nCentroids == 1 && search.IsExhaustive())
@@ -384,6 +384,7 @@ void CLobuDoc::Step(bool bReplay) {
 // ---- undo
 
 void CLobuDoc::ForgetSteps() {
+    m_pointsBox.Forget();
     m_undoBase = CUndoBase();
     m_stepRandomStates.clear();
 }
@@ -782,6 +783,7 @@ void CLobuDoc::FitPendingData() {
     if (DataFit::Check(m_pPoints, m_nWidth, m_nHeight) == DataFit::Fault::None)
         return;
     m_fit = DataFit::Fit(m_pPoints, m_nWidth, m_nHeight);
+    m_pointsBox.Forget();
     m_curve.fitScale = m_fit->dScale;
     ComputePixels();
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "experiment/CellLists.h"
 #include "experiment/DataFit.h"
 #include "experiment/DistortionCurve.h"
 #include "experiment/FPoint.h"
@@ -19,6 +20,8 @@ class CStepSearch;
 class CLobuDoc : public CDocument {
     // The memory of the step's large arrays; declared first, so that it outlives them.
     mutable CStepMemory m_stepMemory;
+    // The points' box, for the searches of large steps.
+    CCellLists::CBoxMemo m_pointsBox;
 
 public:
     CLobuDoc();

@@ -199,6 +199,28 @@ TEST(StepDifferentialTest, ManyPointsOverFewEntriesMatchTheSearchesAsWritten) {
     }
 }
 
+// The points' box is kept from step to step; points changed in place behind the
+// document's back leave it wrong, which may slow the searches but changes no answer.
+TEST(StepDifferentialTest, AWrongBoxOfThePointsChangesNoAnswer) {
+    std::mt19937 rng(20261218);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::vector<FPoint> points;
+    for (int i = 0; i < 40000; ++i)
+        points.push_back({unit(rng) * 1000, unit(rng) * 700, 0});
+    CTestHosts hosts;
+    SeedRandom(3);
+    auto reference = MakeDoc(points, 1000, 700);
+    auto indexed = MakeDoc(points, 1000, 700);
+    StepBoth(*reference, *indexed, 4);
+    ASSERT_FALSE(HasFatalFailure());
+    for (CLobuDoc* doc : {reference.get(), indexed.get()})
+        for (FPoint& p : doc->m_pPoints) {
+            p.x = p.x * 3 - 500;
+            p.y = p.y / 2 + 900;
+        }
+    StepBoth(*reference, *indexed, 5);
+}
+
 // Many small random experiments: the bulk of the differential evidence.
 TEST(StepDifferentialTest, HundredsOfSmallRandomExperiments) {
     std::mt19937 rng(2026);
