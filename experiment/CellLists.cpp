@@ -48,13 +48,7 @@ float FloatOf(std::uint32_t key) {
 // p of [x0, x1] x [y0, y1] the measure of p and the entry lies between the two.
 struct SingleMeasure {
     using Value = float;
-    static float Gap(float lo, float hi, float e) {
-        if (e < lo)
-            return lo - e;
-        if (e > hi)
-            return e - hi;
-        return 0.0f;
-    }
+    static float Gap(float lo, float hi, float e) { return GapSingle(lo, hi, e); }
     static float Far(float lo, float hi, float e) { return std::max(std::fabs(lo - e), std::fabs(hi - e)); }
     static float Of(float gx, float gy) { return SingleDistance(gx, gy, 0.0f, 0.0f); }
     static double Radius(float v) { return v; }
@@ -62,13 +56,7 @@ struct SingleMeasure {
 
 struct DoubleMeasure {
     using Value = double;
-    static double Gap(float lo, float hi, float e) {
-        if (e < lo)
-            return static_cast<double>(lo) - static_cast<double>(e);
-        if (e > hi)
-            return static_cast<double>(e) - static_cast<double>(hi);
-        return 0.0;
-    }
+    static double Gap(float lo, float hi, float e) { return GapDouble(lo, hi, e); }
     static double Far(float lo, float hi, float e) {
         return std::max(std::fabs(static_cast<double>(lo) - static_cast<double>(e)),
                         std::fabs(static_cast<double>(hi) - static_cast<double>(e)));

@@ -47,24 +47,6 @@ constexpr std::size_t kFlatGroup = 4;
 // The slot of an entry left out of the grid: it has no position to keep.
 constexpr std::uint32_t kNoSlot = 0xFFFFFFFFu;
 
-// The least |p - c| over c in [lo, hi], rounded as the distances round the difference:
-// rounding is monotone, so no c in the range gives a smaller rounded difference.
-inline float GapSingle(float lo, float hi, float p) {
-    if (p < lo)
-        return lo - p;
-    if (p > hi)
-        return p - hi;
-    return 0.0f;
-}
-
-inline double GapDouble(float lo, float hi, float p) {
-    if (p < lo)
-        return static_cast<double>(lo) - static_cast<double>(p);
-    if (p > hi)
-        return static_cast<double>(p) - static_cast<double>(hi);
-    return 0.0;
-}
-
 // The assignment's rule: the least single-precision distance below the sentinel,
 // the lowest index among equals. Bounds are distances computed from gaps with the
 // same operations, so they never exceed the distance of any entry they cover.

@@ -40,6 +40,24 @@ inline double SquareAbove(float d) {
     return next * next;
 }
 
+// The least |p - c| over c in [lo, hi], rounded as the distances round the difference:
+// rounding is monotone, so no c in the range gives a smaller rounded difference.
+inline float GapSingle(float lo, float hi, float p) {
+    if (p < lo)
+        return lo - p;
+    if (p > hi)
+        return p - hi;
+    return 0.0f;
+}
+
+inline double GapDouble(float lo, float hi, float p) {
+    if (p < lo)
+        return static_cast<double>(lo) - static_cast<double>(p);
+    if (p > hi)
+        return static_cast<double>(p) - static_cast<double>(hi);
+    return 0.0;
+}
+
 // Sentinels of the searches: nothing at this distance or beyond is ever picked.
 constexpr float kSingleSentinel = 100000.0f;
 constexpr double kDoubleSentinel = 100000.0;
