@@ -28,15 +28,46 @@ struct Case {
     int nUnlisted = 0;
 };
 
-// Lists over the queries' box, both rules, compared with the exhaustive searches
-// at every query, and at queries outside the box, which the index answers.
-void ExpectExact(const Case& c, int nThreads) {
+// What the searches as written answer at a case's points, and at points outside
+// their box, which the index answers: computed once for every way the lists are made.
+struct Expected {
+    CCellLists::CBox box{};
+    std::vector<FPoint> queries;
+    std::vector<std::int32_t> k;
+    std::vector<double> d;
+    double dTotal = 0.0;
+};
+
+Expected ExpectedOf(const Case& c) {
+    Expected e;
+    const auto nEntries = static_cast<std::int32_t>(c.entries.size());
+    EXPECT_TRUE(CCellLists::BoxOf(c.queries.data(), c.queries.size(), 1, e.box));
+    e.queries = c.queries;
+    const CCellLists::CBox& b = e.box;
+    for (const FPoint& q : std::vector<FPoint>{{b.minX - 1, b.minY, 0},
+                                               {b.maxX, b.maxY + 1, 0},
+                                               {kNaN, b.minY, 0},
+                                               {b.minX, kInf, 0},
+                                               {-3e38f, 3e38f, 0}})
+        e.queries.push_back(q);
+    for (const FPoint& q : e.queries) {
+        e.k.push_back(ExhaustiveNearest(c.entries.data(), nEntries, q.x, q.y));
+        e.d.push_back(ExhaustiveNearestDistance(c.entries.data(), nEntries, q.x, q.y));
+        e.dTotal += e.d.back();
+    }
+    return e;
+}
+
+// Lists over the points' box, both rules, against the searches as written.
+void ExpectExact(const Case& c, const Expected& e, int nThreads) {
     SCOPED_TRACE(testing::Message() << c.name << ", " << nThreads << " threads");
     const auto nEntries = static_cast<std::int32_t>(c.entries.size());
     CNearestIndex index;
     index.Build(c.entries.data(), nEntries);
     CCellLists::CBox box{};
     ASSERT_TRUE(CCellLists::BoxOf(c.queries.data(), c.queries.size(), nThreads, box));
+    ASSERT_TRUE(box.minX == e.box.minX && box.maxX == e.box.maxX && box.minY == e.box.minY &&
+                box.maxY == e.box.maxY);
     CCellLists single, dbl;
     single.Build(index, c.entries.data(), CCellLists::Rule::Single, box, c.nCells, nThreads);
     dbl.Build(index, c.entries.data(), CCellLists::Rule::Double, box, c.nCells, nThreads);
@@ -45,13 +76,7 @@ void ExpectExact(const Case& c, int nThreads) {
     } else if (c.nUnlisted == 0) {
         EXPECT_EQ(single.GetUnlistedCount() + dbl.GetUnlistedCount(), 0);
     }
-    std::vector<FPoint> queries = c.queries;
-    for (const FPoint& q : std::vector<FPoint>{{box.minX - 1, box.minY, 0},
-                                               {box.maxX, box.maxY + 1, 0},
-                                               {kNaN, box.minY, 0},
-                                               {box.minX, kInf, 0},
-                                               {-3e38f, 3e38f, 0}})
-        queries.push_back(q);
+    const std::vector<FPoint>& queries = e.queries;
     // Whole ranges, as a step asks: a point that no entry comes near keeps its own.
     std::vector<FPoint> assigned = queries;
     for (std::size_t i = 0; i < assigned.size(); ++i)
@@ -59,29 +84,22 @@ void ExpectExact(const Case& c, int nThreads) {
     single.Assign(assigned.data(), assigned.size(), nEntries / 2);
     std::vector<double> distances(queries.size());
     dbl.Distances(queries.data(), queries.size(), distances.data());
-    double dTotal = 0.0;
-    for (const FPoint& q : queries)
-        dTotal += ExhaustiveNearestDistance(c.entries.data(), nEntries, q.x, q.y);
     ASSERT_EQ(std::bit_cast<std::uint64_t>(dbl.AddDistances(queries.data(), queries.size(), 0.0)),
-              std::bit_cast<std::uint64_t>(dTotal));
+              std::bit_cast<std::uint64_t>(e.dTotal));
     for (std::size_t i = 0; i < queries.size(); ++i) {
         const float x = queries[i].x, y = queries[i].y;
-        const std::int32_t kAll = ExhaustiveNearest(c.entries.data(), nEntries, x, y);
-        ASSERT_EQ(assigned[i].nCentroid, kAll >= 0 ? kAll : static_cast<std::int32_t>(i % 7))
+        ASSERT_EQ(assigned[i].nCentroid, e.k[i] >= 0 ? e.k[i] : static_cast<std::int32_t>(i % 7))
             << "point " << i;
-        ASSERT_EQ(std::bit_cast<std::uint64_t>(distances[i]),
-                  std::bit_cast<std::uint64_t>(ExhaustiveNearestDistance(c.entries.data(), nEntries, x, y)))
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(distances[i]), std::bit_cast<std::uint64_t>(e.d[i]))
             << "point " << i;
-    }
-    for (std::size_t i = 0; i < queries.size(); ++i) {
-        const float x = queries[i].x, y = queries[i].y;
-        const std::int32_t k = ExhaustiveNearest(c.entries.data(), nEntries, x, y);
-        ASSERT_EQ(single.FindNearest(x, y), k) << "query " << i << " (" << x << ", " << y << ")";
+        ASSERT_EQ(single.FindNearest(x, y), e.k[i]) << "query " << i << " (" << x << ", " << y << ")";
         // A hint, right or wrong, changes nothing.
-        ASSERT_EQ(single.FindNearest(x, y, static_cast<std::int32_t>(i) % (nEntries + 2) - 1, nEntries), k);
-        const double d = ExhaustiveNearestDistance(c.entries.data(), nEntries, x, y);
-        ASSERT_EQ(std::bit_cast<std::uint64_t>(dbl.NearestDistance(x, y)), std::bit_cast<std::uint64_t>(d))
-            << "query " << i << " (" << x << ", " << y << "): " << dbl.NearestDistance(x, y) << " vs " << d;
+        ASSERT_EQ(single.FindNearest(x, y, static_cast<std::int32_t>(i) % (nEntries + 2) - 1, nEntries),
+                  e.k[i]);
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(dbl.NearestDistance(x, y)),
+                  std::bit_cast<std::uint64_t>(e.d[i]))
+            << "query " << i << " (" << x << ", " << y << "): " << dbl.NearestDistance(x, y) << " vs "
+            << e.d[i];
     }
 }
 
@@ -185,17 +203,19 @@ TEST(CellListsTest, AnswerAsTheSearchesAsWritten) {
     struct LanesGuard {
         ~LanesGuard() { CCellLists::SetWideLanes(true); }
     } guard;
-    for (const bool bWide : {false, true}) {
-        if (bWide && !CCellLists::HasWideLanes())
-            continue;
-        CCellLists::SetWideLanes(bWide);
-        SCOPED_TRACE(bWide ? "four lanes" : "two lanes");
-        for (const Case& c : cases)
+    for (const Case& c : cases) {
+        const Expected e = ExpectedOf(c);
+        for (const bool bWide : {false, true}) {
+            if (bWide && !CCellLists::HasWideLanes())
+                continue;
+            CCellLists::SetWideLanes(bWide);
+            SCOPED_TRACE(bWide ? "four lanes" : "two lanes");
             for (const int nThreads : {1, 3}) {
-                ExpectExact(c, nThreads);
+                ExpectExact(c, e, nThreads);
                 if (HasFatalFailure())
                     return;
             }
+        }
     }
 }
 
