@@ -59,8 +59,7 @@ struct SingleSearch {
     // without taking the root.
     double rejectSq = kAboveSentinel;
 
-    static double Above(float d) { return SquareAbove(d); }
-    static inline const double kAboveSentinel = Above(kSingleSentinel);
+    static inline const double kAboveSentinel = SquareAbove(kSingleSentinel);
 
     // Could something at least this far, with an index of at least nMinIndex, win?
     bool MayWin(float bound, std::int32_t nMinIndex) const {
@@ -98,7 +97,7 @@ struct SingleSearch {
         const float d = static_cast<float>(std::sqrt(sq));
         if (d < best || (d == best && nBest >= 0 && k < nBest)) {
             if (d != best)
-                rejectSq = Above(d);
+                rejectSq = SquareAbove(d);
             best = d;
             bestSq = sq;
             nBest = k;
@@ -525,7 +524,7 @@ std::int32_t CNearestIndex::FlatNearest(float x, float y) const {
     const float best = static_cast<float>(std::sqrt(least));
     if (!(best < kSingleSentinel))
         return -1;
-    const double rejectSq = SingleSearch::Above(best);
+    const double rejectSq = SquareAbove(best);
     for (std::size_t k = 0; k < n; ++k)
         if (sums[k] <= rejectSq && (sums[k] == least || static_cast<float>(std::sqrt(sums[k])) == best))
             return static_cast<std::int32_t>(k);

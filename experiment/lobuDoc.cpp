@@ -597,11 +597,6 @@ void CLobuDoc::UpdateCentroid(int k) {
     }
 }
 
-void CLobuDoc::UpdateCentroids(CStepSearch& search) {
-    CStepArray<std::int32_t> counts(StepAllocator<std::int32_t>());
-    UpdateCentroids(search, counts, 0);
-}
-
 void CLobuDoc::UpdateCentroids(CStepSearch& search, CStepArray<std::int32_t>& counts, std::size_t nParts) {
     struct Sum {
         std::int32_t count = 0;
@@ -659,7 +654,7 @@ void CLobuDoc::ComputeError(CStepSearch& search) {
 
 void CLobuDoc::BuildLinkOrder(CStepArray<std::int32_t>& order, const CStepArray<std::int32_t>& counts,
                               std::size_t nParts) const {
-    const auto nEntries = static_cast<std::size_t>(m_nCentroids);
+    const auto nEntries = static_cast<std::size_t>(std::max(m_nCentroids, 0));
     const std::int32_t* const pTotals = counts.data() + (nParts - 1) * nEntries;
     // Where each part's points of each entry go: the entry's start, then as many
     // places on as the parts before it hold of that entry.
@@ -672,7 +667,7 @@ void CLobuDoc::BuildLinkOrder(CStepArray<std::int32_t>& order, const CStepArray<
         nStart += pTotals[k];
     }
     order.resize(static_cast<std::size_t>(nStart));
-    const std::size_t nPoints = m_pPoints.size();
+    const std::size_t nPoints = PointsInUse();
     CStepThreads::Shared().For(nParts, static_cast<int>(nParts), [&](std::size_t b, std::size_t e) {
         // Held apart from the arrays, which the writes could otherwise alias.
         const FPoint* const pPoints = m_pPoints.data();
@@ -691,26 +686,15 @@ void CLobuDoc::BuildLinkOrder(CStepArray<std::int32_t>& order, const CStepArray<
 }
 
 void CLobuDoc::BuildLinkOrder(CStepArray<std::int32_t>& order) const {
-    order.clear();
-    if (m_nCentroids <= 0)
-        return;
-    const std::size_t nPoints = PointsInUse();
     // Counting sort by entry; stable, so within an entry the points keep their order.
-    CStepArray<std::int32_t> next(static_cast<std::size_t>(m_nCentroids) + 1, 0, StepAllocator());
+    CStepArray<std::int32_t> counts(static_cast<std::size_t>(std::max(m_nCentroids, 0)), 0, StepAllocator());
+    const std::size_t nPoints = PointsInUse();
     for (std::size_t j = 0; j < nPoints; ++j) {
         const std::int32_t k = m_pPoints[j].nCentroid;
         if (k >= 0 && k < m_nCentroids)
-            ++next[static_cast<std::size_t>(k) + 1];
+            ++counts[static_cast<std::size_t>(k)];
     }
-    for (std::size_t k = 1; k < next.size(); ++k)
-        next[k] += next[k - 1];
-    order.resize(static_cast<std::size_t>(next.back()));
-    for (std::size_t j = 0; j < nPoints; ++j) {
-        const std::int32_t k = m_pPoints[j].nCentroid;
-        if (k >= 0 && k < m_nCentroids)
-            order[static_cast<std::size_t>(next[static_cast<std::size_t>(k)]++)] =
-                static_cast<std::int32_t>(j);
-    }
+    BuildLinkOrder(order, counts, 1);
 }
 
 std::size_t CLobuDoc::PointsInUse() const {

@@ -76,10 +76,6 @@ public:
     void SplitCodebook(CStepSearch& search);
     void UpdateCentroid(int k);
     void ComputeError(CStepSearch& search);
-    // Every entry's mean from its own points, in one pass over the points: the same
-    // sums in the same order as UpdateCentroid for each entry in turn. Tells the
-    // search which entries moved.
-    void UpdateCentroids(CStepSearch& search);
 
     // The searches of this document's steps: through the nearest-entry index (the
     // window's), or exhaustive as first written (the reference; same results, slower).
@@ -208,13 +204,17 @@ private:
     // The points the links may cover: the count, bounded by the array.
     std::size_t PointsInUse() const;
     bool IsLinkOrderCurrent() const;
+    // The points grouped by entry, in the points' order within an entry.
     void BuildLinkOrder(CStepArray<std::int32_t>& order) const;
     // The same order from the counts UpdateCentroids made over nParts parts of the
-    // points, each part placed on a thread of its own.
+    // points, each part placed on a thread of its own; the points in use all.
     void BuildLinkOrder(CStepArray<std::int32_t>& order, const CStepArray<std::int32_t>& counts,
                         std::size_t nParts) const;
-    // UpdateCentroids, keeping in counts each entry's count of points before each of
-    // nParts parts of the points but the first, then in all (none for nParts 0).
+    // Every entry's mean from its own points, in one pass over the points: the same
+    // sums in the same order as UpdateCentroid for each entry in turn. Tells the
+    // search which entries moved. Keeps in counts each entry's count of points before
+    // each of nParts parts of the points but the first, then in all (none for
+    // nParts 0).
     void UpdateCentroids(CStepSearch& search, CStepArray<std::int32_t>& counts, std::size_t nParts);
     // Where part t of nParts of n points ends.
     static std::size_t PartEnd(std::size_t n, std::size_t t, std::size_t nParts) {
