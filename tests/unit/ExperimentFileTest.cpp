@@ -84,6 +84,28 @@ std::unique_ptr<CLobuDoc> Experiment(CTestHosts& hosts, const char* points, int 
     return doc;
 }
 
+// A damaged file, the line its reading is refused at and why: the whole message, or
+// how it starts.
+struct RefusedCase {
+    const char* name;
+    std::string text;
+    std::int64_t nLine;
+    const char* message;
+};
+enum class Message { Whole, Start };
+
+void ExpectRefused(const RefusedCase& c, Message how) {
+    SCOPED_TRACE(c.name);
+    ExperimentFile::Stored st;
+    const ExperimentFile::Result r = ReadText(c.text, st);
+    EXPECT_EQ(r.kind, ExperimentFile::ReadKind::Refused);
+    EXPECT_EQ(r.nLine, c.nLine);
+    if (how == Message::Whole)
+        EXPECT_EQ(r.message, c.message);
+    else
+        EXPECT_EQ(r.message.substr(0, std::strlen(c.message)), c.message);
+}
+
 TEST(ExperimentFileTest, ReadsBackEveryBitAndStepsOnAsTheWrittenOne) {
     CTestHosts hosts(1234567);
     struct Case {
@@ -193,12 +215,7 @@ TEST(ExperimentFileTest, RefusesDamagedAndNewerFilesWithTheLine) {
     // 8 random, 9 total-error, 10 mean-error, 11 mapped-at, 12-13 codebook,
     // 14-15 previous, 16 assigned, 17-19 points, 20 end.
     ASSERT_NE(good.find("# end\n"), std::string::npos);
-    struct Case {
-        const char* name;
-        std::string text;
-        std::int64_t nLine;
-        const char* message;
-    } cases[] = {
+    const RefusedCase cases[] = {
         {"newer version", Edit(good, 1, "# lobu experiment 3"), 1,
          "written by a newer lobu (experiment version 3); this one reads up to version 2"},
         {"no version", Edit(good, 1, "# lobu experiment"), 1,
@@ -223,14 +240,8 @@ TEST(ExperimentFileTest, RefusesDamagedAndNewerFilesWithTheLine) {
          "the file ends where '# random' should be: it was cut short"},
         {"text after the end", good + "4,4\n", 21, "text after '# end': '4,4'"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ExperimentFile::Stored st;
-        const ExperimentFile::Result r = ReadText(c.text, st);
-        EXPECT_EQ(r.kind, ExperimentFile::ReadKind::Refused);
-        EXPECT_EQ(r.nLine, c.nLine);
-        EXPECT_EQ(r.message, c.message);
-    }
+    for (const RefusedCase& c : cases)
+        ExpectRefused(c, Message::Whole);
 }
 
 TEST(ExperimentFileTest, KeepsTheFitOfDataInItsOwnUnits) {
@@ -284,12 +295,7 @@ TEST(ExperimentFileTest, KeepsTheFitOfDataInItsOwnUnits) {
     EXPECT_FALSE(doc->m_fit.has_value());
     EXPECT_EQ(Text(*doc).substr(0, 20), "# lobu experiment 1\n");
 
-    struct Case {
-        const char* name;
-        std::string text;
-        std::int64_t nLine;
-        const char* message;
-    } cases[] = {
+    const RefusedCase cases[] = {
         {"version 2 without its fit", Edit(saved, 12, ""), 12, "expected '# fit', not '# codebook "},
         {"fit of two values", Edit(saved, 12, "# fit 2 3"), 12, "'# fit' holds 2 values, not 3: '# fit 2 3'"},
         {"scale not positive", Edit(saved, 12, "# fit 0 3 4"), 12,
@@ -297,14 +303,8 @@ TEST(ExperimentFileTest, KeepsTheFitOfDataInItsOwnUnits) {
         {"offset not finite", Edit(saved, 12, "# fit 2 inf 4"), 12,
          "'# fit' holds '2 inf 4', not a positive scale and two offsets"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ExperimentFile::Stored bad;
-        const ExperimentFile::Result r = ReadText(c.text, bad);
-        EXPECT_EQ(r.kind, ExperimentFile::ReadKind::Refused);
-        EXPECT_EQ(r.nLine, c.nLine);
-        EXPECT_EQ(r.message.substr(0, std::strlen(c.message)), c.message);
-    }
+    for (const RefusedCase& c : cases)
+        ExpectRefused(c, Message::Start);
 }
 
 TEST(ExperimentFileTest, NoCutOfAFileReadsAsAnExperiment) {
