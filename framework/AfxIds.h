@@ -79,7 +79,7 @@ constexpr UINT AFX_IDP_PARSE_INT = 61712;
 constexpr UINT AFX_IDP_PARSE_REAL = 61713;
 constexpr UINT AFX_IDP_PARSE_INT_RANGE = 61714;
 constexpr UINT AFX_IDP_PARSE_REAL_RANGE = 61715;
-constexpr UINT AFX_IDP_FILE_NONE = 61856; // plus the cause code, up to 61870
+constexpr UINT AFX_IDP_FILE_NONE = 61856; // plus the cause code, up to 61871
 
 // The window menu's commands (size, move, minimize, ...), whose prompts are
 // string 61184 plus (command - 61440) / 16.

@@ -42,8 +42,9 @@ int CFileException::OsErrorToCause(int nErrno, const std::string& strFileName) {
         return tooManyOpenFiles;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
         return diskFull;
+    case EFBIG:
+        return fileTooLarge;
     case EIO:
     case ENXIO:
     case ENODEV:

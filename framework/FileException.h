@@ -24,6 +24,8 @@ public:
         lockViolation = 12,
         diskFull = 13,
         endOfFile = 14,
+        // Beyond the causes above: the process's file size limit (ulimit -f) was met.
+        fileTooLarge = 15,
     };
 
     CFileException() = default;

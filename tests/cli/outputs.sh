@@ -87,7 +87,19 @@ for opt in "${outputs[@]}"; do
   [ $rc -eq 1 ] && grep -qF "cannot write $f: File too large" "$tmp/err" && [ "$(cat "$f")" = "a good picture" ]
   rc=$?; check "$1 beyond the file size limit: exit 1, the old file intact (rc=$rc): $(cat "$tmp/err")" $rc
 done
-only "$tmp/limit" keep.svg keep.png keep.csv
+# The saved experiment goes through the window's Save, with the window's texts:
+# a size limit is said as such, never as a full disk.
+f=$tmp/limit/keep.lobu
+echo "a good experiment" >"$f"
+(
+  ulimit -f 4
+  exec "$run" --seed 1 --points 2000 --steps 3 --save "$f" 2>&1 >/dev/null
+) | cat >"$tmp/err"
+rc=${PIPESTATUS[0]}
+[ $rc -eq 1 ] && grep -qxF "lobu-run: $f would be larger than the file size limit allows." "$tmp/err" &&
+  [ "$(cat "$f")" = "a good experiment" ]
+rc=$?; check "--save beyond the file size limit: exit 1, said as such, the old file intact (rc=$rc): $(cat "$tmp/err")" $rc
+only "$tmp/limit" keep.svg keep.png keep.csv keep.lobu
 rc=$?; check "nothing left beside the files under a size limit: $(ls -A "$tmp/limit")" $rc
 # Devices, pipes, links to them and links to nothing are no outputs: refused
 # before any step, exit 2, left as they were. A pipe's reader that reads once

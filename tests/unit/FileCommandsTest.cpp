@@ -84,6 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ErrnoToCauseTest,
                                          CauseCase{ENFILE, true, CFileException::tooManyOpenFiles},
                                          CauseCase{ENOSPC, true, CFileException::diskFull},
                                          CauseCase{EDQUOT, true, CFileException::diskFull},
+                                         CauseCase{EFBIG, true, CFileException::fileTooLarge},
                                          CauseCase{EIO, true, CFileException::hardIO},
                                          CauseCase{ETXTBSY, true, CFileException::sharingViolation},
                                          CauseCase{ENOLCK, true, CFileException::lockViolation},
@@ -97,6 +98,8 @@ TEST(FileExceptionTest, TextIsTheCauseStringWithThePath) {
               "/a/b was not found.");
     EXPECT_EQ(CFileException(CFileException::diskFull, ENOSPC, "/x").GetErrorMessage(),
               "Disk full while accessing /x.");
+    EXPECT_EQ(CFileException::FromErrno(EFBIG, "/z").GetErrorMessage(),
+              "/z would be larger than the file size limit allows.");
     EXPECT_EQ(CFileException(CFileException::endOfFile, 0, "/y").GetErrorMessage(),
               "An attempt was made to access /y past its end.");
 }
