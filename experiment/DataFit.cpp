@@ -90,7 +90,11 @@ Mapping Fit(std::vector<FPoint>& points, std::int32_t nWidth, std::int32_t nHeig
     if (points.empty())
         return m;
     const Box b = BoxOf(points);
-    const double margin = std::max(0.0, std::min<double>(nWidth, nHeight) / kMarginDivisor);
+    // A side without room counts as one pixel: the scale stays positive, so that the
+    // mapping is stored and read back (a window can be shorter than its status strip).
+    nWidth = std::max(nWidth, 1);
+    nHeight = std::max(nHeight, 1);
+    const double margin = std::min<double>(nWidth, nHeight) / kMarginDivisor;
     const double availW = std::max(0.0, nWidth - 2 * margin), availH = std::max(0.0, nHeight - 2 * margin);
     const double w = b.maxX - b.minX, h = b.maxY - b.minY;
     double scale = std::numeric_limits<double>::infinity();

@@ -384,6 +384,15 @@ int main(int argc, char** argv) {
             if (!o.bHeight)
                 o.nHeight = nHeight;
         } else {
+            // An area without room would take every point onto one spot, at a scale of
+            // 0 that nothing maps back from.
+            if (o.nWidth < 1 || o.nHeight < 1) {
+                std::fprintf(stderr,
+                             "lobu-run: %s: %s, and a plotting area of %d x %d pixels has no room to fit "
+                             "them; give --width and --height of 1 or more\n",
+                             o.inputPath->c_str(), DataFit::Describe(fault).c_str(), o.nWidth, o.nHeight);
+                return 2;
+            }
             // One scale and offset onto the given area (by default 100 by 100).
             fit = DataFit::Fit(input, o.nWidth, o.nHeight);
         }

@@ -76,6 +76,20 @@ for c in tiny far; do
   check "$c: the codebook lies in the area" $?
 done
 
+# An area without room to fit data onto is refused before the run: its fit would
+# take every point onto one spot, at a scale no saved file could hold.
+printf '1000,2000\n3000,500\n1500,1500\n2500,100\n' >"$tmp/far4.csv"
+for area in "0 50" "50 0" "0 -20"; do
+  set -- $area
+  rm -f "$tmp/s1.lobu"
+  "$run" --input "$tmp/far4.csv" --seed 1 --width "$1" --height "$2" --steps 1 --save "$tmp/s1.lobu" \
+    >"$tmp/out" 2>"$tmp/err"
+  rc=$?
+  [ $rc -eq 2 ] && [ ! -s "$tmp/out" ] && [ ! -e "$tmp/s1.lobu" ] &&
+    grep -qxF "lobu-run: $tmp/far4.csv: points lie outside the plotting area, and a plotting area of $1 x $2 pixels has no room to fit them; give --width and --height of 1 or more" "$tmp/err"
+  rc=$?; check "a fit onto $1 x $2 is refused before the run (rc=$rc): $(cat "$tmp/err")" $rc
+done
+
 # Pixel data inside the area: no scale, the same run with or without --no-fit.
 printf '10,20\n30,40\n50,5\n70,66\n' >"$tmp/pixels.csv"
 "$run" --seed 1 --input "$tmp/pixels.csv" --steps 3 --dump >"$tmp/a" 2>&1

@@ -307,6 +307,37 @@ TEST(ExperimentFileTest, KeepsTheFitOfDataInItsOwnUnits) {
         ExpectRefused(c, Message::Start);
 }
 
+// Whatever is written reads back: data fitted at a first paint whose plotting area
+// has no room (a window shorter than its status strip, or none wide) keeps a
+// positive scale, and its file continues as the experiment does.
+TEST(ExperimentFileTest, AFitOntoAnAreaWithoutRoomReadsBack) {
+    const std::int32_t areas[][2] = {{0, 50}, {50, 0}, {0, -20}, {-3, 7}};
+    for (const auto& area : areas) {
+        SCOPED_TRACE(std::to_string(area[0]) + " x " + std::to_string(area[1]));
+        CTestHosts hosts(5);
+        auto doc = Experiment(hosts, "2", 0, "-1");
+        doc->TakePoints({{1000, 2000, 0}, {3000, 500, 0}, {1500, 1500, 0}, {2500, 100, 0}});
+        doc->m_nWidth = area[0];
+        doc->m_nHeight = area[1];
+        doc->m_bFitPending = true;
+        doc->FitPendingData();
+        ASSERT_TRUE(doc->m_fit.has_value());
+        EXPECT_GT(doc->m_fit->dScale, 0.0);
+        doc->OnNextStep();
+        const std::uint32_t nState = GetRandomState();
+        const std::string saved = Text(*doc);
+        ExperimentFile::Stored st;
+        const ExperimentFile::Result r = ReadText(saved, st);
+        ASSERT_EQ(r.kind, ExperimentFile::ReadKind::Ok) << r.nLine << ": " << r.message;
+        CLobuDoc restored;
+        ExperimentFile::Apply(std::move(st), restored);
+        doc->OnNextStep();
+        SeedRandom(nState);
+        restored.OnNextStep();
+        EXPECT_EQ(Text(restored), Text(*doc));
+    }
+}
+
 TEST(ExperimentFileTest, NoCutOfAFileReadsAsAnExperiment) {
     CTestHosts hosts;
     auto doc = Experiment(hosts, "5", 3, "-1");
