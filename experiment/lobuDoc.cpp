@@ -263,6 +263,8 @@ void CLobuDoc::GeneratePoints(int n) {
 }
 
 void CLobuDoc::ComputePixels() {
+    m_nAreaWidth = m_nWidth;
+    m_nAreaHeight = m_nHeight;
     // A pixel is quickly made: only a great many pay for waking the threads.
     constexpr std::size_t kMinThreadedPixels = std::size_t(1) << 19;
     const auto nPoints = static_cast<std::size_t>(std::max(m_nPoints, 0));

@@ -142,6 +142,12 @@ public:
     // is the clock's value the points came from, when known.
     void StartCurve(std::optional<std::uint32_t> seed);
 
+    // The experiment's own area: the plotting area its points were mapped at (made,
+    // opened or fitted in), whatever size the window has since. The view draws every
+    // layer from it through one mapping.
+    std::int32_t m_nAreaWidth = 100;
+    std::int32_t m_nAreaHeight = 100;
+
     // Where the placeholder pixels of a document without points lie: outside any window.
     static constexpr std::int32_t kHiddenPixel = -100000;
 

@@ -28,6 +28,11 @@ float CCellsPicture::CentreY(std::int32_t row, std::int32_t nHeight) {
 
 void CCellsPicture::Compute(const FPoint* pEntries, std::int32_t nEntries, std::int32_t nWidth,
                             std::int32_t nHeight) {
+    Compute(pEntries, nEntries, nWidth, nHeight, CPlaneMapping(std::max(nHeight, 0)));
+}
+
+void CCellsPicture::Compute(const FPoint* pEntries, std::int32_t nEntries, std::int32_t nWidth,
+                            std::int32_t nHeight, const CPlaneMapping& mapping) {
     m_nWidth = std::max(nWidth, 0);
     m_nHeight = std::max(nHeight, 0);
     const std::size_t nPixels = static_cast<std::size_t>(m_nWidth) * static_cast<std::size_t>(m_nHeight);
@@ -40,9 +45,9 @@ void CCellsPicture::Compute(const FPoint* pEntries, std::int32_t nEntries, std::
         const std::size_t w = static_cast<std::size_t>(m_nWidth);
         std::size_t i = 0;
         for (std::int32_t row = 0; row < m_nHeight; ++row) {
-            const float y = CentreY(row, m_nHeight);
+            const float y = mapping.PlaneY(row);
             for (std::int32_t col = 0; col < m_nWidth; ++col, ++i)
-                m_entry[i] = index.FindNearest(CentreX(col), y, col > 0 ? m_entry[i - 1] : -1,
+                m_entry[i] = index.FindNearest(mapping.PlaneX(col), y, col > 0 ? m_entry[i - 1] : -1,
                                                row > 0 ? m_entry[i - w] : -1);
         }
     }

@@ -8,6 +8,7 @@
 
 #include "experiment/FPoint.h"
 #include "framework/AfxTypes.h"
+#include "view/PlaneMapping.h"
 
 class CDC;
 
@@ -26,6 +27,10 @@ public:
     // Labels every pixel of a nWidth x nHeight plotting area with the entry the
     // assignment would pick for its centre (-1: none, or no entries at all).
     void Compute(const FPoint* pEntries, std::int32_t nEntries, std::int32_t nWidth, std::int32_t nHeight);
+    // The same for the plane as the view maps it: each pixel labelled by the entry
+    // nearest to the plane point at its centre.
+    void Compute(const FPoint* pEntries, std::int32_t nEntries, std::int32_t nWidth, std::int32_t nHeight,
+                 const CPlaneMapping& mapping);
 
     std::int32_t GetWidth() const { return m_nWidth; }
     std::int32_t GetHeight() const { return m_nHeight; }

@@ -47,6 +47,8 @@ bool CStepHistory::Replay(const CLobuDoc& doc, CLobuDoc& replay, const std::func
     replay.TakePoints(doc.m_pPoints);
     // The points where the document drew them: where they were at its start.
     replay.m_pPointPix = doc.m_pPointPix;
+    replay.m_nAreaWidth = doc.m_nAreaWidth;
+    replay.m_nAreaHeight = doc.m_nAreaHeight;
     for (const std::uint32_t nStart : doc.GetStepStarts()) {
         SeedRandom(nStart);
         replay.OnCmdMsg(ID_NEXT_STEP, nullptr);

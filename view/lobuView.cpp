@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <new>
 #include <optional>
 
+#include "experiment/NearestIndex.h"
 #include "framework/WaitCursor.h"
 
 // The view adds no commands of its own: printing is the base view's.
@@ -69,13 +71,46 @@ void CLobuView::OnDraw(CDC* pDC) {
     DrawPoints(pDC);
     if (!pDC->QueryAbort())
         return;
-    DrawCentroids(pDC);
-    if (!pDC->QueryAbort())
-        return;
+    // Large entries go over the links, where they can be seen.
+    if (!m_bLargeMarkers) {
+        DrawCentroids(pDC);
+        if (!pDC->QueryAbort())
+            return;
+    }
     DrawLinks(pDC);
     if (!pDC->QueryAbort())
         return;
+    if (m_bCells) {
+        DrawStrayPoints(pDC, GetMapping());
+        if (!pDC->QueryAbort())
+            return;
+    }
+    if (m_bLargeMarkers) {
+        DrawCentroids(pDC);
+        if (!pDC->QueryAbort())
+            return;
+    }
     DrawStatus(pDC);
+}
+
+CPlaneMapping CLobuView::GetMapping() const {
+    const CLobuDoc* pDoc = GetDocument();
+    if (!pDoc)
+        return CPlaneMapping();
+    return CPlaneMapping::For(pDoc->m_nAreaWidth, pDoc->m_nAreaHeight, pDoc->m_nWidth, pDoc->m_nHeight,
+                              m_bFit);
+}
+
+CPoint CLobuView::PointPixel(std::int32_t j, const CPlaneMapping& mapping) const {
+    const CLobuDoc* pDoc = GetDocument();
+    // Without an experiment only the placeholders are there, outside any window.
+    if (!pDoc->m_bExperiment || static_cast<std::size_t>(j) >= pDoc->m_pPoints.size())
+        return pDoc->m_pPointPix[static_cast<std::size_t>(j)];
+    return mapping.ToPixel(pDoc->m_pPoints[static_cast<std::size_t>(j)]);
+}
+
+CPoint CLobuView::EntryPixel(std::int32_t k, const CPlaneMapping& mapping) const {
+    return mapping.ToPixel(GetDocument()->m_pCodebook[static_cast<std::size_t>(k)]);
 }
 
 const CCellsPicture* CLobuView::GetCells() {
@@ -85,15 +120,18 @@ const CCellsPicture* CLobuView::GetCells() {
     const std::int32_t nHeight = std::max(pDoc->m_nHeight, 0);
     const std::size_t nEntries = static_cast<std::size_t>(std::max(pDoc->m_nCentroids, 0));
     const FPoint* pEntries = pDoc->m_pCodebook.data();
-    if (m_nCellsWidth == pDoc->m_nWidth && m_nCellsHeight == nHeight && m_cellsCodebook.size() == nEntries &&
+    const CPlaneMapping mapping = GetMapping();
+    if (m_nCellsWidth == pDoc->m_nWidth && m_nCellsHeight == nHeight && m_cellsMapping == mapping &&
+        m_cellsCodebook.size() == nEntries &&
         std::equal(m_cellsCodebook.begin(), m_cellsCodebook.end(), pEntries, SameSpot))
         return &m_cells;
     try {
         m_nCellsWidth = -1; // not valid until complete
         m_cellsCodebook.assign(pEntries, pEntries + nEntries);
-        m_cells.Compute(pEntries, static_cast<std::int32_t>(nEntries), pDoc->m_nWidth, nHeight);
+        m_cells.Compute(pEntries, static_cast<std::int32_t>(nEntries), pDoc->m_nWidth, nHeight, mapping);
         m_nCellsWidth = pDoc->m_nWidth;
         m_nCellsHeight = nHeight;
+        m_cellsMapping = mapping;
         return &m_cells;
     } catch (const std::bad_alloc&) {
         // No memory for the cells: the view is drawn without them.
@@ -103,15 +141,140 @@ const CCellsPicture* CLobuView::GetCells() {
     }
 }
 
+const std::vector<std::int32_t>* CLobuView::GetStrayPoints() {
+    const CLobuDoc* pDoc = GetDocument();
+    if (!pDoc)
+        return nullptr;
+    const std::size_t nEntries = static_cast<std::size_t>(std::max(pDoc->m_nCentroids, 0));
+    const FPoint* pEntries = pDoc->m_pCodebook.data();
+    if (m_pStrayPoints == pDoc->m_pPoints.data() && m_nStrayPoints == pDoc->m_nPoints &&
+        m_nStrayStep == pDoc->m_nStep && m_strayCodebook.size() == nEntries &&
+        std::equal(m_strayCodebook.begin(), m_strayCodebook.end(), pEntries, SameSpot))
+        return &m_stray;
+    try {
+        m_nStrayPoints = -1; // not valid until complete
+        m_stray.clear();
+        m_strayCodebook.assign(pEntries, pEntries + nEntries);
+        if (pDoc->m_bExperiment && nEntries > 0) {
+            CNearestIndex index;
+            index.Build(pEntries, static_cast<std::int32_t>(nEntries));
+            const std::size_t n = std::min(pDoc->m_pPoints.size(), static_cast<std::size_t>(pDoc->m_nPoints));
+            for (std::size_t j = 0; j < n; ++j) {
+                const FPoint& p = pDoc->m_pPoints[j];
+                // Only a linked point can be linked to the wrong entry.
+                if (p.nCentroid < 0 || static_cast<std::size_t>(p.nCentroid) >= nEntries)
+                    continue;
+                const std::int32_t nNearest = index.FindNearest(p.x, p.y, p.nCentroid);
+                if (nNearest >= 0 && nNearest != p.nCentroid)
+                    m_stray.push_back(static_cast<std::int32_t>(j));
+            }
+        }
+        m_pStrayPoints = pDoc->m_pPoints.data();
+        m_nStrayPoints = pDoc->m_nPoints;
+        m_nStrayStep = pDoc->m_nStep;
+        return &m_stray;
+    } catch (const std::bad_alloc&) {
+        m_stray = {};
+        m_strayCodebook = {};
+        return nullptr;
+    }
+}
+
+namespace {
+
+// The half-width of each row of a disc of radius r around a pixel, r + 1 rows.
+int HalfWidth(int r, int dy) {
+    return static_cast<int>(std::sqrt(static_cast<double>(r) * r + r - static_cast<double>(dy) * dy));
+}
+
+// A filled disc of the current pen's colour, row by row: every surface draws lines.
+void FillDisc(CDC* pDC, CPoint c, int r) {
+    for (int dy = -r; dy <= r; ++dy) {
+        const int w = HalfWidth(r, dy);
+        pDC->MoveTo(c.x - w, c.y + dy);
+        pDC->LineTo(c.x + w + 1, c.y + dy);
+    }
+}
+
+// The pixels of a disc of radius r that a disc of radius r - thickness leaves out.
+void Ring(CDC* pDC, CPoint c, int r, int thickness) {
+    const int ri = r - thickness;
+    for (int dy = -r; dy <= r; ++dy) {
+        const int w = HalfWidth(r, dy);
+        const int wi = std::abs(dy) <= ri ? HalfWidth(ri, dy) : -1;
+        if (wi < 0) {
+            pDC->MoveTo(c.x - w, c.y + dy);
+            pDC->LineTo(c.x + w + 1, c.y + dy);
+            continue;
+        }
+        pDC->MoveTo(c.x - w, c.y + dy);
+        pDC->LineTo(c.x - wi, c.y + dy);
+        pDC->MoveTo(c.x + wi + 1, c.y + dy);
+        pDC->LineTo(c.x + w + 1, c.y + dy);
+    }
+}
+
+// A marker's radius at the mapping's scale, within what stays a marker.
+int ScaledRadius(double dDiameter, double dScale, int nMin, int nMax) {
+    return std::clamp(static_cast<int>(std::lround(dDiameter * dScale / 2)), nMin, nMax);
+}
+
+} // namespace
+
+void CLobuView::DrawDiscs(CDC* pDC, const CPlaneMapping& mapping, bool bEntries) {
+    const CLobuDoc* pDoc = GetDocument();
+    const std::int32_t n = bEntries ? pDoc->m_nCentroids : pDoc->m_nPoints;
+    const double dScale = mapping.GetScale();
+    const int r =
+        bEntries ? ScaledRadius(kEntryDisc, dScale, 3, 16) : ScaledRadius(kPointDot - 1, dScale, 1, 6);
+    CPen outline(PS_SOLID, 1, RGB(0, 0, 0));
+    CPen fill(PS_SOLID, 1, RGB(255, 0, 0));
+    CPen* pOldPen = pDC->SelectObject(&outline);
+    for (std::int32_t i = 0; i < n; ++i) {
+        if (!GoOn(pDC, static_cast<std::size_t>(i)))
+            break;
+        const CPoint pt = bEntries ? EntryPixel(i, mapping) : PointPixel(i, mapping);
+        if (bEntries) {
+            pDC->SelectObject(&outline);
+            FillDisc(pDC, pt, r);
+            pDC->SelectObject(&fill);
+            FillDisc(pDC, pt, r - 1);
+        } else {
+            FillDisc(pDC, pt, r);
+        }
+    }
+    pDC->SelectObject(pOldPen);
+}
+
+void CLobuView::DrawStrayPoints(CDC* pDC, const CPlaneMapping& mapping) {
+    const std::vector<std::int32_t>* pStray = GetStrayPoints();
+    if (!pStray)
+        return;
+    const int r = ScaledRadius(kStrayRing, mapping.GetScale(), 4, 18);
+    CPen pen(PS_SOLID, 1, kStrayColour);
+    CPen* pOldPen = pDC->SelectObject(&pen);
+    for (std::size_t n = 0; n < pStray->size(); ++n) {
+        if (!GoOn(pDC, n))
+            break;
+        Ring(pDC, PointPixel((*pStray)[n], mapping), r, 2);
+    }
+    pDC->SelectObject(pOldPen);
+}
+
 void CLobuView::DrawPoints(CDC* pDC) {
     const CLobuDoc* pDoc = GetDocument();
+    const CPlaneMapping mapping = GetMapping();
+    if (m_bLargeMarkers && pDoc->m_bExperiment) {
+        DrawDiscs(pDC, mapping, false);
+        return;
+    }
     CPen pen;
     pen.CreatePen(PS_SOLID, 2, RGB(0, 0, 0));
     CPen* pOldPen = pDC->SelectObject(&pen);
     for (std::int32_t i = 0; i < pDoc->m_nPoints; ++i) {
         if (!GoOn(pDC, static_cast<std::size_t>(i)))
             break;
-        const CPoint pt = pDoc->m_pPointPix[i];
+        const CPoint pt = PointPixel(i, mapping);
         pDC->MoveTo(pt.x, pt.y);
         pDC->LineTo(pt.x + 1, pt.y + 1);
     }
@@ -121,13 +284,18 @@ void CLobuView::DrawPoints(CDC* pDC) {
 
 void CLobuView::DrawCentroids(CDC* pDC) {
     const CLobuDoc* pDoc = GetDocument();
+    const CPlaneMapping mapping = GetMapping();
+    if (m_bLargeMarkers) {
+        DrawDiscs(pDC, mapping, true);
+        return;
+    }
     CPen pen;
     pen.CreatePen(PS_SOLID, 2, RGB(255, 0, 0));
     CPen* pOldPen = pDC->SelectObject(&pen);
     for (std::int32_t i = 0; i < pDoc->m_nCentroids; ++i) {
         if (!GoOn(pDC, static_cast<std::size_t>(i)))
             break;
-        const CPoint pt = pDoc->m_pCentroidPix[i];
+        const CPoint pt = EntryPixel(i, mapping);
         pDC->MoveTo(pt.x, pt.y);
         pDC->LineTo(pt.x + 1, pt.y + 1);
     }
@@ -137,6 +305,7 @@ void CLobuView::DrawCentroids(CDC* pDC) {
 
 void CLobuView::DrawLinks(CDC* pDC) {
     const CLobuDoc* pDoc = GetDocument();
+    const CPlaneMapping mapping = GetMapping();
     CPen pen;
     pen.CreatePen(PS_SOLID, 1, RGB(0, 0, 200));
     CPen* pOldPen = pDC->SelectObject(&pen);
@@ -147,8 +316,8 @@ void CLobuView::DrawLinks(CDC* pDC) {
             if (!GoOn(pDC, n))
                 break;
             const std::int32_t j = (*pOrder)[n];
-            pDC->MoveTo(pDoc->m_pCentroidPix[pDoc->m_pPoints[j].nCentroid]);
-            pDC->LineTo(pDoc->m_pPointPix[j]);
+            pDC->MoveTo(EntryPixel(pDoc->m_pPoints[j].nCentroid, mapping));
+            pDC->LineTo(PointPixel(j, mapping));
         }
     } else {
         // An entry's pass over the points is the piece of work between two asks.
@@ -157,8 +326,8 @@ void CLobuView::DrawLinks(CDC* pDC) {
                 break;
             for (std::int32_t j = 0; j < pDoc->m_nPoints; ++j) {
                 if (pDoc->m_pPoints[j].nCentroid == i) {
-                    pDC->MoveTo(pDoc->m_pCentroidPix[i]);
-                    pDC->LineTo(pDoc->m_pPointPix[j]);
+                    pDC->MoveTo(EntryPixel(i, mapping));
+                    pDC->LineTo(PointPixel(j, mapping));
                 }
             }
         }

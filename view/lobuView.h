@@ -9,10 +9,13 @@
 #include "framework/DC.h"
 #include "framework/View.h"
 #include "view/CellsPicture.h"
+#include "view/PlaneMapping.h"
 
 class CLobuView : public CView {
 public:
-    CLobuView() : m_bCells(s_bCellsForNewViews) {}
+    CLobuView()
+        : m_bCells(s_bCellsForNewViews), m_bFit(s_bFitForNewViews),
+          m_bLargeMarkers(s_bLargeMarkersForNewViews) {}
     ~CLobuView() override = default;
 
     CLobuDoc* GetDocument() const { return static_cast<CLobuDoc*>(m_pDocument); }
@@ -35,6 +38,38 @@ public:
     // Whether views made from now on show the cells (the window's setting).
     static void SetCellsForNewViews(bool bShown) { s_bCellsForNewViews = bShown; }
     static bool CellsForNewViews() { return s_bCellsForNewViews; }
+    // The experiment's area scaled into the plotting area, whatever its size; off: as
+    // it was made, scaled down only where it would not fit whole.
+    void SetFitShown(bool bFit) { m_bFit = bFit; }
+    bool IsFitShown() const { return m_bFit; }
+    static void SetFitForNewViews(bool bFit) { s_bFitForNewViews = bFit; }
+    static bool FitForNewViews() { return s_bFitForNewViews; }
+    // Entries as outlined discs over the links, points as dots; off: the strokes.
+    void SetLargeMarkers(bool bLarge) { m_bLargeMarkers = bLarge; }
+    bool IsLargeMarkers() const { return m_bLargeMarkers; }
+    static void SetLargeMarkersForNewViews(bool bLarge) { s_bLargeMarkersForNewViews = bLarge; }
+    static bool LargeMarkersForNewViews() { return s_bLargeMarkersForNewViews; }
+
+    // The one mapping from the experiment's plane to this view's pixels, for the
+    // document's area and the plotting area last recorded.
+    CPlaneMapping GetMapping() const;
+    // Where a point and an entry are drawn.
+    CPoint PointPixel(std::int32_t j, const CPlaneMapping& mapping) const;
+    CPoint EntryPixel(std::int32_t k, const CPlaneMapping& mapping) const;
+
+    // The points whose nearest entry is no longer the one they are linked to: the
+    // next assignment moves them. Computed only when the codebook or the points
+    // differ from the last call; null when their memory cannot be had.
+    const std::vector<std::int32_t>* GetStrayPoints();
+    // Drawn with the cells: a ring around each such point.
+    void DrawStrayPoints(CDC* pDC, const CPlaneMapping& mapping);
+
+    // Sizes of the large markers at scale 1, in pixels.
+    static constexpr int kEntryDisc = 8;
+    static constexpr int kPointDot = 3;
+    static constexpr int kStrayRing = 9;
+    static constexpr COLORREF kStrayColour = RGB(255, 0, 255);
+
     // The cells of the document's codebook over the current plotting area, computed
     // only when the area or the codebook differ from the last call; null when their
     // memory cannot be had.
@@ -51,12 +86,25 @@ public:
     DECLARE_MESSAGE_MAP()
 
 private:
+    void DrawDiscs(CDC* pDC, const CPlaneMapping& mapping, bool bEntries);
+
     static inline bool s_bCellsForNewViews = false;
+    static inline bool s_bFitForNewViews = false;
+    static inline bool s_bLargeMarkersForNewViews = false;
     bool m_bCells;
+    bool m_bFit;
+    bool m_bLargeMarkers;
     // What the cached cells were computed for: a paint compares, which costs far
     // less than computing them.
     CCellsPicture m_cells;
     std::vector<FPoint> m_cellsCodebook;
     std::int32_t m_nCellsWidth = -1;
     std::int32_t m_nCellsHeight = -1;
+    CPlaneMapping m_cellsMapping;
+    // What the stray points were found for.
+    std::vector<std::int32_t> m_stray;
+    std::vector<FPoint> m_strayCodebook;
+    const FPoint* m_pStrayPoints = nullptr;
+    std::int32_t m_nStrayPoints = -1;
+    std::int32_t m_nStrayStep = -1;
 };

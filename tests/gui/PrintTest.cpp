@@ -23,6 +23,7 @@
 #include "framework/qt/PrintingDlg.h"
 #include "framework/qt/QtPrintHost.h"
 #include "framework/qt/ViewWnd.h"
+#include "tests/common/DocState.h"
 #include "view/CellsPicture.h"
 #include "view/lobuView.h"
 
@@ -150,14 +151,9 @@ void PrintTest::Setup(int nClientWidth, int nClientHeight) {
     m_pDoc = std::make_unique<CLobuDoc>();
     CLobuDoc& doc = *m_pDoc;
     doc.SetTitle("Lobu1");
-    doc.m_bExperiment = true;
-    doc.m_nPoints = 2;
-    doc.m_pPoints.assign(2, FPoint{});
-    doc.m_pPointPix = {{80, 30}, {40, 70}};
-    doc.m_nCentroids = 2;
-    doc.m_pCentroidPix = {{40, 30}, {120, 100}};
-    doc.m_pCodebook.assign(2, FPoint{});
-    doc.m_pPrevCodebook.assign(2, FPoint{});
+    // Made at the window's size.
+    SetState(doc, {{{80, 30}, 0}, {{40, 70}, 0}}, {{40, 30}, {120, 100}}, nClientWidth,
+             nClientHeight - CLobuView::kStatusHeight);
     doc.m_nStep = 1;
     m_pView = std::make_unique<CProbeView>();
     doc.AddView(m_pView.get());
@@ -169,10 +165,10 @@ void PrintTest::Setup(int nClientWidth, int nClientHeight) {
 void PrintTest::AddPoints(std::int32_t nPoints) {
     CLobuDoc& doc = *m_pDoc;
     for (std::int32_t i = 0; i < nPoints; ++i) {
-        FPoint p;
-        p.nCentroid = i % 2;
-        doc.m_pPoints.push_back(p);
-        doc.m_pPointPix.push_back({i % 197, (i / 197) % 139});
+        const CPoint pix(i % 197, (i / 197) % 139);
+        doc.m_pPoints.push_back(
+            FPoint{static_cast<float>(pix.x), static_cast<float>(doc.m_nAreaHeight - pix.y), i % 2});
+        doc.m_pPointPix.push_back(pix);
     }
     doc.m_nPoints = static_cast<std::int32_t>(doc.m_pPoints.size());
 }

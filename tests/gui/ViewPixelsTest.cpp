@@ -112,7 +112,7 @@ private slots:
     void statusTextOnWhiteInTheStrip();
     void updateInvalidatesAndPaintsLater();
     void paintFailureIsDropped();
-    void resizeRepaintsAllAndMovesOnlyTheCodebook();
+    void resizeRepaintsAllThroughOneMapping();
     void batchPictureMatchesTheWindow();
     void repaintsWhileAMessageBoxIsOpen();
     void cellsAsOnePictureAreTheirLines_data();
@@ -174,7 +174,7 @@ void ViewPixelsTest::strokesAndLinks() {
     CLobuDoc doc;
     // A lone point at (60, 20); a centroid at (10, 10) with points straight right
     // and straight below; a lone centroid at (70, 60).
-    SetState(doc, {{{30, 10}, 0}, {{10, 30}, 0}, {{60, 20}, 2}}, {{10, 10}, {70, 60}, {90, 20}});
+    SetState(doc, {{{30, 10}, 0}, {{10, 30}, 0}, {{60, 20}, 2}}, {{10, 10}, {70, 60}, {90, 20}}, 120, 80);
     CProbeView view;
     doc.AddView(&view);
     CViewWnd wnd(&view);
@@ -218,7 +218,7 @@ void ViewPixelsTest::strokesAndLinks() {
 // menu and toolbar: its lines reach its own bottom-right corner.
 void ViewPixelsTest::aViewInsideAWindowDrawsItsWholeClientArea() {
     CLobuDoc doc;
-    SetState(doc, {{{198, 128}, 0}}, {{0, 0}});
+    SetState(doc, {{{198, 128}, 0}}, {{0, 0}}, 200, 130);
     CProbeView view;
     doc.AddView(&view);
     QWidget frame;
@@ -239,7 +239,7 @@ void ViewPixelsTest::aViewInsideAWindowDrawsItsWholeClientArea() {
 void ViewPixelsTest::statusTextOnWhiteInTheStrip() {
     CLobuDoc doc;
     // A link straight down through the status line at column 3.
-    SetState(doc, {{{3, 118}, 0}}, {{3, 2}});
+    SetState(doc, {{{3, 118}, 0}}, {{3, 2}}, 400, 100);
     doc.m_nStep = 7;
     doc.m_dTotalError = 1234.5;
     CProbeView view;
@@ -299,7 +299,7 @@ void ViewPixelsTest::updateInvalidatesAndPaintsLater() {
 
 void ViewPixelsTest::paintFailureIsDropped() {
     CLobuDoc doc;
-    SetState(doc, {{{5, 5}, 0}}, {{20, 20}});
+    SetState(doc, {{{5, 5}, 0}}, {{20, 20}}, 50, 20);
     CProbeView view;
     view.bThrow = true;
     doc.AddView(&view);
@@ -311,7 +311,7 @@ void ViewPixelsTest::paintFailureIsDropped() {
     doc.RemoveView(&view);
 }
 
-void ViewPixelsTest::resizeRepaintsAllAndMovesOnlyTheCodebook() {
+void ViewPixelsTest::resizeRepaintsAllThroughOneMapping() {
     AfxSetClock([] { return 4242u; });
     CScriptedDialogHost dialogs;
     CScriptedDialogHost::Run run;
@@ -343,7 +343,8 @@ void ViewPixelsTest::resizeRepaintsAllAndMovesOnlyTheCodebook() {
 
     doc.OnCmdMsg(ID_EDIT_COPY, nullptr);
     QCOMPARE(doc.m_nCentroids, 2);
-    // Points keep the rows of the old height; the codebook is mapped to the new one.
+    // The document still maps as it always did: points at the old height, the
+    // codebook at the new one.
     for (std::int32_t j = 0; j < doc.m_nPoints; ++j) {
         const FPoint& p = doc.m_pPoints[j];
         QCOMPARE(doc.m_pPointPix[j], CPoint(static_cast<int>(p.x), 120 - static_cast<int>(p.y)));
@@ -353,12 +354,25 @@ void ViewPixelsTest::resizeRepaintsAllAndMovesOnlyTheCodebook() {
         QCOMPARE(doc.m_pCentroidPix[k], CPoint(static_cast<int>(c.x), 200 - static_cast<int>(c.y)));
     }
     const QImage img = Grab(wnd);
+    // Drawn, both layers keep the rows of the height the experiment was made at.
     for (std::int32_t k = 0; k < doc.m_nCentroids; ++k) {
         // A centroid's pixel is under its first link, or red when it has none.
-        const CPoint c = doc.m_pCentroidPix[k];
+        const CPoint c = CLobuDoc::ToPixel(doc.m_pCodebook[k], 120);
         const QRgb px = img.pixel(c.x, c.y);
         QVERIFY(px == kBlue || px == kRed);
     }
+    QVERIFY(doc.GetLinkOrder());
+    CRecordingDC dc;
+    view.OnDraw(&dc);
+    int nLinks = 0;
+    for (const CRecordingDC::Record& r : dc.records) {
+        if (r.op != CRecordingDC::Op::LineTo || r.nPenWidth != 1 || r.crPen != RGB(0, 0, 200))
+            continue;
+        const auto j = static_cast<std::size_t>((*doc.GetLinkOrder())[static_cast<std::size_t>(nLinks++)]);
+        QCOMPARE(r.pt, doc.m_pPointPix[j]);
+        QCOMPARE(r.from, CLobuDoc::ToPixel(doc.m_pCodebook[doc.m_pPoints[j].nCentroid], 120));
+    }
+    QCOMPARE(nLinks, doc.m_nPoints);
     // The status line moved to the new strip.
     bool bDarkInNewStrip = false;
     for (int x = 0; x < 60 && !bDarkInNewStrip; ++x)

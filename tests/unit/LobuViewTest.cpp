@@ -317,10 +317,10 @@ TEST(StatusLineTest, FreshDocumentLiteral) {
 
 namespace {
 
-// Every pixel's entry, as a fresh computation for this codebook and area gives it.
-bool SameAsFresh(const CCellsPicture& cells, const CLobuDoc& doc) {
+// Every pixel's entry, as a fresh computation for this codebook, area and mapping gives it.
+bool SameAsFresh(const CCellsPicture& cells, const CLobuDoc& doc, const CPlaneMapping& mapping) {
     CCellsPicture fresh;
-    fresh.Compute(doc.m_pCodebook.data(), doc.m_nCentroids, doc.m_nWidth, doc.m_nHeight);
+    fresh.Compute(doc.m_pCodebook.data(), doc.m_nCentroids, doc.m_nWidth, doc.m_nHeight, mapping);
     if (fresh.GetWidth() != cells.GetWidth() || fresh.GetHeight() != cells.GetHeight())
         return false;
     for (std::int32_t row = 0; row < fresh.GetHeight(); ++row)
@@ -354,18 +354,21 @@ TEST_F(LobuViewTest, CellsFollowTheCodebookAndTheArea) {
               std::end(CCellsPicture::kPalette));
     const CCellsPicture* pCells = view.GetCells();
     ASSERT_NE(pCells, nullptr);
-    EXPECT_TRUE(SameAsFresh(*pCells, doc));
+    EXPECT_TRUE(view.GetMapping().IsUnscaled());
+    EXPECT_TRUE(SameAsFresh(*pCells, doc, view.GetMapping()));
     EXPECT_NE(pCells->EntryAt(0, 0), pCells->EntryAt(199, 0));
 
     // An entry moved by a step, then another area: each time the cells of now.
     doc.m_pCodebook[1] = FPoint{60.5f, 30.5f, 0};
     Draw();
-    EXPECT_TRUE(SameAsFresh(*view.GetCells(), doc));
+    EXPECT_TRUE(SameAsFresh(*view.GetCells(), doc, view.GetMapping()));
     window.rect = CRect{0, 0, 90, 70};
     Draw();
     EXPECT_EQ(view.GetCells()->GetWidth(), 90);
     EXPECT_EQ(view.GetCells()->GetHeight(), 50);
-    EXPECT_TRUE(SameAsFresh(*view.GetCells(), doc));
+    // The 100 x 100 area no longer fits: the cells are scaled with the layers.
+    EXPECT_EQ(view.GetMapping().GetScale(), 0.5);
+    EXPECT_TRUE(SameAsFresh(*view.GetCells(), doc, view.GetMapping()));
 }
 
 } // namespace
