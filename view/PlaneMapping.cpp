@@ -35,9 +35,11 @@ CPlaneMapping CPlaneMapping::For(std::int32_t nAreaWidth, std::int32_t nAreaHeig
         return m;
     if (!bFit && nAreaWidth <= nWidth && nAreaHeight <= nHeight)
         return m;
-    m.m_dScale = std::min(static_cast<double>(nWidth) / nAreaWidth, static_cast<double>(nHeight) / nAreaHeight);
+    m.m_dScale =
+        std::min(static_cast<double>(nWidth) / nAreaWidth, static_cast<double>(nHeight) / nAreaHeight);
     const std::int64_t nScaledWidth = std::min<std::int64_t>(Trunc(nAreaWidth * m.m_dScale), nWidth);
-    m.m_nScaledHeight = static_cast<std::int32_t>(std::min<std::int64_t>(Trunc(nAreaHeight * m.m_dScale), nHeight));
+    m.m_nScaledHeight =
+        static_cast<std::int32_t>(std::min<std::int64_t>(Trunc(nAreaHeight * m.m_dScale), nHeight));
     m.m_nLeft = static_cast<std::int32_t>((nWidth - nScaledWidth) / 2);
     m.m_nTop = (nHeight - m.m_nScaledHeight) / 2;
     return m;

@@ -21,9 +21,10 @@ namespace {
 
 TEST(PlaneMappingTest, UnscaledIsTheDocumentsMappingBitForBit) {
     const float inf = std::numeric_limits<float>::infinity();
-    const float values[] = {0.0f,   -0.0f,   0.5f,    0.999999f, 1.0f,    3.9f,        -0.7f,
-                            -1.2f,  99.99f,  100.0f,  1e-30f,    -1e-30f, 2147483520.0f, 2147483648.0f,
-                            -2147483648.0f, -2147483904.0f, 3e38f, -3e38f, inf, -inf, std::nanf("")};
+    const float values[] = {0.0f,          -0.0f,         0.5f,           0.999999f,      1.0f,   3.9f,
+                            -0.7f,         -1.2f,         99.99f,         100.0f,         1e-30f, -1e-30f,
+                            2147483520.0f, 2147483648.0f, -2147483648.0f, -2147483904.0f, 3e38f,  -3e38f,
+                            inf,           -inf,          std::nanf("")};
     for (const std::int32_t h : {0, 1, 100, 480, -7, std::numeric_limits<std::int32_t>::max(),
                                  std::numeric_limits<std::int32_t>::min()}) {
         const CPlaneMapping m(h);
@@ -63,24 +64,25 @@ TEST_P(PlaneFitTest, ScaleAndOrigin) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PlaneFitTest,
-    ::testing::Values(
-        // Off and fitting: as made, whatever room is left around it.
-        FitCase{"OwnSize", 600, 400, 600, 400, false, 1.0, {0, 0}},
-        FitCase{"Larger", 600, 400, 1900, 1000, false, 1.0, {0, 0}},
-        FitCase{"OwnSizeFitted", 600, 400, 600, 400, true, 1.0, {0, 0}},
-        // Fit: the smaller ratio, centred on the other axis.
-        FitCase{"Maximised", 600, 400, 1200, 1000, true, 2.0, {0, 100}},
-        FitCase{"Wide", 600, 400, 1900, 800, true, 2.0, {350, 0}},
-        FitCase{"Shrunk", 600, 400, 300, 300, true, 0.5, {0, 50}},
-        // Too large for the window: shown whole even with Fit off.
-        FitCase{"TallerThanTheWindow", 800, 500, 560, 360, false, 0.7, {0, 5}},
-        FitCase{"WiderThanTheWindow", 800, 100, 400, 300, false, 0.5, {0, 125}},
-        // Nothing to scale to: as made.
-        FitCase{"NoRoom", 600, 400, 600, -10, true, 1.0, {0, 0}},
-        FitCase{"EmptyArea", 0, 400, 600, 300, true, 1.0, {0, 0}}),
-    [](const ::testing::TestParamInfo<FitCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PlaneFitTest,
+                         ::testing::Values(
+                             // Off and fitting: as made, whatever room is left around it.
+                             FitCase{"OwnSize", 600, 400, 600, 400, false, 1.0, {0, 0}},
+                             FitCase{"Larger", 600, 400, 1900, 1000, false, 1.0, {0, 0}},
+                             FitCase{"OwnSizeFitted", 600, 400, 600, 400, true, 1.0, {0, 0}},
+                             // Fit: the smaller ratio, centred on the other axis.
+                             FitCase{"Maximised", 600, 400, 1200, 1000, true, 2.0, {0, 100}},
+                             FitCase{"Wide", 600, 400, 1900, 800, true, 2.0, {350, 0}},
+                             FitCase{"Shrunk", 600, 400, 300, 300, true, 0.5, {0, 50}},
+                             // Too large for the window: shown whole even with Fit off.
+                             FitCase{"TallerThanTheWindow", 800, 500, 560, 360, false, 0.7, {0, 5}},
+                             FitCase{"WiderThanTheWindow", 800, 100, 400, 300, false, 0.5, {0, 125}},
+                             // Nothing to scale to: as made.
+                             FitCase{"NoRoom", 600, 400, 600, -10, true, 1.0, {0, 0}},
+                             FitCase{"EmptyArea", 0, 400, 600, 300, true, 1.0, {0, 0}}),
+                         [](const ::testing::TestParamInfo<FitCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 // A pixel's centre maps back into that pixel, over the plane's positive quarter
 // (truncation toward zero makes the pixel at 0 twice as wide).
@@ -91,7 +93,7 @@ TEST(PlaneMappingTest, PixelCentresMapBackToTheirPixels) {
             for (std::int32_t col = 0; col < 300; col += 11)
                 if (m.PlaneX(col) >= 0 && m.PlaneY(row) >= 0)
                     ASSERT_EQ(m.ToPixel(m.PlaneX(col), m.PlaneY(row)), CPoint(col, row))
-                    << "scale " << m.GetScale() << " pixel " << col << "," << row;
+                        << "scale " << m.GetScale() << " pixel " << col << "," << row;
     }
 }
 
@@ -148,7 +150,8 @@ void ExpectOneMapping(CLobuView& view, const CLobuDoc& doc, const std::string& w
         EXPECT_LE(std::abs(sum.second / counts[k] - e.y), 1.01) << what << " entry " << k;
     }
     // Nothing under the status line, when the area is shown whole.
-    const bool bWhole = !m.IsUnscaled() || (doc.m_nAreaWidth <= doc.m_nWidth && doc.m_nAreaHeight <= doc.m_nHeight);
+    const bool bWhole =
+        !m.IsUnscaled() || (doc.m_nAreaWidth <= doc.m_nWidth && doc.m_nAreaHeight <= doc.m_nHeight);
     if (bWhole)
         for (const CPoint& p : d.points) {
             ASSERT_GE(p.x, 0) << what;
@@ -173,8 +176,8 @@ TEST(OneMappingTest, LinksJoinWhatIsDrawnAtEverySize) {
     doc.OnCmdMsg(ID_NEW_EXPERIMENT, nullptr);
     ASSERT_TRUE(doc.m_bExperiment);
     ASSERT_EQ(doc.m_nAreaHeight, 200);
-    const CRect sizes[] = {{0, 0, 300, 220}, {0, 0, 900, 700}, {0, 0, 180, 150}, {0, 0, 301, 219},
-                           {0, 0, 1920, 1000}};
+    const CRect sizes[] = {
+        {0, 0, 300, 220}, {0, 0, 900, 700}, {0, 0, 180, 150}, {0, 0, 301, 219}, {0, 0, 1920, 1000}};
     for (const bool bFit : {false, true}) {
         view.SetFitShown(bFit);
         for (const CRect& rc : sizes) {
