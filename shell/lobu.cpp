@@ -36,6 +36,10 @@ const AFX_MSGMAP_ENTRY kAppEntries[] = {
     AfxOnCommand(ID_FILE_PRINT_SETUP, &CWinApp::OnFilePrintSetup),
     AfxOnCommand(ID_VIEW_CELLS, &CLobuApp::OnViewCells),
     AfxOnUpdateCommandUI(ID_VIEW_CELLS, &CLobuApp::OnUpdateViewCells),
+    AfxOnCommand(ID_VIEW_FIT, &CLobuApp::OnViewFit),
+    AfxOnUpdateCommandUI(ID_VIEW_FIT, &CLobuApp::OnUpdateViewFit),
+    AfxOnCommand(ID_VIEW_LARGE_MARKERS, &CLobuApp::OnViewLargeMarkers),
+    AfxOnUpdateCommandUI(ID_VIEW_LARGE_MARKERS, &CLobuApp::OnUpdateViewLargeMarkers),
     AfxOnCommand(ID_FILE_EXPORT_PICTURE, &CLobuApp::OnFileExportPicture),
 };
 
@@ -56,6 +60,8 @@ BOOL CLobuApp::InitInstance() {
     LoadStdProfileSettings(4);
     if (const CQtProfile* pProfile = GetProfile()) {
         CLobuView::SetCellsForNewViews(pProfile->GetCells());
+        CLobuView::SetFitForNewViews(pProfile->GetFit());
+        CLobuView::SetLargeMarkersForNewViews(pProfile->GetLargeMarkers());
         CLobuDoc::SetRunPace(pProfile->GetRunPace(CLobuDoc::kDefaultRunPace));
     }
 
@@ -110,6 +116,40 @@ void CLobuApp::OnViewCells() {
 
 void CLobuApp::OnUpdateViewCells(CCmdUI* pCmdUI) {
     pCmdUI->SetCheck(CLobuView::CellsForNewViews() ? 1 : 0);
+}
+
+void CLobuApp::ForEachLobuView(const std::function<void(CLobuView&)>& f) {
+    for (const auto& pTemplate : m_templateList)
+        for (CDocument* pDoc : pTemplate->GetDocuments())
+            for (CView* pView : pDoc->GetViews())
+                if (auto* pLobuView = dynamic_cast<CLobuView*>(pView)) {
+                    f(*pLobuView);
+                    pLobuView->Invalidate();
+                }
+}
+
+void CLobuApp::OnViewFit() {
+    const bool bFit = !CLobuView::FitForNewViews();
+    CLobuView::SetFitForNewViews(bFit);
+    if (CQtProfile* pProfile = GetProfile())
+        pProfile->SetFit(bFit);
+    ForEachLobuView([bFit](CLobuView& view) { view.SetFitShown(bFit); });
+}
+
+void CLobuApp::OnUpdateViewFit(CCmdUI* pCmdUI) {
+    pCmdUI->SetCheck(CLobuView::FitForNewViews() ? 1 : 0);
+}
+
+void CLobuApp::OnViewLargeMarkers() {
+    const bool bLarge = !CLobuView::LargeMarkersForNewViews();
+    CLobuView::SetLargeMarkersForNewViews(bLarge);
+    if (CQtProfile* pProfile = GetProfile())
+        pProfile->SetLargeMarkers(bLarge);
+    ForEachLobuView([bLarge](CLobuView& view) { view.SetLargeMarkers(bLarge); });
+}
+
+void CLobuApp::OnUpdateViewLargeMarkers(CCmdUI* pCmdUI) {
+    pCmdUI->SetCheck(CLobuView::LargeMarkersForNewViews() ? 1 : 0);
 }
 
 void CLobuApp::OnFileExportPicture() {

@@ -1,9 +1,12 @@
 // The application object: start-up and the About box.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "framework/qt/WinApp.h"
+
+class CLobuView;
 
 class CLobuApp : public CWinApp {
 public:
@@ -21,10 +24,19 @@ public:
     // The cells in every view, and in the settings.
     void OnViewCells();
     void OnUpdateViewCells(CCmdUI* pCmdUI);
+    // The experiment fitted to the window, and the large markers: in every view, and in the settings.
+    void OnViewFit();
+    void OnUpdateViewFit(CCmdUI* pCmdUI);
+    void OnViewLargeMarkers();
+    void OnUpdateViewLargeMarkers(CCmdUI* pCmdUI);
     // The active view's picture, or its experiment's steps, in a file.
     void OnFileExportPicture();
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    // Calls f on every experiment view, then repaints it.
+    void ForEachLobuView(const std::function<void(CLobuView&)>& f);
 };
 
 extern CLobuApp theApp;

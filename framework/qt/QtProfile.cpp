@@ -146,6 +146,12 @@ void CQtProfile::LoadStdProfileSettings(int nMaxMRU) {
         m_nPreviewPages = bOk && (nPages == 1 || nPages == 2) ? nPages : 0;
         m_bCells =
             settings.value(QString::fromLatin1(kSettingsSection) + '/' + kCellsEntry).toInt(&bOk) == 1 && bOk;
+        m_bFit =
+            settings.value(QString::fromLatin1(kSettingsSection) + '/' + kFitEntry).toInt(&bOk) == 1 && bOk;
+        m_bLargeMarkers =
+            settings.value(QString::fromLatin1(kSettingsSection) + '/' + kLargeMarkersEntry).toInt(&bOk) ==
+                1 &&
+            bOk;
         const int nFrameMs =
             settings.value(QString::fromLatin1(kSettingsSection) + '/' + kGifFrameEntry).toInt(&bOk);
         m_nGifFrameMs = bOk && nFrameMs >= 10 && nFrameMs <= 655350 ? nFrameMs : kDefaultGifFrameMs;
@@ -197,11 +203,14 @@ bool CQtProfile::SaveStdProfileSettings() {
         settings.setValue(strPagesKey, m_nPreviewPages);
     else
         settings.remove(strPagesKey);
-    const QString strCellsKey = QString::fromLatin1(kSettingsSection) + '/' + kCellsEntry;
-    if (m_bCells)
-        settings.setValue(strCellsKey, 1);
-    else
-        settings.remove(strCellsKey);
+    for (const auto& [pszEntry, bOn] :
+         {std::pair{kCellsEntry, m_bCells}, {kFitEntry, m_bFit}, {kLargeMarkersEntry, m_bLargeMarkers}}) {
+        const QString strKey = QString::fromLatin1(kSettingsSection) + '/' + pszEntry;
+        if (bOn)
+            settings.setValue(strKey, 1);
+        else
+            settings.remove(strKey);
+    }
     settings.sync();
     // A FormatError only says the file read was malformed; it was rewritten cleanly.
     if (settings.status() == QSettings::AccessError)

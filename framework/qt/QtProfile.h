@@ -16,6 +16,8 @@ public:
     static constexpr const char* kSettingsSection = "Settings";
     static constexpr const char* kPreviewPagesEntry = "PreviewPages";
     static constexpr const char* kCellsEntry = "Cells";
+    static constexpr const char* kFitEntry = "FitToWindow";
+    static constexpr const char* kLargeMarkersEntry = "LargeMarkers";
     static constexpr const char* kGifFrameEntry = "GifFrameTime";
     // An animation's frame time when none is set, in milliseconds.
     static constexpr int kDefaultGifFrameMs = 1000;
@@ -60,6 +62,12 @@ public:
     // Whether the views show the cells; written only while on.
     bool GetCells() const { return m_bCells; }
     void SetCells(bool bCells) { m_bCells = bCells; }
+    // Whether the views fit the experiment to the window, and draw large markers;
+    // each written only while on.
+    bool GetFit() const { return m_bFit; }
+    void SetFit(bool bFit) { m_bFit = bFit; }
+    bool GetLargeMarkers() const { return m_bLargeMarkers; }
+    void SetLargeMarkers(bool bLarge) { m_bLargeMarkers = bLarge; }
     // The time each frame of an exported animation is shown, in milliseconds: 10 to
     // 655350 (what a GIF can say), else the default. Read only: set in the file.
     int GetGifFrameMs() const { return m_nGifFrameMs; }
@@ -76,6 +84,8 @@ private:
     std::unique_ptr<CRecentFileList> m_pRecentFileList;
     int m_nPreviewPages = 0;
     bool m_bCells = false;
+    bool m_bFit = false;
+    bool m_bLargeMarkers = false;
     int m_nGifFrameMs = kDefaultGifFrameMs;
     int m_nRunPace = -1;
     bool m_bLoaded = false;

@@ -60,6 +60,8 @@ TEST(MenusTest, DocumentMenu) {
         {"&View", "&Status Bar", 59393},
         {"&View", "&Cells\tCtrl+L", 32771},
         {"&View", "Distortion &curve\tCtrl+G", 32774},
+        {"&View", "&Fit to window", 32790},
+        {"&View", "Large &markers", 32791},
         {"&Window", "&New Window", 57648},
         {"&Window", "&Cascade", 57650},
         {"&Window", "&Tile", 57651},

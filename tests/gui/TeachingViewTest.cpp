@@ -1,0 +1,296 @@
+// View > Fit to window and Large markers in the running application: the picture
+// scaled into the window at every size, the codebook drawn over the links, both
+// remembered; with the cells, the points the next assignment moves ringed.
+#include <QImage>
+#include <algorithm>
+
+#include "NoWindowsLeft.h"
+#include "ShellFixture.h"
+#include "experiment/lobuDoc.h"
+#include "framework/Clock.h"
+#include "framework/DC.h"
+#include "framework/qt/QtProfile.h"
+#include "framework/qt/ViewWnd.h"
+#include "resources/resource.h"
+#include "view/lobuView.h"
+
+using namespace shelltest;
+
+namespace {
+
+constexpr std::uint32_t kSeed = 42;
+const QString kFit = QStringLiteral("&Fit to window");
+const QString kLarge = QStringLiteral("Large &markers");
+
+CLobuView* ActiveView() {
+    CMDIChildWnd* pChild = CRunningApp::Active();
+    return pChild ? dynamic_cast<CLobuView*>(pChild->GetActiveView()) : nullptr;
+}
+
+QImage GrabView() {
+    CLobuView* pView = ActiveView();
+    auto* pWnd = pView ? dynamic_cast<CViewWnd*>(pView->GetWindow()) : nullptr;
+    return pWnd ? pWnd->grab().toImage().convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
+void SeededExperiment(CRunningApp& app, const char* points, int nSteps) {
+    AfxSetClock([] { return kSeed; });
+    app.dialogs.runs.push_back({{CScriptedDialogHost::TypeText(IDC_POINTS, points), CScriptedDialogHost::PressOK()}});
+    app.Key(Qt::Key_X, Qt::ControlModifier);
+    for (int i = 0; i < nSteps; ++i)
+        app.Key(Qt::Key_C, Qt::ControlModifier);
+    AfxSetClock({});
+}
+
+// The box of the points' strokes as drawn, and whether every link ends on its point.
+struct Drawn {
+    QRect box;
+    bool bLinksOnPoints = true;
+    int nDiscs = 0; // rows of the red fill
+};
+
+Drawn Draw(CLobuView& view) {
+    CRecordingDC dc;
+    view.OnDraw(&dc);
+    Drawn d;
+    const CPlaneMapping m = view.GetMapping();
+    const CLobuDoc& doc = *view.GetDocument();
+    for (std::int32_t j = 0; j < doc.m_nPoints; ++j) {
+        const CPoint p = m.ToPixel(doc.m_pPoints[j]);
+        d.box |= QRect(p.x, p.y, 1, 1);
+    }
+    std::size_t n = 0;
+    const CStepArray<std::int32_t>* pOrder = doc.GetLinkOrder();
+    for (const CRecordingDC::Record& r : dc.records) {
+        if (r.op == CRecordingDC::Op::LineTo && r.crPen == RGB(0, 0, 200) && pOrder && n < pOrder->size()) {
+            const std::int32_t j = (*pOrder)[n++];
+            d.bLinksOnPoints = d.bLinksOnPoints && r.pt == m.ToPixel(doc.m_pPoints[j]) &&
+                               r.from == m.ToPixel(doc.m_pCodebook[doc.m_pPoints[j].nCentroid]);
+        }
+        if (r.op == CRecordingDC::Op::LineTo && r.crPen == RGB(255, 0, 0))
+            ++d.nDiscs;
+    }
+    return d;
+}
+
+} // namespace
+
+class TeachingViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { VerifyNoWindowsLeft(); }
+    void itemsComeAfterThePartsItems();
+    void fitToWindowAtSeveralSizes();
+    void tooLargeIsShownWholeWithoutFit();
+    void largeMarkersOverTheLinks();
+    void strayPointsRingedWithTheCells();
+    void bothAreRemembered();
+};
+
+void TeachingViewTest::itemsComeAfterThePartsItems() {
+    CRunningApp app;
+    QVERIFY(app.Started());
+    QStringList items;
+    for (QAction* a : app.Popup("&View")->actions())
+        items << a->text();
+    QVERIFY(items.size() >= 4);
+    QCOMPARE(items.mid(0, 2), QStringList({"&Toolbar", "&Status Bar"}));
+    QVERIFY(items.indexOf(kFit) > items.indexOf("&Status Bar"));
+    QVERIFY(items.indexOf(kLarge) > items.indexOf(kFit));
+    QVERIFY(!app.MenuItem("&View", kFit)->isChecked());
+    QVERIFY(!app.MenuItem("&View", kLarge)->isChecked());
+}
+
+// Made in one size; at every other the whole area fills the window, centred, and
+// every link still joins its entry and its point.
+void TeachingViewTest::fitToWindowAtSeveralSizes() {
+    CRunningApp app;
+    QVERIFY(app.Started());
+    app.Frame()->resize(1280, 720);
+    app.Settle();
+    app.Active()->resize(500, 380);
+    app.Settle();
+    SeededExperiment(app, "400", 5);
+    CLobuView* pView = ActiveView();
+    QVERIFY(pView);
+    CLobuDoc& doc = *pView->GetDocument();
+    const std::int32_t w0 = doc.m_nAreaWidth, h0 = doc.m_nAreaHeight;
+    QVERIFY(w0 > 300 && h0 > 200);
+
+    app.MenuItem("&View", kFit)->trigger();
+    app.Settle();
+    QVERIFY(app.MenuItem("&View", kFit)->isChecked());
+    QVERIFY(pView->IsFitShown());
+
+    const QSize sizes[] = {{900, 640}, {300, 260}, {1200, 300}, {500, 380}};
+    for (const QSize& size : sizes) {
+        app.Active()->resize(size);
+        app.Settle();
+        const QImage img = GrabView();
+        const std::int32_t w = doc.m_nWidth, h = doc.m_nHeight;
+        QCOMPARE(img.width(), w);
+        const double s = std::min(double(w) / w0, double(h) / h0);
+        QCOMPARE(pView->GetMapping().GetScale(), s);
+        const Drawn d = Draw(*pView);
+        QVERIFY(d.bLinksOnPoints);
+        // Inside the plotting area, and spanning it on the axis that bounds the scale.
+        QVERIFY2(QRect(0, 0, w + 1, h + 1).contains(d.box), qPrintable(QString("%1x%2").arg(w).arg(h)));
+        if (double(w) / w0 <= double(h) / h0)
+            QVERIFY(d.box.width() > 0.9 * w);
+        else
+            QVERIFY(d.box.height() > 0.9 * h);
+        // Centred: as much room on either side, within a pixel and the points' margin.
+        const int left = d.box.left(), right = w - d.box.right();
+        QVERIFY2(std::abs(left - right) <= std::max(4, int(0.05 * w)), qPrintable(QString("%1 %2").arg(left).arg(right)));
+    }
+    // Maximised, then tiled: still the whole picture.
+    app.Active()->showMaximized();
+    app.Settle();
+    QVERIFY(QRect(0, 0, doc.m_nWidth + 1, doc.m_nHeight + 1).contains(Draw(*pView).box));
+    QVERIFY(pView->GetMapping().GetScale() > 1.0);
+    app.Active()->showNormal();
+    app.MenuItem("&Window", "&Tile")->trigger();
+    app.Settle();
+    QVERIFY(QRect(0, 0, doc.m_nWidth + 1, doc.m_nHeight + 1).contains(Draw(*pView).box));
+
+    // Off again: the picture as made, at the top-left, once the window holds it.
+    app.Active()->resize(900, 640);
+    app.Settle();
+    app.MenuItem("&View", kFit)->trigger();
+    app.Settle();
+    QVERIFY(!pView->IsFitShown());
+    QVERIFY(pView->GetMapping().IsUnscaled());
+    QVERIFY(Draw(*pView).bLinksOnPoints);
+}
+
+// Without Fit, an area larger than the window is scaled down into it, never under the status line.
+void TeachingViewTest::tooLargeIsShownWholeWithoutFit() {
+    CRunningApp app;
+    QVERIFY(app.Started());
+    app.Frame()->resize(1280, 720);
+    app.Settle();
+    app.Active()->resize(900, 600);
+    app.Settle();
+    SeededExperiment(app, "500", 4);
+    CLobuView* pView = ActiveView();
+    CLobuDoc& doc = *pView->GetDocument();
+    app.Active()->resize(400, 300);
+    app.Settle();
+    QVERIFY(doc.m_nAreaHeight > doc.m_nHeight);
+    QVERIFY(pView->GetMapping().GetScale() < 1.0);
+    const Drawn d = Draw(*pView);
+    QVERIFY(d.bLinksOnPoints);
+    QVERIFY(QRect(0, 0, doc.m_nWidth + 1, doc.m_nHeight + 1).contains(d.box));
+}
+
+void TeachingViewTest::largeMarkersOverTheLinks() {
+    CRunningApp app;
+    QVERIFY(app.Started());
+    app.Frame()->resize(1920, 1080);
+    app.Settle();
+    app.Active()->resize(500, 380);
+    app.Settle();
+    SeededExperiment(app, "300", 3); // four entries
+    CLobuView* pView = ActiveView();
+    CLobuDoc& doc = *pView->GetDocument();
+    const QImage plain = GrabView();
+    auto countRed = [](const QImage& img) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += img.pixel(x, y) == qRgb(255, 0, 0);
+        return n;
+    };
+    app.MenuItem("&View", kLarge)->trigger();
+    app.Settle();
+    QVERIFY(app.MenuItem("&View", kLarge)->isChecked());
+    const QImage large = GrabView();
+    // Each entry a red disc with a black rim, on top: red at its middle.
+    const CPlaneMapping m = pView->GetMapping();
+    for (std::int32_t k = 0; k < doc.m_nCentroids; ++k) {
+        const CPoint c = m.ToPixel(doc.m_pCodebook[k]);
+        QCOMPARE(large.pixel(c.x, c.y), qRgb(255, 0, 0));
+        QCOMPARE(large.pixel(c.x + CLobuView::kEntryDisc / 2, c.y), qRgb(0, 0, 0));
+        QCOMPARE(large.pixel(c.x, c.y - CLobuView::kEntryDisc / 2), qRgb(0, 0, 0));
+    }
+    QVERIFY(countRed(large) >= doc.m_nCentroids * 25);
+    QVERIFY(countRed(plain) < doc.m_nCentroids * 8);
+    // With the fit, the discs grow with the picture.
+    app.MenuItem("&View", kFit)->trigger();
+    app.Active()->showMaximized();
+    app.Settle();
+    QVERIFY(pView->GetMapping().GetScale() > 1.5);
+    QVERIFY(countRed(GrabView()) > countRed(large) * 2);
+    app.MenuItem("&View", kFit)->trigger();
+    app.MenuItem("&View", kLarge)->trigger();
+    app.Settle();
+    QVERIFY(!pView->IsLargeMarkers());
+}
+
+// After a step the entries have moved: the points nearer another entry than their
+// own are ringed, and only those.
+void TeachingViewTest::strayPointsRingedWithTheCells() {
+    CRunningApp app;
+    QVERIFY(app.Started());
+    app.Active()->resize(500, 380);
+    app.Settle();
+    SeededExperiment(app, "300", 4);
+    CLobuView* pView = ActiveView();
+    CLobuDoc& doc = *pView->GetDocument();
+    app.Key(Qt::Key_L, Qt::ControlModifier);
+    const std::vector<std::int32_t>* pStray = pView->GetStrayPoints();
+    QVERIFY(pStray);
+    QVERIFY(!pStray->empty());
+    for (std::int32_t j = 0, n = 0; j < doc.m_nPoints; ++j) {
+        const FPoint& p = doc.m_pPoints[j];
+        const bool bStray = ExhaustiveNearest(doc.m_pCodebook.data(), doc.m_nCentroids, p.x, p.y) != p.nCentroid;
+        const bool bListed = n < static_cast<std::int32_t>(pStray->size()) && (*pStray)[n] == j;
+        QCOMPARE(bListed, bStray);
+        n += bListed;
+    }
+    const QImage img = GrabView();
+    int nRing = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            nRing += img.pixel(x, y) == qRgb(255, 0, 255);
+    QVERIFY(nRing >= static_cast<int>(pStray->size()) * 10);
+    app.Key(Qt::Key_L, Qt::ControlModifier);
+    const QImage off = GrabView();
+    for (int y = 0; y < off.height(); ++y)
+        for (int x = 0; x < off.width(); ++x)
+            QVERIFY(off.pixel(x, y) != qRgb(255, 0, 255));
+}
+
+void TeachingViewTest::bothAreRemembered() {
+    auto reread = [] {
+        CQtProfile profile(theApp.m_strRegistryKey, theApp.m_strAppName);
+        profile.LoadStdProfileSettings(4);
+        return std::pair{profile.GetFit(), profile.GetLargeMarkers()};
+    };
+    {
+        CRunningApp app;
+        QVERIFY(app.Started());
+        app.MenuItem("&View", kFit)->trigger();
+        app.MenuItem("&View", kLarge)->trigger();
+        theApp.SaveStdProfileSettings();
+        QCOMPARE(reread(), std::pair(true, true));
+    }
+    {
+        CRunningApp app;
+        QVERIFY(app.Started());
+        QVERIFY(app.MenuItem("&View", kFit)->isChecked());
+        QVERIFY(app.MenuItem("&View", kLarge)->isChecked());
+        QVERIFY(ActiveView()->IsFitShown());
+        QVERIFY(ActiveView()->IsLargeMarkers());
+        app.MenuItem("&View", kLarge)->trigger();
+        theApp.SaveStdProfileSettings();
+        QCOMPARE(reread(), std::pair(true, false));
+        app.MenuItem("&View", kFit)->trigger();
+        theApp.SaveStdProfileSettings();
+        QCOMPARE(reread(), std::pair(false, false));
+    }
+}
+
+QTEST_MAIN(TeachingViewTest)
+#include "TeachingViewTest.moc"
