@@ -35,7 +35,8 @@ QImage GrabView() {
 
 void SeededExperiment(CRunningApp& app, const char* points, int nSteps) {
     AfxSetClock([] { return kSeed; });
-    app.dialogs.runs.push_back({{CScriptedDialogHost::TypeText(IDC_POINTS, points), CScriptedDialogHost::PressOK()}});
+    app.dialogs.runs.push_back(
+        {{CScriptedDialogHost::TypeText(IDC_POINTS, points), CScriptedDialogHost::PressOK()}});
     app.Key(Qt::Key_X, Qt::ControlModifier);
     for (int i = 0; i < nSteps; ++i)
         app.Key(Qt::Key_C, Qt::ControlModifier);
@@ -142,7 +143,8 @@ void TeachingViewTest::fitToWindowAtSeveralSizes() {
             QVERIFY(d.box.height() > 0.9 * h);
         // Centred: as much room on either side, within a pixel and the points' margin.
         const int left = d.box.left(), right = w - d.box.right();
-        QVERIFY2(std::abs(left - right) <= std::max(4, int(0.05 * w)), qPrintable(QString("%1 %2").arg(left).arg(right)));
+        QVERIFY2(std::abs(left - right) <= std::max(4, int(0.05 * w)),
+                 qPrintable(QString("%1 %2").arg(left).arg(right)));
     }
     // Maximised, then tiled: still the whole picture.
     app.Active()->showMaximized();
@@ -244,7 +246,8 @@ void TeachingViewTest::strayPointsRingedWithTheCells() {
     QVERIFY(!pStray->empty());
     for (std::int32_t j = 0, n = 0; j < doc.m_nPoints; ++j) {
         const FPoint& p = doc.m_pPoints[j];
-        const bool bStray = ExhaustiveNearest(doc.m_pCodebook.data(), doc.m_nCentroids, p.x, p.y) != p.nCentroid;
+        const bool bStray =
+            ExhaustiveNearest(doc.m_pCodebook.data(), doc.m_nCentroids, p.x, p.y) != p.nCentroid;
         const bool bListed = n < static_cast<std::int32_t>(pStray->size()) && (*pStray)[n] == j;
         QCOMPARE(bListed, bStray);
         n += bListed;
