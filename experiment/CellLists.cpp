@@ -503,8 +503,12 @@ void CCellLists::Build(const CNearestIndex& index, const FPoint* pEntries, Rule 
         m_nCols = static_cast<std::int32_t>(std::clamp(std::round(cols), 1.0, static_cast<double>(kMaxSide)));
         m_nRows = std::clamp<std::int32_t>(nCells / m_nCols, 1, kMaxSide);
     }
-    m_scaleX = w > 0.0 ? static_cast<float>(m_nCols / w) : 0.0f;
-    m_scaleY = h > 0.0 ? static_cast<float>(m_nRows / h) : 0.0f;
+    // A box a few subnormal steps wide has a scale beyond single precision: the
+    // largest float still bands monotonically (its products stay below the side),
+    // where infinity would make 0 * inf a NaN band.
+    constexpr double kMaxScale = std::numeric_limits<float>::max();
+    m_scaleX = w > 0.0 ? static_cast<float>(std::min(m_nCols / w, kMaxScale)) : 0.0f;
+    m_scaleY = h > 0.0 ? static_cast<float>(std::min(m_nRows / h, kMaxScale)) : 0.0f;
     m_lastCol = static_cast<float>(m_nCols - 1);
     m_lastRow = static_cast<float>(m_nRows - 1);
     m_bWide = WideLanes();

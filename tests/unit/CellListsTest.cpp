@@ -182,6 +182,25 @@ TEST(CellListsTest, AnswerAsTheSearchesAsWritten) {
                          uniform(20000, 0, 0, 1e-36f, 1e-36f), 800});
     }
     {
+        // A box a few subnormal steps wide: the grid's scale is beyond single
+        // precision. Points on its lattice and entries among them.
+        const float d = std::numeric_limits<float>::denorm_min();
+        Case c{"a box a few subnormal steps wide", {}, {}, 1250, -1};
+        for (int i = 0; i < 200; ++i)
+            for (int j = 0; j < 200; ++j)
+                c.queries.push_back({static_cast<float>(i) * d, static_cast<float>(j) * d, 0});
+        for (int k = 0; k < 1024; ++k)
+            c.entries.push_back(
+                {static_cast<float>(rng() % 200) * d, static_cast<float>(rng() % 200) * d, 0});
+        cases.push_back(c);
+        Case row{"a row a few subnormal steps long", {}, {}, 300, -1};
+        for (int i = 0; i < 20000; ++i)
+            row.queries.push_back({static_cast<float>(i % 7) * d, 5, 0});
+        for (int k = 0; k < 100; ++k)
+            row.entries.push_back({static_cast<float>(rng() % 7) * d, 5, 0});
+        cases.push_back(row);
+    }
+    {
         // Below the least normal single, distances round in whole steps of the least
         // float: sqrt(10) and 3 of them both round to 3, and the lower index, the
         // farther in the sum, wins.
