@@ -206,8 +206,11 @@ void ReadBody(CLineReader& lines, int nVersion, std::uint64_t nMaxPoints, Stored
     st.nMaxSteps = IntValue<std::int32_t>("max-steps", Values(lines, "max-steps", 1)[0], 1, 100);
     st.dThreshold = DoubleValue("threshold", Values(lines, "threshold", 1)[0]);
     auto area = Values(lines, "area", 2);
-    st.nWidth = IntValue<std::int32_t>("area", area[0], kMinInt, kMaxInt);
-    st.nHeight = IntValue<std::int32_t>("area", area[1], kMinInt, kMaxInt);
+    // What a window's client area less the status strip can be, and lobu-run's
+    // --width and --height take: a file opens no area they would refuse.
+    st.nWidth = IntValue<std::int32_t>("area", area[0], 0, kMaxInt);
+    constexpr auto kStrip = static_cast<std::int32_t>(DataFit::kStatusStrip);
+    st.nHeight = IntValue<std::int32_t>("area", area[1], -kStrip, kMaxInt - kStrip);
     st.nStep = IntValue<std::int32_t>("step", Values(lines, "step", 1)[0], 0, kMaxInt);
     const auto nCentroids =
         IntValue<std::int32_t>("centroids", Values(lines, "centroids", 1)[0], 0, CLobuDoc::kMaxCentroids);

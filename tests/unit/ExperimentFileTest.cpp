@@ -225,6 +225,13 @@ TEST(ExperimentFileTest, RefusesDamagedAndNewerFilesWithTheLine) {
          "'# max-steps' holds '101', not a whole number from 1 to 100"},
         {"codebook does not fit the step", Edit(good, 6, "# step 3"), 7,
          "'# centroids 2' cannot follow step 3: the codebook doubles at every step"},
+        // The areas lobu-run's --width and --height refuse, a window's client area cannot be.
+        {"area higher than the options allow", Edit(good, 5, "# area 100 2147483628"), 5,
+         "'# area' holds '2147483628', not a whole number from -20 to 2147483627"},
+        {"area lower than a window's", Edit(good, 5, "# area 100 -21"), 5,
+         "'# area' holds '-21', not a whole number from -20 to 2147483627"},
+        {"area of a negative width", Edit(good, 5, "# area -1 100"), 5,
+         "'# area' holds '-1', not a whole number from 0 to 2147483647"},
         {"random state not a number", Edit(good, 8, "# random 12x"), 8,
          "'# random' holds '12x', not a whole number from 0 to 4294967295"},
         {"codebook entry damaged", Edit(good, 13, "# codebook 1.5"), 13,
@@ -311,7 +318,7 @@ TEST(ExperimentFileTest, KeepsTheFitOfDataInItsOwnUnits) {
 // has no room (a window shorter than its status strip, or none wide) keeps a
 // positive scale, and its file continues as the experiment does.
 TEST(ExperimentFileTest, AFitOntoAnAreaWithoutRoomReadsBack) {
-    const std::int32_t areas[][2] = {{0, 50}, {50, 0}, {0, -20}, {-3, 7}};
+    const std::int32_t areas[][2] = {{0, 50}, {50, 0}, {0, -20}, {1, -20}};
     for (const auto& area : areas) {
         SCOPED_TRACE(std::to_string(area[0]) + " x " + std::to_string(area[1]));
         CTestHosts hosts(5);
