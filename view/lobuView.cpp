@@ -4,6 +4,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <optional>
 
@@ -35,6 +36,12 @@ bool GoOn(CDC* pDC, std::size_t nDone) {
 bool SameSpot(const FPoint& a, const FPoint& b) {
     return std::bit_cast<std::uint32_t>(a.x) == std::bit_cast<std::uint32_t>(b.x) &&
            std::bit_cast<std::uint32_t>(a.y) == std::bit_cast<std::uint32_t>(b.y);
+}
+
+// A dot's far corner: a pixel saturated at the largest position stays there (far
+// outside any picture), where one more would wrap round to the other side.
+int Beyond(int v) {
+    return v < std::numeric_limits<int>::max() ? v + 1 : v;
 }
 
 } // namespace
@@ -187,8 +194,17 @@ int HalfWidth(int r, int dy) {
     return static_cast<int>(std::sqrt(static_cast<double>(r) * r + r - static_cast<double>(dy) * dy));
 }
 
+// A marker whose centre saturated lies far beyond any picture: nothing of it shows,
+// and its rows would overflow.
+bool FarBeyond(CPoint c) {
+    constexpr int kFar = std::numeric_limits<int>::max() - 64;
+    return c.x < -kFar || c.x > kFar || c.y < -kFar || c.y > kFar;
+}
+
 // A filled disc of the current pen's colour, row by row: every surface draws lines.
 void FillDisc(CDC* pDC, CPoint c, int r) {
+    if (FarBeyond(c))
+        return;
     for (int dy = -r; dy <= r; ++dy) {
         const int w = HalfWidth(r, dy);
         pDC->MoveTo(c.x - w, c.y + dy);
@@ -198,6 +214,8 @@ void FillDisc(CDC* pDC, CPoint c, int r) {
 
 // The pixels of a disc of radius r that a disc of radius r - thickness leaves out.
 void Ring(CDC* pDC, CPoint c, int r, int thickness) {
+    if (FarBeyond(c))
+        return;
     const int ri = r - thickness;
     for (int dy = -r; dy <= r; ++dy) {
         const int w = HalfWidth(r, dy);
@@ -276,7 +294,7 @@ void CLobuView::DrawPoints(CDC* pDC) {
             break;
         const CPoint pt = PointPixel(i, mapping);
         pDC->MoveTo(pt.x, pt.y);
-        pDC->LineTo(pt.x + 1, pt.y + 1);
+        pDC->LineTo(Beyond(pt.x), Beyond(pt.y));
     }
     pDC->SelectObject(pOldPen);
     pen.DeleteObject();
@@ -297,7 +315,7 @@ void CLobuView::DrawCentroids(CDC* pDC) {
             break;
         const CPoint pt = EntryPixel(i, mapping);
         pDC->MoveTo(pt.x, pt.y);
-        pDC->LineTo(pt.x + 1, pt.y + 1);
+        pDC->LineTo(Beyond(pt.x), Beyond(pt.y));
     }
     pDC->SelectObject(pOldPen);
     pen.DeleteObject();

@@ -110,5 +110,22 @@ rc=$?
 [ $rc -eq 2 ] && grep -q "cannot write" "$tmp/err3"
 check "unwritable SVG path (rc=$rc)" $?
 
+# Points far beyond any picture (their pixels saturate at the largest column and
+# row) draw nothing in it: a dot's corner never wraps round to the other side.
+python3 - "$tmp/far.lobu" <<'PY'
+import sys
+pts = [(sx * 3e38, sy * 3e38) for sx in (1, -1) for sy in (1, -1)] * 8
+lines = ["# lobu experiment 1", "# points %d" % len(pts), "# max-steps 12", "# threshold -1",
+         "# area 200 100", "# step 0", "# centroids 0", "# random 1", "# total-error 0",
+         "# mean-error 0", "# mapped-at 100 100", "# assigned " + " ".join("0" * len(pts))]
+lines += ["%r,%r" % p for p in pts] + ["# end"]
+open(sys.argv[1], "w").write("\n".join(lines) + "\n")
+PY
+"$run" --input "$tmp/far.lobu" --steps 0 --png "$tmp/far.png" --svg "$tmp/far.svg" >/dev/null 2>"$tmp/err"
+rc=$?; check "far points pictured: $(cat "$tmp/err")" $rc
+inked=$(convert "$tmp/far.png" -crop 200x100+0+0 +repage -fill black +opaque white -format '%[fx:int(w*h*(1-mean))]' info: 2>&1)
+[ "$inked" = "0" ] && ! grep -q '<path' "$tmp/far.svg"
+check "far points leave the plotting area white, PNG and SVG ($inked pixels inked)" $?
+
 [ $fails -eq 0 ] && echo "pictures: all checks passed"
 exit $((fails != 0))
