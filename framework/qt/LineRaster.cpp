@@ -84,6 +84,26 @@ void ThinLine(CPoint from, CPoint to, const CRect& clip, CRunBuilder& out) {
     i64 kLast = sa > 0 ? aMax - a0 : a0 - aMin;
     kFirst = std::max<i64>(kFirst, 0);
     kLast = std::min<i64>(kLast, n - 1);
+    // And only those whose minor coordinate falls inside: the offset never falls as
+    // k grows, so they are one range, found from the offset's own formula.
+    if (m == 0) {
+        if (b0 < bMin || b0 > bMax)
+            return;
+    } else {
+        const i64 lo = sb > 0 ? bMin - b0 : b0 - bMax; // the offsets inside: lo to hi
+        const i64 hi = sb > 0 ? bMax - b0 : b0 - bMin;
+        if (hi < 0)
+            return;
+        // off(k) >= lo where 2km + n - 1 >= 2n lo; off(k) <= hi where 2km <= 2n hi + n.
+        if (lo > 0) {
+            const i128 num = i128(2) * n * lo - n + 1;
+            const i128 kLo = (num + 2 * i128(m) - 1) / (2 * i128(m));
+            kFirst = kLo > kFirst ? static_cast<i64>(std::min<i128>(kLo, i128(n))) : kFirst;
+        }
+        const i128 kHi = (i128(2) * n * hi + n) / (2 * i128(m));
+        if (kHi < kLast)
+            kLast = static_cast<i64>(kHi);
+    }
     for (i64 k = kFirst; k <= kLast; ++k) {
         const i64 off = static_cast<i64>((i128(2) * k * m + n - 1) / (i128(2) * n));
         const i64 a = a0 + sa * k;
@@ -148,8 +168,26 @@ void WideLine(CPoint from, CPoint to, int nWidth, const CRect& clip, CRunBuilder
     constexpr i64 kExactLimit = i64(1) << 28;
     const bool bExact = std::llabs(dx) < kExactLimit && std::llabs(dy) < kExactLimit;
     for (i64 y = top; y <= bottom; ++y) {
+        // A pixel of the stroke lies within r of a point of the segment, whose rows
+        // there are y - r to y + r: only the columns that stretch reaches, a pixel
+        // more each side for the rounding, are asked (a long stroke costs its pixels,
+        // not its box).
+        i64 rowLeft = left, rowRight = right;
+        if (dy != 0) {
+            const long double t0 = static_cast<long double>(y - r - from.y) / dy;
+            const long double t1 = static_cast<long double>(y + r - from.y) / dy;
+            const long double tLo = std::clamp<long double>(std::min(t0, t1), 0, 1);
+            const long double tHi = std::clamp<long double>(std::max(t0, t1), 0, 1);
+            const long double x0 = from.x + tLo * dx, x1 = from.x + tHi * dx;
+            const long double reachLeft = std::floor(std::min(x0, x1)) - r - 1;
+            const long double reachRight = std::ceil(std::max(x0, x1)) + r + 1;
+            if (reachLeft > static_cast<long double>(rowLeft))
+                rowLeft = static_cast<i64>(reachLeft);
+            if (reachRight < static_cast<long double>(rowRight))
+                rowRight = static_cast<i64>(reachRight);
+        }
         // The stroke is convex: one run per row.
-        for (i64 x = left; x <= right; ++x) {
+        for (i64 x = rowLeft; x <= rowRight; ++x) {
             const bool bIn = bExact ? InStrokeExact(x, y, from.x, from.y, dx, dy, nWidth)
                                     : InStrokeApprox(x, y, from.x, from.y, dx, dy, nWidth);
             if (bIn)

@@ -8,13 +8,18 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <random>
+#include <set>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "experiment/lobuDoc.h"
 #include "framework/AfxIds.h"
 #include "framework/Clock.h"
 #include "framework/Dialog.h"
 #include "framework/MessageBox.h"
+#include "framework/qt/LineRaster.h"
 #include "framework/qt/QtDC.h"
 #include "framework/qt/ViewWnd.h"
 #include "resources/resource.h"
@@ -107,6 +112,7 @@ private slots:
 
     void lines_data();
     void lines();
+    void aClipKeepsEveryPixelInsideIt();
     void strokesAndLinks();
     void aViewInsideAWindowDrawsItsWholeClientArea();
     void statusTextOnWhiteInTheStrip();
@@ -168,6 +174,89 @@ void ViewPixelsTest::lines() {
     }
     for (int y = 6; y < 16; ++y)
         QCOMPARE(got[y], QString(16, QChar('.')));
+}
+
+// The wide pen's rule as the surface states it, pixel by pixel: the centre closer
+// than width/2 to the segment, or on the rim where it faces left or straight up.
+bool InWideStroke(int px, int py, CPoint a, CPoint b, int w) {
+    using i128 = __int128;
+    const i128 dx = b.x - a.x, dy = b.y - a.y, vx = px - a.x, vy = py - a.y;
+    const i128 len2 = dx * dx + dy * dy, t = vx * dx + vy * dy;
+    i128 nx, ny, lhs, rhs;
+    if (t <= 0 || t >= len2) {
+        nx = t <= 0 ? vx : vx - dx;
+        ny = t <= 0 ? vy : vy - dy;
+        lhs = 4 * (nx * nx + ny * ny);
+        rhs = i128(w) * w;
+    } else {
+        const i128 cross = dx * vy - dy * vx;
+        nx = vx * len2 - t * dx;
+        ny = vy * len2 - t * dy;
+        lhs = 4 * cross * cross;
+        rhs = i128(w) * w * len2;
+    }
+    return lhs != rhs ? lhs < rhs : nx < 0 || (nx == 0 && ny < 0);
+}
+
+// A line clipped to a small picture has exactly the pixels inside it that the
+// whole line has, however far its ends lie: thin and wide pens, every slope.
+void ViewPixelsTest::aClipKeepsEveryPixelInsideIt() {
+    constexpr unsigned kSeed = 28;
+    qInfo("seed %u", kSeed);
+    std::mt19937 rng(kSeed);
+    const CRect small{0, 0, 40, 30};
+    const CRect whole{-5000, -5000, 5000, 5000};
+    using Pixels = std::set<std::pair<int, int>>;
+    auto pixels = [](const std::vector<CRect>& rects, const CRect& within) {
+        Pixels out;
+        for (const CRect& r : rects)
+            for (int y = std::max(r.top, within.top); y < std::min(r.bottom, within.bottom); ++y)
+                for (int x = std::max(r.left, within.left); x < std::min(r.right, within.right); ++x)
+                    out.insert({x, y});
+        return out;
+    };
+    std::uniform_int_distribution<int> nearby(-60, 100), far(-4000, 4000);
+    for (int i = 0; i < 3000; ++i) {
+        const bool bFar = i % 3 != 0;
+        const CPoint from(bFar ? far(rng) : nearby(rng), bFar ? far(rng) : nearby(rng));
+        // Some steep and some flat, some straight through the picture.
+        CPoint to(nearby(rng), nearby(rng));
+        if (i % 5 == 1)
+            to = CPoint(-from.x + 40, -from.y + 30);
+        else if (i % 5 == 2)
+            to = CPoint(from.x + 1 + static_cast<int>(rng() % 3), -from.y);
+        for (const int nWidth : {1, 2, 3, 6}) {
+            std::vector<CRect> clipped, full;
+            LineRaster::Rasterize(from, to, nWidth, small, clipped);
+            LineRaster::Rasterize(from, to, nWidth, whole, full);
+            const Pixels inside = pixels(clipped, whole);
+            if (inside != pixels(full, small))
+                QFAIL(
+                    qPrintable(QString("line %1,%2 - %3,%4 width %5: %6 pixels clipped, %7 inside the whole")
+                                   .arg(from.x)
+                                   .arg(from.y)
+                                   .arg(to.x)
+                                   .arg(to.y)
+                                   .arg(nWidth)
+                                   .arg(inside.size())
+                                   .arg(pixels(full, small).size())));
+            for (const auto& [x, y] : inside)
+                QVERIFY(x >= small.left && x < small.right && y >= small.top && y < small.bottom);
+            if (nWidth > 1) {
+                Pixels rule;
+                for (int y = small.top; y < small.bottom; ++y)
+                    for (int x = small.left; x < small.right; ++x)
+                        if ((from.x != to.x || from.y != to.y) && InWideStroke(x, y, from, to, nWidth))
+                            rule.insert({x, y});
+                QVERIFY2(inside == rule, qPrintable(QString("line %1,%2 - %3,%4 width %5 against the rule")
+                                                        .arg(from.x)
+                                                        .arg(from.y)
+                                                        .arg(to.x)
+                                                        .arg(to.y)
+                                                        .arg(nWidth)));
+            }
+        }
+    }
 }
 
 void ViewPixelsTest::strokesAndLinks() {
