@@ -25,6 +25,9 @@ struct CurveData {
     std::int32_t nHeight = 0;
     std::vector<CurveStep> steps;
     std::optional<double> fitScale; // the points were fitted to the area by this scale
+    // The points were spread uniformly by the random source: only then does the
+    // hexagon bound describe them.
+    bool bUniform = false;
 
     // The document's step as a row, keyed by its number: rows of that step and beyond,
     // left from before the step count went back, give way to it.

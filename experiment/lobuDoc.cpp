@@ -23,7 +23,9 @@
 #include "framework/Clock.h"
 #include "framework/CmdRouting.h"
 #include "framework/Exceptions.h"
+#include "framework/FileDialog.h"
 #include "framework/MessageBox.h"
+#include "framework/Progress.h"
 #include "framework/WaitCursor.h"
 #include "resources/resource.h"
 
@@ -94,8 +96,11 @@ void CLobuDoc::Serialize(CArchive& ar) {
     }
     std::istream& in = ar.GetInput();
     const std::string& strPath = ar.GetPathName();
+    // A large file takes a while; a stop opens nothing.
+    CProgress progress("Opening " + std::filesystem::path(strPath).filename().string() + "...", this);
     ExperimentFile::Stored stored;
     const ExperimentFile::Result r = ExperimentFile::Read(in, MaxInputPoints(), stored);
+    progress.Report(0.5);
     if (r.kind == ExperimentFile::ReadKind::Refused)
         throw CArchiveException(strPath + ":" + std::to_string(r.nLine) + ": " + r.message);
     if (r.kind == ExperimentFile::ReadKind::Ok) {
@@ -107,6 +112,7 @@ void CLobuDoc::Serialize(CArchive& ar) {
     if (!in.seekg(0))
         return;
     PointsFile::Result points = PointsFile::Read(in, MaxInputPoints());
+    progress.Report(0.8);
     // Neither an experiment nor points: a fresh document, as every file gave before.
     if (!points.bPoints)
         return;
@@ -147,9 +153,16 @@ bool CLobuDoc::HoldsData(const std::string& strPathName) {
 }
 
 std::string CLobuDoc::GetSaveAsName() const {
-    if (!m_bDataFile || m_strPathName.empty() || HoldsStoredForm(m_strPathName))
-        return CDocument::GetSaveAsName();
-    return std::filesystem::path(m_strPathName).replace_extension(kFileExtension).string();
+    std::filesystem::path name(CDocument::GetSaveAsName());
+    if (m_strPathName.empty() || !HoldsStoredForm(m_strPathName))
+        name.replace_extension(kFileExtension);
+    const std::string strFolder = AfxProposeSaveFolder(name.parent_path().string());
+    return strFolder.empty() ? name.filename().string()
+                             : (std::filesystem::path(strFolder) / name.filename()).string();
+}
+
+std::vector<std::string> CLobuDoc::GetSaveAsFilters() const {
+    return {"lobu experiments (*.lobu)", "All Files (*.*)"};
 }
 
 bool CLobuDoc::IsConsistent() const {
@@ -260,6 +273,7 @@ void CLobuDoc::GeneratePoints(int n) {
     m_pPointPix.swap(pixels);
     m_bExperiment = true;
     StartCurve(nSeed);
+    m_curve.bUniform = true;
 }
 
 void CLobuDoc::ComputePixels() {
@@ -290,7 +304,9 @@ void CLobuDoc::Step(bool bReplay) {
     if (!m_bExperiment)
         return;
     FitPendingData();
-    if (!bReplay && !m_undoBase.bKept)
+    // A step that does not complete leaves the record of steps as it found it too.
+    const bool bNewUndoBase = !bReplay && !m_undoBase.bKept;
+    if (bNewUndoBase)
         KeepUndoBase();
     // The window cannot answer until the step is done.
     CWaitCursor wait;
@@ -308,12 +324,16 @@ void CLobuDoc::Step(bool bReplay) {
         throw CMemoryException();
     CSnapshot snapshot = TakeSnapshot();
     bool bShown = false;
+    std::optional<CProgress> progress;
     try {
         ++m_nStep;
         if (m_nStep == m_nMaxSteps && !bReplay) {
             bShown = true;
             AfxMessageBox("Am atins numarul maxim de pasi!", MB_OK, 0);
         }
+        // A step over many points may take a while: it shows how far it is, and a
+        // stop undoes it whole, as a failure is undone.
+        progress.emplace("Step " + std::to_string(m_nStep) + "...", bReplay ? nullptr : this);
 
         snapshot.prevCodebook.resize(static_cast<std::size_t>(nNew));
         for (std::int32_t i = 0; i < nOld && nNew > 1; ++i) {
@@ -347,13 +367,16 @@ void CLobuDoc::Step(bool bReplay) {
                 UpdateCentroid(0);
             if (m_nCentroids > 1)
                 SplitCodebook(search);
+            progress->Report(0.4);
             if (search.IsExhaustive()) {
                 for (std::int32_t k = 0; k < m_nCentroids; ++k)
                     UpdateCentroid(k);
             } else {
                 UpdateCentroids(search, counts, nLinkParts);
             }
+            progress->Report(0.6);
             ComputeError(search);
+            progress->Report(0.8);
         }
         for (std::int32_t k = 0; k < m_nCentroids; ++k)
             m_pCentroidPix[k] = ToPixel(m_pCodebook[k], m_nHeight);
@@ -362,10 +385,12 @@ void CLobuDoc::Step(bool bReplay) {
             BuildLinkOrder(links, counts, nLinkParts);
         else
             BuildLinkOrder(links);
+        progress->Report(0.95);
         m_linkOrder.swap(links);
         snapshot.linkOrder.swap(links);
         snapshot.bLinkOrder = true;
         m_curve.AddStep(*this);
+        progress.reset();
         if (bReplay)
             return;
         UpdateAllViews(nullptr, 0, nullptr);
@@ -375,7 +400,10 @@ void CLobuDoc::Step(bool bReplay) {
         m_stepRandomStates.push_back(snapshot.nRandomState);
     } catch (...) {
         const bool bChanged = bShown || snapshot.bLinkOrder;
+        progress.reset();
         Restore(snapshot);
+        if (bNewUndoBase)
+            m_undoBase = CUndoBase();
         // Views may have painted the step while a message was open.
         if (bChanged)
             UpdateAllViews(nullptr, 0, nullptr);
@@ -424,6 +452,8 @@ void CLobuDoc::OnEditUndo() {
     if (!CanUndo())
         return;
     CWaitCursor wait;
+    // The steps replayed may take a while: shown, and a stop leaves the step undone.
+    CProgress progress("Undoing step " + std::to_string(m_nStep) + "...", this);
     const CUndoBase& base = m_undoBase;
     // The step's arrays stay in the snapshot until the replay is through: an Undo
     // that fails (no memory) leaves the document as it was.
@@ -450,6 +480,7 @@ void CLobuDoc::OnEditUndo() {
         for (std::size_t i = 0; i < nSteps; ++i) {
             SeedRandom(m_stepRandomStates[i]);
             Step(true);
+            progress.Report(static_cast<double>(i + 1) / static_cast<double>(nSteps));
         }
         SeedRandom(m_stepRandomStates[nSteps]);
     } catch (...) {
@@ -498,8 +529,20 @@ void CLobuDoc::OnRunTimer() {
         PauseRun();
         return;
     }
-    // Failures are told as the step command tells them, in a box that pauses the run.
-    AfxRunCommandGuarded([this] { Step(false); });
+    // Other long work is under way (this timer fired in its progress box): later.
+    if (CProgress::IsBusy()) {
+        m_runTimer.Start(g_nRunPace);
+        return;
+    }
+    // Failures are told as the step command tells them, in a box that pauses the
+    // run; a step the user stopped pauses it too.
+    AfxRunCommandGuarded([this] {
+        try {
+            Step(false);
+        } catch (const CUserException&) {
+            PauseRun();
+        }
+    });
     if (!m_bRunning || AfxGetMessageBoxCount() != m_nRunMessages) {
         PauseRun();
         return;

@@ -33,8 +33,11 @@ public:
     // document, as it always has. A damaged or newer file is refused.
     void Serialize(CArchive& ar) override;
     bool HoldsStoredForm(const std::string& strPathName) const override;
-    // A document made from a data file proposes a name of its own, beside the data.
+    // A document made from a data file proposes a name of its own, beside the data;
+    // every name proposed ends in .lobu, in a folder that can take it (see
+    // AfxProposeSaveFolder).
     std::string GetSaveAsName() const override;
+    std::vector<std::string> GetSaveAsFilters() const override;
     void AssertValid() const override;
     // Every size matches the array it describes.
     bool IsConsistent() const;

@@ -14,6 +14,11 @@ constexpr std::uint8_t FALT = 0x10;
 
 // Virtual-key codes of the keys the table uses; letters are their capitals.
 constexpr std::uint16_t VK_BACK = 0x08;
+constexpr std::uint16_t VK_SPACE = 0x20;
+constexpr std::uint16_t VK_PRIOR = 0x21; // Page Up
+constexpr std::uint16_t VK_NEXT = 0x22;  // Page Down
+constexpr std::uint16_t VK_LEFT = 0x25;
+constexpr std::uint16_t VK_RIGHT = 0x27;
 constexpr std::uint16_t VK_INSERT = 0x2D;
 constexpr std::uint16_t VK_DELETE = 0x2E;
 constexpr std::uint16_t VK_F4 = 0x73;

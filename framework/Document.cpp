@@ -1,4 +1,5 @@
 #include "framework/Document.h"
+#include "framework/Exceptions.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -249,6 +250,10 @@ BOOL CDocument::OnOpenDocument(const std::string& strPathName) {
         strRefusal = e.what();
     } catch (const std::bad_alloc&) {
         strRefusal = AfxLoadString(AFX_IDS_MEMORY_EXCEPTION);
+    } catch (const CUserException&) {
+        // Stopped by the user, who needs no telling.
+        ::close(fd);
+        return FALSE;
     }
     ::close(fd);
     if (!strRefusal.empty()) {
@@ -360,7 +365,7 @@ BOOL CDocument::DoSave(const std::string& strPathName, bool bReplace) {
     if (bFromDialog) {
         // The document's path, or its title with no extension added.
         strNewName = GetSaveAsName();
-        if (!AfxDoPromptFileName(strNewName, AFX_IDS_SAVEFILE, false))
+        if (!AfxDoPromptFileName(strNewName, AFX_IDS_SAVEFILE, false, GetSaveAsFilters()))
             return FALSE;
     }
     const bool bExisted = FileExists(strNewName);
@@ -371,6 +376,8 @@ BOOL CDocument::DoSave(const std::string& strPathName, bool bReplace) {
             ::unlink(FullPath(strNewName).c_str());
         return FALSE;
     }
+    if (bFromDialog)
+        AfxNoteSavedFile(FullPath(strNewName));
     if (bReplace)
         SetPathName(strNewName);
     return TRUE;

@@ -65,6 +65,8 @@ public:
     virtual bool HoldsStoredForm(const std::string& strPathName) const;
     // The name Save As proposes: the document's path, or its title.
     virtual std::string GetSaveAsName() const;
+    // The filters Save As offers, the first one proposed; none: the one "All Files".
+    virtual std::vector<std::string> GetSaveAsFilters() const { return {}; }
     virtual void ReportSaveLoadException(const std::string& strPathName, const CFileException* pError,
                                          bool bSaving, UINT nIDPDefault);
 

@@ -1,11 +1,27 @@
 #include "framework/FileDialog.h"
 
+#include <cstdlib>
+#include <memory>
 #include <string>
+#include <unistd.h>
 
 namespace {
 IFileDialogHost* g_pFileDialogHost = nullptr;
 std::string g_strFirstOpenFolder;
 bool g_bFolderUsed = false;
+std::string g_strDefaultSaveFolder, g_strShippedFolder, g_strLastSaveFolder;
+
+std::string RealPath(const std::string& strPath) {
+    std::unique_ptr<char, decltype(&std::free)> p(::realpath(strPath.c_str(), nullptr), &std::free);
+    return p ? std::string(p.get()) : std::string();
+}
+
+bool TakesSaves(const std::string& strFolder) {
+    if (strFolder.empty() || ::access(strFolder.c_str(), W_OK | X_OK) != 0)
+        return false;
+    const std::string strReal = RealPath(strFolder);
+    return strReal.empty() || g_strShippedFolder.empty() || strReal != RealPath(g_strShippedFolder);
+}
 } // namespace
 
 IFileDialogHost* AfxSetFileDialogHost(IFileDialogHost* pHost) {
@@ -30,6 +46,50 @@ bool AfxDoPromptFileName(std::string& strFileName, UINT nIDSTitle, bool bOpenFil
     strFileName = strProposed;
     g_bFolderUsed = true;
     return true;
+}
+
+bool AfxDoPromptFileName(std::string& strFileName, UINT nIDSTitle, bool bOpenFileDialog,
+                         const std::vector<std::string>& filters) {
+    if (filters.empty())
+        return AfxDoPromptFileName(strFileName, nIDSTitle, bOpenFileDialog);
+    if (!g_pFileDialogHost)
+        return false;
+    std::string strProposed = strFileName;
+    if (bOpenFileDialog && strProposed.empty() && !g_bFolderUsed && !g_strFirstOpenFolder.empty())
+        strProposed = g_strFirstOpenFolder + "/";
+    if (!g_pFileDialogHost->PromptFileNameFiltered(strProposed, nIDSTitle, bOpenFileDialog, filters))
+        return false;
+    strFileName = strProposed;
+    g_bFolderUsed = true;
+    return true;
+}
+
+bool IFileDialogHost::PromptFileNameFiltered(std::string& strFileName, UINT nIDSTitle, bool bOpenFileDialog,
+                                             const std::vector<std::string>&) {
+    return PromptFileName(strFileName, nIDSTitle, bOpenFileDialog);
+}
+
+std::string AfxProposeSaveFolder(const std::string& strOwnFolder) {
+    if (TakesSaves(strOwnFolder))
+        return strOwnFolder;
+    if (TakesSaves(g_strLastSaveFolder))
+        return g_strLastSaveFolder;
+    return g_strDefaultSaveFolder;
+}
+
+void AfxSetDefaultSaveFolder(const std::string& strFolder) {
+    g_strDefaultSaveFolder = strFolder;
+    g_strLastSaveFolder.clear();
+}
+
+void AfxSetShippedFolder(const std::string& strFolder) {
+    g_strShippedFolder = strFolder;
+}
+
+void AfxNoteSavedFile(const std::string& strPathName) {
+    const auto slash = strPathName.find_last_of('/');
+    if (slash != std::string::npos)
+        g_strLastSaveFolder = slash == 0 ? std::string("/") : strPathName.substr(0, slash);
 }
 
 void AfxSetFirstOpenFolder(const std::string& strFolder) {
@@ -57,6 +117,14 @@ bool CScriptedFileDialogHost::PromptSaveFileName(std::string& strFileName, const
             nFilter = nChosen;
     }
     return PromptFileName(strFileName, 0, false);
+}
+
+bool CScriptedFileDialogHost::PromptFileNameFiltered(std::string& strFileName, UINT nIDSTitle,
+                                                     bool bOpenFileDialog,
+                                                     const std::vector<std::string>& filters) {
+    const bool bAnswered = PromptFileName(strFileName, nIDSTitle, bOpenFileDialog);
+    seen.back().filters = filters;
+    return bAnswered;
 }
 
 bool CScriptedFileDialogHost::PromptFileName(std::string& strFileName, UINT nIDSTitle, bool bOpenFileDialog) {

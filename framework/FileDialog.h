@@ -21,6 +21,10 @@ public:
     // leaves nFilter as proposed.
     virtual bool PromptSaveFileName(std::string& strFileName, const std::string& strTitle,
                                     const std::vector<std::string>& filters, int& nFilter);
+    // PromptFileName offering filters ("Name (*.ext *.ext)"), the first one chosen;
+    // "All Files (*.*)" matches every name. By default the plain dialog.
+    virtual bool PromptFileNameFiltered(std::string& strFileName, UINT nIDSTitle, bool bOpenFileDialog,
+                                        const std::vector<std::string>& filters);
 };
 
 IFileDialogHost* AfxSetFileDialogHost(IFileDialogHost* pHost);
@@ -31,11 +35,23 @@ IFileDialogHost* AfxGetFileDialogHost();
 // been answered with a file; after that the toolkit's own memory of the last
 // folder takes over.
 bool AfxDoPromptFileName(std::string& strFileName, UINT nIDSTitle, bool bOpenFileDialog);
+bool AfxDoPromptFileName(std::string& strFileName, UINT nIDSTitle, bool bOpenFileDialog,
+                         const std::vector<std::string>& filters);
 // The folder the Open dialog starts in while no folder has been used yet; empty:
 // the toolkit's default. Setting it starts that time afresh.
 void AfxSetFirstOpenFolder(const std::string& strFolder);
 bool AfxDoPromptSaveFileName(std::string& strFileName, const std::string& strTitle,
                              const std::vector<std::string>& filters, int& nFilter);
+
+// The folder a save proposes for a document: its own folder when that can take the
+// file and is not the shipped one (read-only once installed); else the folder last
+// saved to through a dialog; else the default one (the user's documents).
+std::string AfxProposeSaveFolder(const std::string& strOwnFolder);
+// Setting the default starts afresh: no folder saved to yet.
+void AfxSetDefaultSaveFolder(const std::string& strFolder);
+void AfxSetShippedFolder(const std::string& strFolder);
+// A save through a dialog went to this file: its folder is the one proposed next.
+void AfxNoteSavedFile(const std::string& strPathName);
 
 // Answers each dialog with the next name (an empty one cancels) and records what
 // was proposed.
@@ -45,6 +61,7 @@ public:
         std::string proposed;
         UINT nIDSTitle;
         bool bOpen;
+        std::vector<std::string> filters; // offered, in order; empty: the plain dialog
     };
     std::vector<std::string> answers; // consumed from the front; none left: Cancel
     std::vector<int> filterAnswers;   // the filter each save with filters picks; none left: as proposed
@@ -53,6 +70,8 @@ public:
     bool PromptFileName(std::string& strFileName, UINT nIDSTitle, bool bOpenFileDialog) override;
     bool PromptSaveFileName(std::string& strFileName, const std::string& strTitle,
                             const std::vector<std::string>& filters, int& nFilter) override;
+    bool PromptFileNameFiltered(std::string& strFileName, UINT nIDSTitle, bool bOpenFileDialog,
+                                const std::vector<std::string>& filters) override;
 };
 
 class CFileDialogHostScope {

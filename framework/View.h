@@ -16,6 +16,9 @@ public:
     virtual CRect GetClientRect() const = 0;
     // Marks the whole client area for repainting; nothing is drawn in the call.
     virtual void Invalidate() = 0;
+    // While frozen the window shows what it showed, without asking the view to
+    // paint: long work changes the document under it.
+    virtual void Freeze(bool) {}
 };
 
 // What a print or preview job needs to know, and what the view may set.
@@ -61,6 +64,9 @@ public:
     void Invalidate();
 
     virtual void OnDraw(CDC* pDC) = 0;
+    // The command an unmodified key pressed in the view's window stands for (the
+    // key's virtual-key code), or 0: the window's own keys, beside the key table.
+    virtual UINT CommandForKey(UINT) const { return 0; }
     virtual void OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
     virtual void OnUpdate(CView* pSender, LPARAM lHint, void* pHint);
 

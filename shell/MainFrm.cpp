@@ -1,13 +1,20 @@
 #include "shell/MainFrm.h"
 
 #include <QAbstractEventDispatcher>
+#include <QDir>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
 
 #include "experiment/lobuDoc.h"
 #include "framework/AfxIds.h"
 #include "framework/qt/MDIChildWnd.h"
+#include "framework/qt/QtProfile.h"
 #include "resources/resource.h"
+#include "shell/lobu.h"
 
 namespace {
 
@@ -76,12 +83,20 @@ int CMainFrame::OnCreate() {
                 &CMainFrame::FollowActiveDocument);
     connect(GetMdiArea(), &QMdiArea::subWindowActivated, this, &CMainFrame::FollowActiveDocument);
     connect(&m_wndCurve, &QDockWidget::visibilityChanged, this, &CMainFrame::FollowActiveDocument);
+    // Once the layout has given the panel its room.
+    connect(&m_wndCurve, &QDockWidget::visibilityChanged, this,
+            [this] { QTimer::singleShot(0, this, &CMainFrame::KeepActiveWindowWhole); });
+    // Shown again where the settings say it was.
+    if (CQtProfile* pProfile = theApp.GetProfile(); pProfile && pProfile->GetCurve())
+        OnViewCurve();
 
     return 0;
 }
 
 void CMainFrame::OnViewCurve() {
     OnBarCheck(ID_VIEW_CURVE);
+    if (CQtProfile* pProfile = theApp.GetProfile())
+        pProfile->SetCurve(!m_wndCurve.isHidden());
     if (!m_bCurveSized && m_wndCurve.isVisible() && !m_wndCurve.isFloating()) {
         // Wide enough at first for the chart's title and legend; the user may change it.
         resizeDocks({&m_wndCurve}, {kCurvePanelWidth}, Qt::Horizontal);
@@ -93,4 +108,50 @@ void CMainFrame::OnViewCurve() {
 void CMainFrame::FollowActiveDocument() {
     CMDIChildWnd* pChild = MDIGetActive();
     m_wndCurve.Follow(pChild ? dynamic_cast<const CLobuDoc*>(pChild->GetActiveDocument()) : nullptr);
+}
+
+void CMainFrame::ExtendMenu(UINT, int nPopup, QMenu* pPopup) {
+    // The File pop-up of either menu.
+    if (nPopup != 0)
+        return;
+    pPopup->addSeparator();
+    QMenu* pExamples = pPopup->addMenu(QStringLiteral("Ex&amples"));
+    pExamples->setObjectName(QStringLiteral("ExamplesMenu"));
+    connect(pExamples, &QMenu::aboutToShow, pExamples,
+            [pExamples] { FillExamplesMenu(pExamples, CLobuApp::DataFolder()); });
+    // Filled at once too, so that the keyboard can reach its entries before it has opened.
+    FillExamplesMenu(pExamples, CLobuApp::DataFolder());
+}
+
+void CMainFrame::FillExamplesMenu(QMenu* pMenu, const std::string& strFolder) {
+    pMenu->clear();
+    const QFileInfoList files =
+        strFolder.empty() ? QFileInfoList()
+                          : QDir(QString::fromStdString(strFolder))
+                                .entryInfoList(QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& file : files) {
+        // An "&" in a file's name is a character, not a mnemonic.
+        QAction* pAction = pMenu->addAction(QString(file.fileName()).replace('&', QStringLiteral("&&")));
+        const std::string strPath = file.absoluteFilePath().toStdString();
+        pAction->setStatusTip(QStringLiteral("Opens the example ") + file.fileName());
+        connect(pAction, &QAction::triggered, pMenu,
+                [strPath] { AfxRunCommandGuarded([&strPath] { theApp.OpenDocumentFile(strPath); }); });
+    }
+    if (files.isEmpty())
+        pMenu->addAction(QStringLiteral("(no examples installed)"))->setEnabled(false);
+}
+
+void CMainFrame::KeepActiveWindowWhole() {
+    QMdiSubWindow* pActive = GetMdiArea()->activeSubWindow();
+    if (!pActive || pActive->isMaximized() || pActive->isMinimized())
+        return;
+    const QRect room = GetMdiArea()->viewport()->rect();
+    QRect frame = pActive->geometry();
+    if (room.isEmpty() || room.contains(frame))
+        return;
+    frame.setWidth(std::min(frame.width(), room.width()));
+    frame.setHeight(std::min(frame.height(), room.height()));
+    frame.moveLeft(std::clamp(frame.left(), 0, room.width() - frame.width()));
+    frame.moveTop(std::clamp(frame.top(), 0, room.height() - frame.height()));
+    pActive->setGeometry(frame);
 }

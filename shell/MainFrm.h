@@ -27,6 +27,12 @@ public:
     void OnViewCurve();
     // The panel shows the active document's curve.
     void FollowActiveDocument();
+    // The active document window, moved and if need be narrowed into the room the
+    // document area has, so that a panel beside it never covers it.
+    void KeepActiveWindowWhole();
+    // File > Examples lists the files of the data folder as it opens, so that files
+    // added there appear too; a click opens one as Open would.
+    static void FillExamplesMenu(QMenu* pMenu, const std::string& strFolder);
 
     DECLARE_MESSAGE_MAP()
 
@@ -35,4 +41,5 @@ protected:
     bool m_bCurveSized = false;
     // Saved experiments and points files, the files a drop opens.
     bool CanOpenDroppedFile(const std::string& strPathName) const override;
+    void ExtendMenu(UINT nIDResource, int nPopup, QMenu* pPopup) override;
 };

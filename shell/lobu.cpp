@@ -3,12 +3,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include "experiment/lobuDoc.h"
 #include "framework/AfxIds.h"
 #include "framework/FileDialog.h"
 #include "framework/MessageBox.h"
 #include "framework/OutputFiles.h"
+#include "framework/Progress.h"
 #include "framework/StringTable.h"
 #include "framework/WaitCursor.h"
 #include "framework/qt/MDIChildWnd.h"
@@ -32,7 +34,7 @@ namespace {
 const AFX_MSGMAP_ENTRY kAppEntries[] = {
     AfxOnCommand(ID_APP_ABOUT, &CLobuApp::OnAppAbout),
     AfxOnCommand(ID_FILE_NEW, &CWinApp::OnFileNew),
-    AfxOnCommand(ID_FILE_OPEN, &CWinApp::OnFileOpen),
+    AfxOnCommand(ID_FILE_OPEN, &CLobuApp::OnFileOpen),
     AfxOnCommand(ID_FILE_PRINT_SETUP, &CWinApp::OnFilePrintSetup),
     AfxOnCommand(ID_VIEW_CELLS, &CLobuApp::OnViewCells),
     AfxOnUpdateCommandUI(ID_VIEW_CELLS, &CLobuApp::OnUpdateViewCells),
@@ -66,8 +68,12 @@ BOOL CLobuApp::InitInstance() {
     }
 
     AddDocTemplate(AfxNewMultiDocTemplate<CLobuDoc, CChildFrame, CLobuView>(IDR_LOBUTYPE));
-    // A first Open shows the example data sets.
+    // A first Open shows the example data sets; a save never proposes their folder,
+    // read-only once installed, but the one last saved to, else the documents folder.
     AfxSetFirstOpenFolder(DataFolder());
+    AfxSetShippedFolder(DataFolder());
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    AfxSetDefaultSaveFolder((QFileInfo(documents).isDir() ? documents : QDir::homePath()).toStdString());
 
     // The main window; the frame owns itself once shown and is deleted on close.
     auto* pMainFrame = new CMainFrame;
@@ -92,6 +98,14 @@ BOOL CLobuApp::InitInstance() {
 void CLobuApp::OnAppAbout() {
     CAboutDlg aboutDlg;
     aboutDlg.DoModal();
+}
+
+void CLobuApp::OnFileOpen() {
+    std::string strFileName;
+    if (!AfxDoPromptFileName(strFileName, AFX_IDS_OPENFILE, true,
+                             {"Experiments and points (*.lobu *.csv *.txt)", "All Files (*.*)"}))
+        return;
+    OpenDocumentFile(strFileName);
 }
 
 std::string CLobuApp::DataFolder() {
@@ -189,6 +203,9 @@ void CLobuApp::OnFileExportPicture() {
     } else {
         {
             CWaitCursor wait;
+            // Cancel ends the command here: the file was only claimed, nothing is written.
+            CProgress progress(nFilter == 2 ? "Exporting the animation..." : "Exporting the picture...",
+                               pView->GetDocument());
             const int nFrameMs =
                 GetProfile() ? GetProfile()->GetGifFrameMs() : CQtProfile::kDefaultGifFrameMs;
             bDone = nFilter == 2   ? EncodeAnimation(*pView, nFrameMs, contents, why)

@@ -21,6 +21,8 @@ public:
 
     // Command 57664
     void OnAppAbout();
+    // Command 57601: the Open dialog offers experiments and points beside all files.
+    void OnFileOpen();
     // The cells in every view, and in the settings.
     void OnViewCells();
     void OnUpdateViewCells(CCmdUI* pCmdUI);

@@ -2,6 +2,7 @@
 // and benchmarks. It drives the same document and view code as the window.
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -29,6 +30,7 @@
 #include "framework/Dialog.h"
 #include "framework/MessageBox.h"
 #include "framework/OutputFiles.h"
+#include "framework/Progress.h"
 #include "resources/resource.h"
 #include "tools/CurveWriter.h"
 #include "tools/ParamsExchange.h"
@@ -297,8 +299,56 @@ void HandToTheDrawingTwin(char** argv) {
 }
 #endif
 
+namespace {
+
+// Long work on a terminal: one line on standard error, written over as the work
+// goes on and wiped at its end. Never where standard error is a file or a pipe,
+// whose bytes stay as they always were.
+class CTerminalProgress : public IProgressHost {
+public:
+    void Begin(const std::string& strText) override {
+        m_strText = strText;
+        m_started = Clock::now();
+        m_last = {};
+        m_bShown = false;
+    }
+    bool Update(CProgress&, double dDone) override {
+        const auto now = Clock::now();
+        if (now - m_started < std::chrono::milliseconds(500) || now - m_last < std::chrono::milliseconds(100))
+            return true;
+        m_last = now;
+        m_bShown = true;
+        if (dDone < 0)
+            std::fprintf(stderr, "\r%s", m_strText.c_str());
+        else
+            std::fprintf(stderr, "\r%s %3d%%", m_strText.c_str(), static_cast<int>(dDone * 100));
+        std::fflush(stderr);
+        return true;
+    }
+    void End() override {
+        if (m_bShown)
+            std::fputs("\r\033[K", stderr);
+        m_bShown = false;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    std::string m_strText;
+    Clock::time_point m_started, m_last;
+    bool m_bShown = false;
+};
+
+void ShowProgressOnATerminal() {
+    static CTerminalProgress host;
+    if (::isatty(STDERR_FILENO) == 1)
+        AfxSetProgressHost(&host);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     Options o = ParseArguments(argc, argv);
+    ShowProgressOnATerminal();
     // Every output is claimed before anything runs: a run can take long.
     COutputFiles outputs("lobu-run");
     // A file size limit is a failed write like a full disk: said, naming the file,
@@ -465,6 +515,8 @@ int main(int argc, char** argv) {
     CurveData curve{
         o.bSeed ? std::optional(o.nSeed) : std::nullopt, doc.m_nPoints, doc.m_nWidth, doc.m_nHeight, {},
         fit ? std::optional(fit->dScale) : std::nullopt};
+    // Only points the random source spread are uniform.
+    curve.bUniform = !o.inputPath;
     CStdoutMessageHost stdoutMessages;
     CMessageHostScope messageScope(&stdoutMessages);
     if (fit && o.bDump)

@@ -9,7 +9,10 @@
 #include <optional>
 
 #include "experiment/NearestIndex.h"
+#include "framework/AccelResource.h"
+#include "framework/AfxIds.h"
 #include "framework/WaitCursor.h"
+#include "resources/resource.h"
 
 // The view adds no commands of its own: printing is the base view's.
 const AFX_MSGMAP CLobuView::messageMap = {&CView::messageMap, {}};
@@ -49,6 +52,20 @@ int Beyond(int v) {
 void CLobuView::OnBeginPrinting(CDC*, CPrintInfo*) {
     if (CLobuDoc* pDoc = GetDocument())
         pDoc->PauseRun();
+}
+
+UINT CLobuView::CommandForKey(UINT nVirtKey) const {
+    switch (nVirtKey) {
+    case VK_NEXT:
+    case VK_RIGHT:
+    case VK_SPACE:
+        return ID_NEXT_STEP;
+    case VK_PRIOR:
+    case VK_LEFT:
+        return ID_EDIT_UNDO;
+    default:
+        return 0;
+    }
 }
 
 void CLobuView::OnDraw(CDC* pDC) {

@@ -21,6 +21,8 @@ public:
     CLobuDoc* GetDocument() const { return static_cast<CLobuDoc*>(m_pDocument); }
 
     void OnDraw(CDC* pDC) override;
+    // A presenter's remote: Page Down, Right and Space step, Page Up and Left undo.
+    UINT CommandForKey(UINT nVirtKey) const override;
     BOOL OnPreparePrinting(CPrintInfo* pInfo) override { return DoPreparePrinting(pInfo); }
     // A print job lets the event loop run while it draws, to see Cancel: no step of
     // a run may change the document under it.

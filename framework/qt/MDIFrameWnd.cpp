@@ -233,6 +233,7 @@ void CMDIFrameWnd::BuildMenus(UINT nIDResource, std::vector<QMenu*>& menus) {
             pAction->setStatusTip(QString::fromStdString(AfxMenuItemPrompt(item.nID)));
             pMenu->addAction(pAction);
         }
+        ExtendMenu(nIDResource, static_cast<int>(menus.size()), pMenu);
         const bool bWindowPopup = IsWindowPopup(popup);
         connect(pMenu, &QMenu::aboutToShow, this, [this, pMenu, bWindowPopup] {
             ++m_nMenusOpen;

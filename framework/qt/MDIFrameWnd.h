@@ -85,6 +85,9 @@ public:
     DECLARE_MESSAGE_MAP()
 
 protected:
+    // Called as each pop-up nPopup of menu nIDResource is made from its table, for
+    // items a program adds after the table's own.
+    virtual void ExtendMenu(UINT, int, QMenu*) {}
     // The files the window opens when they are dropped on it; none here.
     virtual bool CanOpenDroppedFile(const std::string& strPathName) const;
     void dragEnterEvent(QDragEnterEvent* pEvent) override;

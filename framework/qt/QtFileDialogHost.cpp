@@ -21,11 +21,19 @@ struct GiveBack {
     }
 };
 
-// "Name (*.ext)" -> "ext"
+// "Name (*.ext)" -> "ext"; "Name (*.a *.b)" and "All Files (*.*)" name no one suffix.
 QString SuffixOf(const QString& filter) {
     const qsizetype nStart = filter.lastIndexOf(QStringLiteral("(*."));
     const qsizetype nEnd = filter.lastIndexOf(')');
-    return nStart < 0 || nEnd < nStart ? QString() : filter.mid(nStart + 3, nEnd - nStart - 3);
+    const QString suffix =
+        nStart < 0 || nEnd < nStart ? QString() : filter.mid(nStart + 3, nEnd - nStart - 3);
+    return suffix.contains(' ') || suffix.contains('*') ? QString() : suffix;
+}
+
+// Toolkit patterns: "*.*" would hide the names without a dot, such as Lobu1.
+QString ToolkitFilter(const std::string& filter) {
+    QString text = QString::fromStdString(filter);
+    return text.endsWith(QStringLiteral("(*.*)")) ? text.chopped(5) + QStringLiteral("(*)") : text;
 }
 
 // Proposes the name (in its folder, when it has one), runs the dialog and takes the
@@ -87,4 +95,28 @@ bool CQtFileDialogHost::PromptSaveFileName(std::string& strFileName, const std::
         return false;
     nFilter = static_cast<int>(names.indexOf(dlg.selectedNameFilter()));
     return true;
+}
+
+bool CQtFileDialogHost::PromptFileNameFiltered(std::string& strFileName, UINT nIDSTitle, bool bOpenFileDialog,
+                                               const std::vector<std::string>& filters) {
+    const QPointer<QWidget> pOwner = AfxGetMainWnd();
+    GiveBack giveBack{pOwner};
+    QFileDialog dlg(pOwner, QString::fromStdString(AfxLoadString(nIDSTitle)));
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    QStringList names;
+    for (const std::string& filter : filters)
+        names.push_back(ToolkitFilter(filter));
+    dlg.setNameFilters(names);
+    if (bOpenFileDialog) {
+        dlg.setAcceptMode(QFileDialog::AcceptOpen);
+        dlg.setFileMode(QFileDialog::ExistingFile);
+    } else {
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setFileMode(QFileDialog::AnyFile);
+        // A name typed bare takes the extension of the filter chosen.
+        dlg.setDefaultSuffix(SuffixOf(names.value(0)));
+        QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg,
+                         [&dlg](const QString& filter) { dlg.setDefaultSuffix(SuffixOf(filter)); });
+    }
+    return RunWithName(dlg, strFileName);
 }

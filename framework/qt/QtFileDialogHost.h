@@ -9,4 +9,6 @@ public:
     bool PromptFileName(std::string& strFileName, UINT nIDSTitle, bool bOpenFileDialog) override;
     bool PromptSaveFileName(std::string& strFileName, const std::string& strTitle,
                             const std::vector<std::string>& filters, int& nFilter) override;
+    bool PromptFileNameFiltered(std::string& strFileName, UINT nIDSTitle, bool bOpenFileDialog,
+                                const std::vector<std::string>& filters) override;
 };

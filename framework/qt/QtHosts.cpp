@@ -2,6 +2,7 @@
 
 #include "framework/qt/QtDialogHost.h"
 #include "framework/qt/QtMessageHost.h"
+#include "framework/qt/QtProgressHost.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -52,6 +53,7 @@ void AfxInstallQtHosts(QWidget* pMainWnd) {
     AfxSetDialogHost(&g_dialogHost);
     AfxSetMessageHost(&g_messageHost);
     AfxSetWaitCursorHost(&g_waitCursorHost);
+    AfxSetProgressHost(&AfxGetQtProgressHost());
 }
 
 CQtDialogHost& AfxGetQtDialogHost() {

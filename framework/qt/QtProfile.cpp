@@ -152,6 +152,8 @@ void CQtProfile::LoadStdProfileSettings(int nMaxMRU) {
             settings.value(QString::fromLatin1(kSettingsSection) + '/' + kLargeMarkersEntry).toInt(&bOk) ==
                 1 &&
             bOk;
+        m_bCurve =
+            settings.value(QString::fromLatin1(kSettingsSection) + '/' + kCurveEntry).toInt(&bOk) == 1 && bOk;
         const int nFrameMs =
             settings.value(QString::fromLatin1(kSettingsSection) + '/' + kGifFrameEntry).toInt(&bOk);
         m_nGifFrameMs = bOk && nFrameMs >= 10 && nFrameMs <= 655350 ? nFrameMs : kDefaultGifFrameMs;
@@ -203,8 +205,10 @@ bool CQtProfile::SaveStdProfileSettings() {
         settings.setValue(strPagesKey, m_nPreviewPages);
     else
         settings.remove(strPagesKey);
-    for (const auto& [pszEntry, bOn] :
-         {std::pair{kCellsEntry, m_bCells}, {kFitEntry, m_bFit}, {kLargeMarkersEntry, m_bLargeMarkers}}) {
+    for (const auto& [pszEntry, bOn] : {std::pair{kCellsEntry, m_bCells},
+                                        {kFitEntry, m_bFit},
+                                        {kLargeMarkersEntry, m_bLargeMarkers},
+                                        {kCurveEntry, m_bCurve}}) {
         const QString strKey = QString::fromLatin1(kSettingsSection) + '/' + pszEntry;
         if (bOn)
             settings.setValue(strKey, 1);

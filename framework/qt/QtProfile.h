@@ -18,6 +18,7 @@ public:
     static constexpr const char* kCellsEntry = "Cells";
     static constexpr const char* kFitEntry = "FitToWindow";
     static constexpr const char* kLargeMarkersEntry = "LargeMarkers";
+    static constexpr const char* kCurveEntry = "Curve";
     static constexpr const char* kGifFrameEntry = "GifFrameTime";
     // An animation's frame time when none is set, in milliseconds.
     static constexpr int kDefaultGifFrameMs = 1000;
@@ -68,6 +69,9 @@ public:
     void SetFit(bool bFit) { m_bFit = bFit; }
     bool GetLargeMarkers() const { return m_bLargeMarkers; }
     void SetLargeMarkers(bool bLarge) { m_bLargeMarkers = bLarge; }
+    // Whether the distortion curve's panel is shown.
+    bool GetCurve() const { return m_bCurve; }
+    void SetCurve(bool bCurve) { m_bCurve = bCurve; }
     // The time each frame of an exported animation is shown, in milliseconds: 10 to
     // 655350 (what a GIF can say), else the default. Read only: set in the file.
     int GetGifFrameMs() const { return m_nGifFrameMs; }
@@ -86,6 +90,7 @@ private:
     bool m_bCells = false;
     bool m_bFit = false;
     bool m_bLargeMarkers = false;
+    bool m_bCurve = false;
     int m_nGifFrameMs = kDefaultGifFrameMs;
     int m_nRunPace = -1;
     bool m_bLoaded = false;

@@ -1,11 +1,15 @@
 #include "framework/qt/ViewWnd.h"
 
 #include <QImage>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <new>
 
+#include "framework/AccelResource.h"
+#include "framework/qt/MDIFrameWnd.h"
 #include "framework/qt/QtDC.h"
+#include "framework/qt/WinApp.h"
 
 CViewWnd::CViewWnd(CView* pView, QWidget* pParent) : QWidget(pParent), m_pView(pView) {
     // Every paint fills the whole client area itself; a resize repaints it all.
@@ -52,7 +56,8 @@ void CViewWnd::RetryInvalidate() {
     }
 }
 
-void CViewWnd::PaintClient(CView& view, QPainter& painter, const QRect& rcClient) {
+void CViewWnd::PaintClient(CView& view, QPainter& painter, const QRect& rcClient,
+                           std::function<bool()> pfnContinue) {
     // The painter's state is put back whatever happens, so a failed paint leaves
     // no pen, font or clip behind for the next one.
     bool bSaved = false;
@@ -62,6 +67,8 @@ void CViewWnd::PaintClient(CView& view, QPainter& painter, const QRect& rcClient
         // The window class's background brush: the system window colour, white.
         painter.fillRect(rcClient, Qt::white);
         CQtDC dc(painter);
+        if (pfnContinue)
+            dc.SetAbortProc(std::move(pfnContinue));
         view.OnDraw(&dc);
     } catch (...) {
         // A failure while painting is dropped; the window counts as painted.
@@ -71,6 +78,9 @@ void CViewWnd::PaintClient(CView& view, QPainter& painter, const QRect& rcClient
 }
 
 void CViewWnd::paintEvent(QPaintEvent*) {
+    // Opaque paints leave the window's last picture where nothing is painted.
+    if (m_bFrozen)
+        return;
     QPainter painter(this);
     if (m_pView && devicePixelRatioF() != 1.0) {
         // On a scaled screen the view draws at its own pixel size and every pixel
@@ -87,4 +97,38 @@ void CViewWnd::paintEvent(QPaintEvent*) {
         PaintClient(*m_pView, painter, rect());
     else
         painter.fillRect(rect(), Qt::white);
+}
+
+void CViewWnd::keyPressEvent(QKeyEvent* pEvent) {
+    UINT nVirtKey = 0;
+    switch (pEvent->key()) {
+    case Qt::Key_Space:
+        nVirtKey = VK_SPACE;
+        break;
+    case Qt::Key_PageUp:
+        nVirtKey = VK_PRIOR;
+        break;
+    case Qt::Key_PageDown:
+        nVirtKey = VK_NEXT;
+        break;
+    case Qt::Key_Left:
+        nVirtKey = VK_LEFT;
+        break;
+    case Qt::Key_Right:
+        nVirtKey = VK_RIGHT;
+        break;
+    default:
+        break;
+    }
+    // The keypad's arrows and pages count as the others; any other modifier makes another key.
+    const bool bPlain = (pEvent->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier)) == Qt::NoModifier;
+    const UINT nID = m_pView && bPlain && nVirtKey ? m_pView->CommandForKey(nVirtKey) : 0;
+    CMDIFrameWnd* pFrame = AfxGetMainWnd();
+    if (nID == 0 || !pFrame) {
+        QWidget::keyPressEvent(pEvent);
+        return;
+    }
+    // Through the route, as the key table's keys go: a disabled command is dropped.
+    pFrame->OnCommand(nID);
+    pEvent->accept();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "framework/View.h"
@@ -27,18 +28,24 @@ public:
     // Never fails: an invalidation the toolkit could not record for lack of
     // memory is kept and made again by RetryInvalidate.
     void Invalidate() override;
+    void Freeze(bool bFrozen) override { m_bFrozen = bFrozen; }
     // Called when the program falls idle: paints now what could not be invalidated.
     void RetryInvalidate();
 
     // One paint of a client area: erase to the window colour, then the view's
     // OnDraw on a Qt surface. Windows, pictures and tests all paint through here.
-    static void PaintClient(CView& view, QPainter& painter, const QRect& rcClient);
+    // pfnContinue, when given, is asked between pieces of a long drawing (see
+    // CDC::QueryAbort).
+    static void PaintClient(CView& view, QPainter& painter, const QRect& rcClient,
+                            std::function<bool()> pfnContinue = {});
 
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
 
 private:
     std::unique_ptr<CView> m_pOwnedView;
     CView* m_pView;
     bool m_bInvalidatePending = false;
+    bool m_bFrozen = false;
 };

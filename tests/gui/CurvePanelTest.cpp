@@ -6,7 +6,11 @@
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QImage>
+#include <QLegend>
 #include <QLineSeries>
+#include <QLogValueAxis>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <sys/stat.h>
@@ -37,13 +41,17 @@ CLobuDoc* ActiveDoc() {
 // The points of the chart's measured series, as drawn.
 int MeasuredPoints() {
     const QChart* pChart = Panel().GetChartView()->chart();
-    if (!pChart || pChart->series().isEmpty())
+    if (!pChart)
         return -1;
+    // No step yet: no line and no legend row for it.
+    if (pChart->series().isEmpty())
+        return 0;
     return static_cast<int>(static_cast<QLineSeries*>(pChart->series().first())->count());
 }
 
 QString LegendName() {
-    return Panel().GetChartView()->chart()->series().first()->name();
+    const QChart* pChart = Panel().GetChartView()->chart();
+    return pChart->series().isEmpty() ? QString() : pChart->series().first()->name();
 }
 
 // Ctrl+X with the given point count, then the steps with Ctrl+C.
@@ -74,6 +82,12 @@ private slots:
         AfxSetClock({});
         VerifyNoWindowsLeft();
     }
+    void neverCoversTheActiveWindow();
+    void legendLeavesThePointsFree_data();
+    void legendLeavesThePointsFree();
+    void stepZeroShowsSensibleAxes();
+    void hexagonBoundOnlyForUniformPoints();
+    void shownAgainAfterARestart();
     void ctrlGShowsAndHidesIt();
     void followsTheActiveDocument();
     void growsWithEachStepAndStartsAgainWithANewExperiment();
@@ -152,9 +166,11 @@ void CurvePanelTest::growsWithEachStepAndStartsAgainWithANewExperiment() {
     NewExperiment(app, "150", 0);
     QVERIFY(Panel().GetCurve().steps.empty());
     QCOMPARE(MeasuredPoints(), 0);
-    QVERIFY(LegendName().contains("150 points"));
+    // An empty chart: no legend row without a line.
+    QVERIFY(!Panel().GetChartView()->chart()->legend()->isVisible());
     app.Key(Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(MeasuredPoints(), 1);
+    QVERIFY(LegendName().contains("150 points"));
 }
 
 void CurvePanelTest::savesWhatTheBatchRunnerWrites_data() {
@@ -263,4 +279,129 @@ void CurvePanelTest::aRefusedNameIsToldAndLeftAlone() {
 }
 
 QTEST_MAIN(CurvePanelTest)
+void CurvePanelTest::neverCoversTheActiveWindow() {
+    CRunningApp app;
+    QVERIFY(app.Started());
+    app.Frame()->resize(1000, 600);
+    QMdiSubWindow* pActive = app.Frame()->GetMdiArea()->activeSubWindow();
+    QVERIFY(pActive);
+    pActive->showNormal();
+    // A window reaching to the area's right edge, as a user may leave it.
+    const QRect room = app.Frame()->GetMdiArea()->viewport()->rect();
+    pActive->setGeometry(room.width() - 500, 0, 500, 300);
+    app.Settle();
+    app.Key(Qt::Key_G, Qt::ControlModifier);
+    QTRY_VERIFY(Panel().isVisible());
+    app.Settle();
+    const QRect after = app.Frame()->GetMdiArea()->viewport()->rect();
+    QVERIFY(after.width() < room.width());
+    QVERIFY2(after.contains(pActive->geometry()), qPrintable(QString("%1,%2 %3x%4 in %5x%6")
+                                                                 .arg(pActive->x())
+                                                                 .arg(pActive->y())
+                                                                 .arg(pActive->width())
+                                                                 .arg(pActive->height())
+                                                                 .arg(after.width())
+                                                                 .arg(after.height())));
+    // Kept whole: moved, not narrowed, where the room allows.
+    QCOMPARE(pActive->width(), 500);
+}
+
+void CurvePanelTest::legendLeavesThePointsFree_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("narrow panel") << 330;
+    QTest::newRow("wide panel") << 700;
+}
+
+void CurvePanelTest::legendLeavesThePointsFree() {
+    QFETCH(int, width);
+    CRunningApp app;
+    QVERIFY(app.Started());
+    app.Key(Qt::Key_G, Qt::ControlModifier);
+    NewExperiment(app, "2000", 6);
+    Panel().GetChartView()->resize(width, 320);
+    app.Settle();
+    QChart* pChart = Panel().GetChartView()->chart();
+    const QRectF legend = pChart->legend()->geometry();
+    QVERIFY(pChart->legend()->isVisible());
+    QVERIFY(!legend.isEmpty());
+    // Every point drawn, the first step's K = 1 above all, lies outside the legend.
+    for (QAbstractSeries* pSeries : pChart->series())
+        for (const QPointF& p : static_cast<QLineSeries*>(pSeries)->points()) {
+            const QPointF at = pChart->mapToPosition(p, pSeries);
+            QVERIFY2(!legend.adjusted(-4, -4, 4, 4).contains(at),
+                     qPrintable(QString("point K=%1 at %2,%3").arg(p.x()).arg(at.x()).arg(at.y())));
+        }
+    QVERIFY(!legend.intersects(pChart->plotArea()));
+}
+
+void CurvePanelTest::stepZeroShowsSensibleAxes() {
+    CRunningApp app;
+    QVERIFY(app.Started());
+    app.Key(Qt::Key_G, Qt::ControlModifier);
+    NewExperiment(app, "500", 0);
+    QChart* pChart = Panel().GetChartView()->chart();
+    QVERIFY(pChart->series().isEmpty());
+    QVERIFY(!pChart->legend()->isVisible());
+    const auto axesY = pChart->axes(Qt::Vertical);
+    const auto axesX = pChart->axes(Qt::Horizontal);
+    QCOMPARE(axesY.size(), 1);
+    QCOMPARE(axesX.size(), 1);
+    const auto* pY = static_cast<QLogValueAxis*>(axesY[0]);
+    const auto* pX = static_cast<QLogValueAxis*>(axesX[0]);
+    // The errors the first steps will have: about the mean distance to the centre
+    // of the area down to a few pixels; the codebook sizes of several steps.
+    const CLobuDoc* pDoc = ActiveDoc();
+    const double dSide = std::sqrt(double(pDoc->m_nWidth) * pDoc->m_nHeight);
+    QVERIFY(pY->max() >= 0.4 * dSide);
+    QVERIFY(pY->min() <= HexagonOptimum(dSide * dSide, 64));
+    QVERIFY(pY->min() > 0.5);
+    QVERIFY(pX->min() < 1);
+    QVERIFY(pX->max() >= 64);
+}
+
+void CurvePanelTest::hexagonBoundOnlyForUniformPoints() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ring.csv");
+    QFile::copy(QString::fromStdString(CLobuApp::DataFolder()) + "/ring.csv", path);
+    CRunningApp app;
+    QVERIFY(app.Started());
+    app.Key(Qt::Key_G, Qt::ControlModifier);
+    NewExperiment(app, "2000", 3);
+    QCOMPARE(Panel().GetChartView()->chart()->series().size(), 2);
+    QVERIFY(
+        Panel().GetChartView()->chart()->series()[1]->name().startsWith("best possible for uniform points"));
+    app.files.answers = {path.toStdString()};
+    app.Key(Qt::Key_O, Qt::ControlModifier);
+    for (int i = 0; i < 3; ++i)
+        app.Key(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(ActiveDoc()->m_nStep, 3);
+    // The ring's points are no uniform spread: no bound drawn for them.
+    QCOMPARE(Panel().GetChartView()->chart()->series().size(), 1);
+    QCOMPARE(MeasuredPoints(), 3);
+}
+
+void CurvePanelTest::shownAgainAfterARestart() {
+    {
+        CRunningApp app;
+        QVERIFY(app.Started());
+        QVERIFY(!Panel().isVisible());
+        app.Key(Qt::Key_G, Qt::ControlModifier);
+        QTRY_VERIFY(Panel().isVisible());
+        // What the program's end writes.
+        theApp.SaveStdProfileSettings();
+    }
+    {
+        CRunningApp app;
+        QVERIFY(app.Started());
+        QTRY_VERIFY(Panel().isVisible());
+        app.Key(Qt::Key_G, Qt::ControlModifier);
+        QTRY_VERIFY(!Panel().isVisible());
+        theApp.SaveStdProfileSettings();
+    }
+    CRunningApp app;
+    QVERIFY(app.Started());
+    app.Settle();
+    QVERIFY(!Panel().isVisible());
+}
+
 #include "CurvePanelTest.moc"

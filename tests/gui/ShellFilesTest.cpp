@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -23,6 +24,12 @@
 using namespace shelltest;
 
 namespace {
+
+// Where a save of a new document is proposed until something has been saved.
+std::string DocumentsFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return (QFileInfo(documents).isDir() ? documents : QDir::homePath()).toStdString();
+}
 
 QByteArray ReadAll(const QString& path) {
     QFile f(path);
@@ -78,9 +85,12 @@ void ShellFilesTest::saveNewDocumentWritesZeroBytes() {
     app.files.answers.push_back(path.toStdString());
     app.Key(Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(app.files.seen.size(), 1u);
-    QCOMPARE(app.files.seen[0].proposed, std::string("Lobu1"));
+    // A new document proposes its title as a saved experiment, in the documents folder.
+    QCOMPARE(app.files.seen[0].proposed, DocumentsFolder() + "/Lobu1.lobu");
     QCOMPARE(app.files.seen[0].nIDSTitle, AFX_IDS_SAVEFILE);
     QVERIFY(!app.files.seen[0].bOpen);
+    QCOMPARE(app.files.seen[0].filters,
+             (std::vector<std::string>{"lobu experiments (*.lobu)", "All Files (*.*)"}));
     QVERIFY(QFile::exists(path));
     QCOMPARE(QFileInfo(path).size(), 0);
     QCOMPARE(app.ChildTitles(), QStringList{"first"});
@@ -117,8 +127,8 @@ void ShellFilesTest::saveNeverEmptiesAFileUnasked() {
     app.Key(Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(app.files.seen.size(), asks ? 2u : 1u);
     if (asks) {
-        // Save As, proposing the document's own path.
-        QCOMPARE(app.files.seen[1].proposed, path.toStdString());
+        // Save As, proposing the document's own name as a saved experiment beside it.
+        QCOMPARE(app.files.seen[1].proposed, dir.filePath("data.lobu").toStdString());
         QCOMPARE(app.files.seen[1].nIDSTitle, AFX_IDS_SAVEFILE);
     }
     QCOMPARE(ReadAll(path), content);
@@ -320,14 +330,14 @@ void ShellFilesTest::firstOpenFolderUntilAFolderIsUsed() {
         app.Key(Qt::Key_S, Qt::ControlModifier);
         app.Key(Qt::Key_O, Qt::ControlModifier);
         QCOMPARE(app.files.seen.size(), 2u);
-        QCOMPARE(app.files.seen[0].proposed, std::string("Lobu1"));
+        QCOMPARE(app.files.seen[0].proposed, DocumentsFolder() + "/Lobu1.lobu");
         QCOMPARE(app.files.seen[1].proposed, std::string());
     }
 }
 
 void ShellFilesTest::saveAsDialogAsksBeforeReplacing() {
     QTemporaryDir dir;
-    const QString path = dir.filePath("taken");
+    const QString path = dir.filePath("taken.lobu");
     WriteAll(path, "old content");
     CRunningApp app;
     QVERIFY(app.Started());
@@ -335,6 +345,7 @@ void ShellFilesTest::saveAsDialogAsksBeforeReplacing() {
     CFileDialogHostScope scope(&qtFiles);
 
     QString title, filter, proposed;
+    QStringList filters;
     bool bAsked = false;
     WhenModal([&](QWidget* p) {
         auto* pDlg = qobject_cast<QFileDialog*>(p);
@@ -353,16 +364,19 @@ void ShellFilesTest::saveAsDialogAsksBeforeReplacing() {
             },
             pDlg);
         pDlg->setDirectory(dir.path());
+        filters = pDlg->nameFilters();
         pDlg->selectFile("taken");
         static_cast<QDialog*>(pDlg)->accept();
     });
     app.Key(Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(title, QString("Save As"));
-    QVERIFY2(filter.startsWith("All Files (*.*)"), qPrintable(filter));
-    QCOMPARE(proposed, QString("Lobu1"));
+    // Saved experiments first, then every file; a bare name becomes a saved experiment.
+    QCOMPARE(filter, QString("lobu experiments (*.lobu)"));
+    QCOMPARE(filters, (QStringList{"lobu experiments (*.lobu)", "All Files (*)"}));
+    QCOMPARE(proposed, QString("Lobu1.lobu"));
     QVERIFY(bAsked);
     QCOMPARE(QFileInfo(path).size(), 0);
-    QCOMPARE(app.Active()->windowTitle(), QString("taken"));
+    QCOMPARE(app.Active()->windowTitle(), QString("taken.lobu"));
 }
 
 // Save, Save As and Open in the window put the file at the top of the recent-file

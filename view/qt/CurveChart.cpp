@@ -89,13 +89,20 @@ std::unique_ptr<QChart> MakeCurveChartItem(const CurveData& data) {
             extend(s.dMeanError);
         }
         const double dBest = HexagonOptimum(dArea, s.nEntries);
-        if (OptimumApplies(data.nPoints, s.nEntries) && dBest > 0) {
+        // The bound is for uniform points; for data of one's own it would mislead.
+        if (data.bUniform && OptimumApplies(data.nPoints, s.nEntries) && dBest > 0) {
             optimum->append(s.nEntries, dBest);
             extend(dBest);
         }
     }
-    if (!(dMaxY > 0))
-        dMinY = dMaxY = 1;
+    if (!(dMaxY > 0)) {
+        // No step yet: the range the first steps will fall in, from about the mean
+        // distance to the centre of the area down to the bound for 64 entries.
+        const double dSide = std::sqrt(dArea);
+        dMinY = dSide > 0 ? HexagonOptimum(dArea, 64) : 1;
+        dMaxY = dSide > 0 ? 0.5 * dSide : 1000;
+        dMaxK = 64;
+    }
     // Whole powers of the axis's base at both ends of the error axis: labelled ticks there.
     const double dBaseY = std::log2(AxisBase(dMinY * 0.9, dMaxY * 1.1));
     const double dLowY = std::exp2(dBaseY * std::floor(std::log2(dMinY * 0.9) / dBaseY));
@@ -108,7 +115,8 @@ std::unique_ptr<QChart> MakeCurveChartItem(const CurveData& data) {
     // An optimum of one point is a marker; of none, no legend entry.
     optimum->setPointsVisible(optimum->count() == 1);
     for (QLineSeries* series : {measured, optimum}) {
-        if (series->count() == 0 && series == optimum) {
+        // No line, no legend row.
+        if (series->count() == 0) {
             delete series;
             continue;
         }
@@ -127,6 +135,7 @@ std::unique_ptr<QChart> MakeCurveChartItem(const CurveData& data) {
     legend->setBackgroundVisible(true);
     legend->setBrush(Qt::white);
     legend->setPen(QPen(QColor(160, 160, 160)));
+    legend->setVisible(!chart->series().isEmpty());
     return chart;
 }
 

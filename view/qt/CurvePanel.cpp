@@ -85,15 +85,16 @@ void CCurvePanel::ShowChart() {
     // The view owns the new chart and lets go of the old one, which goes here.
     m_pChartView->setChart(pChart.release());
     pOld.reset();
-    // The legend follows the plot wherever the chart's layout puts it.
-    connect(pNew, &QChart::plotAreaChanged, this, &CCurvePanel::PlaceLegend, Qt::QueuedConnection);
+    // Below the plot, in room of its own: in a panel's narrow plot a legend inside it
+    // would cover the first steps' points.
+    pNew->legend()->attachToChart();
+    pNew->legend()->setAlignment(Qt::AlignBottom);
     m_bShown = true;
-    PlaceLegend();
 }
 
 void CCurvePanel::PlaceLegend() {
     if (QChart* pChart = m_pChartView->chart())
-        PlaceCurveLegendIn(*pChart, QRectF(QPointF(0, 0), pChart->size()));
+        pChart->legend()->update();
 }
 
 void CCurvePanel::showEvent(QShowEvent* pEvent) {

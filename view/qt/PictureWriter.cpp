@@ -3,9 +3,13 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QPainter>
+#include <functional>
 #include <new>
+#include <string>
 
 #include "experiment/lobuDoc.h"
+#include "framework/Exceptions.h"
+#include "framework/Progress.h"
 #include "framework/qt/SvgDC.h"
 #include "framework/qt/ViewWnd.h"
 #include "view/StepHistory.h"
@@ -39,6 +43,30 @@ bool CheckView(CLobuView& view, CRect& rc, std::string& why) {
     return true;
 }
 
+// A long drawing asks between its pieces whether the user has stopped the work;
+// the stop is raised once the drawing has returned.
+class CStopCheck {
+public:
+    std::function<bool()> Continue() {
+        return [this] {
+            try {
+                CProgress::Poll();
+                return true;
+            } catch (const CUserException&) {
+                m_bStopped = true;
+                return false;
+            }
+        };
+    }
+    void ThrowIfStopped() const {
+        if (m_bStopped)
+            throw CUserException();
+    }
+
+private:
+    bool m_bStopped = false;
+};
+
 } // namespace
 
 bool PaintPicture(CLobuView& view, QImage& image, std::string& why) {
@@ -53,8 +81,12 @@ bool PaintPicture(CLobuView& view, QImage& image, std::string& why) {
             why = "the picture is too large";
             return false;
         }
-        QPainter painter(&image);
-        CViewWnd::PaintClient(view, painter, image.rect());
+        CStopCheck stop;
+        {
+            QPainter painter(&image);
+            CViewWnd::PaintClient(view, painter, image.rect(), stop.Continue());
+        }
+        stop.ThrowIfStopped();
         return true;
     } catch (const std::bad_alloc&) {
         image = QImage();
@@ -82,7 +114,10 @@ bool EncodePicture(CLobuView& view, PictureFormat format, std::string& contents,
         return false;
     try {
         CSvgDC dc(rc.Width(), rc.Height());
+        CStopCheck stop;
+        dc.SetAbortProc(stop.Continue());
         view.OnDraw(&dc);
+        stop.ThrowIfStopped();
         contents = dc.GetSvg();
         return true;
     } catch (const std::bad_alloc&) {
@@ -129,11 +164,19 @@ bool EncodeAnimation(CLobuView& view, int nFrameMs, std::string& contents, std::
         replay.AddView(&replayView);
         CGifWriter gif(nFrameMs);
         bool bFrames = true;
-        CStepHistory::Replay(*pDoc, replay, [&] {
-            QImage frame;
-            bFrames = PaintPicture(replayView, frame, why) && gif.AddFrame(frame, why);
-            return bFrames;
-        });
+        CProgress progress("Exporting the animation of " + std::to_string(pDoc->m_nStep) + " steps...");
+        int nFrames = 0;
+        try {
+            CStepHistory::Replay(*pDoc, replay, [&] {
+                QImage frame;
+                bFrames = PaintPicture(replayView, frame, why) && gif.AddFrame(frame, why);
+                progress.Report(static_cast<double>(++nFrames) / pDoc->m_nStep);
+                return bFrames;
+            });
+        } catch (...) {
+            replay.RemoveView(&replayView);
+            throw;
+        }
         replay.RemoveView(&replayView);
         if (!bFrames)
             return false;
