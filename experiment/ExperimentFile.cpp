@@ -439,17 +439,12 @@ void Apply(Stored&& st, CLobuDoc& doc) {
     doc.m_pCentroidPix.swap(centroidPix);
     doc.m_nHeight = st.nHeight;
     doc.m_nWidth = st.nWidth;
-    // The points lie where they were mapped: as high as then, and as wide as they reach
-    // when the window was narrowed since.
-    std::int32_t nReachWidth = 0, nReachHeight = 0;
-    if (!st.points.empty())
-        PointsFile::Extent(st.points, std::numeric_limits<std::int32_t>::max(),
-                           std::numeric_limits<std::int32_t>::max(), nReachWidth, nReachHeight);
-    doc.m_nAreaWidth = std::max(st.nWidth, nReachWidth);
-    doc.m_nAreaHeight = st.nPointsMappedAt;
     doc.m_nStep = st.nStep;
     doc.m_pCodebook.swap(codebook);
     doc.m_pPoints.swap(st.points);
+    // The experiment's own area: as high as its points were mapped, and as wide as they reach.
+    doc.m_nAreaWidth = doc.PointsReach();
+    doc.m_nAreaHeight = st.nPointsMappedAt;
     doc.m_pPrevCodebook.swap(prevCodebook);
     doc.m_nCentroids = static_cast<std::int32_t>(doc.m_pCodebook.size());
     doc.m_dMeanError = st.dMeanError;

@@ -276,8 +276,17 @@ void CLobuDoc::GeneratePoints(int n) {
     m_curve.bUniform = true;
 }
 
+std::int32_t CLobuDoc::PointsReach() const {
+    if (m_pPoints.empty())
+        return m_nWidth;
+    std::int32_t nWidth = 0, nHeight = 0;
+    PointsFile::Extent(m_pPoints, std::numeric_limits<std::int32_t>::max(),
+                       std::numeric_limits<std::int32_t>::max(), nWidth, nHeight);
+    return nWidth;
+}
+
 void CLobuDoc::ComputePixels() {
-    m_nAreaWidth = m_nWidth;
+    m_nAreaWidth = PointsReach();
     m_nAreaHeight = m_nHeight;
     // A pixel is quickly made: only a great many pay for waking the threads.
     constexpr std::size_t kMinThreadedPixels = std::size_t(1) << 19;

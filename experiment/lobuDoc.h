@@ -150,6 +150,9 @@ public:
     // layer from it through one mapping.
     std::int32_t m_nAreaWidth = 100;
     std::int32_t m_nAreaHeight = 100;
+    // The area's width: as far as the points reach (the window's width without points),
+    // so that a saved experiment, which keeps the window's area, opens the same.
+    std::int32_t PointsReach() const;
 
     // Where the placeholder pixels of a document without points lie: outside any window.
     static constexpr std::int32_t kHiddenPixel = -100000;

@@ -35,8 +35,12 @@ CPlaneMapping CPlaneMapping::For(std::int32_t nAreaWidth, std::int32_t nAreaHeig
         return m;
     if (!bFit && nAreaWidth <= nWidth && nAreaHeight <= nHeight)
         return m;
-    m.m_dScale =
+    const double dScale =
         std::min(static_cast<double>(nWidth) / nAreaWidth, static_cast<double>(nHeight) / nAreaHeight);
+    // Filling the window at its own size: the picture as made, not moved.
+    if (dScale == 1.0)
+        return m;
+    m.m_dScale = dScale;
     const std::int64_t nScaledWidth = std::min<std::int64_t>(Trunc(nAreaWidth * m.m_dScale), nWidth);
     m.m_nScaledHeight =
         static_cast<std::int32_t>(std::min<std::int64_t>(Trunc(nAreaHeight * m.m_dScale), nHeight));

@@ -64,25 +64,26 @@ TEST_P(PlaneFitTest, ScaleAndOrigin) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PlaneFitTest,
-                         ::testing::Values(
-                             // Off and fitting: as made, whatever room is left around it.
-                             FitCase{"OwnSize", 600, 400, 600, 400, false, 1.0, {0, 0}},
-                             FitCase{"Larger", 600, 400, 1900, 1000, false, 1.0, {0, 0}},
-                             FitCase{"OwnSizeFitted", 600, 400, 600, 400, true, 1.0, {0, 0}},
-                             // Fit: the smaller ratio, centred on the other axis.
-                             FitCase{"Maximised", 600, 400, 1200, 1000, true, 2.0, {0, 100}},
-                             FitCase{"Wide", 600, 400, 1900, 800, true, 2.0, {350, 0}},
-                             FitCase{"Shrunk", 600, 400, 300, 300, true, 0.5, {0, 50}},
-                             // Too large for the window: shown whole even with Fit off.
-                             FitCase{"TallerThanTheWindow", 800, 500, 560, 360, false, 0.7, {0, 5}},
-                             FitCase{"WiderThanTheWindow", 800, 100, 400, 300, false, 0.5, {0, 125}},
-                             // Nothing to scale to: as made.
-                             FitCase{"NoRoom", 600, 400, 600, -10, true, 1.0, {0, 0}},
-                             FitCase{"EmptyArea", 0, 400, 600, 300, true, 1.0, {0, 0}}),
-                         [](const ::testing::TestParamInfo<FitCase>& i) {
-                             return std::string(i.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlaneFitTest,
+    ::testing::Values(
+        // Off and fitting: as made, whatever room is left around it.
+        FitCase{"OwnSize", 600, 400, 600, 400, false, 1.0, {0, 0}},
+        FitCase{"Larger", 600, 400, 1900, 1000, false, 1.0, {0, 0}},
+        FitCase{"OwnSizeFitted", 600, 400, 600, 400, true, 1.0, {0, 0}},
+        // Points that reach short of the right edge: at the window's own height, not moved.
+        FitCase{"OwnHeightFitted", 597, 400, 600, 400, true, 1.0, {0, 0}},
+        // Fit: the smaller ratio, centred on the other axis.
+        FitCase{"Maximised", 600, 400, 1200, 1000, true, 2.0, {0, 100}},
+        FitCase{"Wide", 600, 400, 1900, 800, true, 2.0, {350, 0}},
+        FitCase{"Shrunk", 600, 400, 300, 300, true, 0.5, {0, 50}},
+        // Too large for the window: shown whole even with Fit off.
+        FitCase{"TallerThanTheWindow", 800, 500, 560, 360, false, 0.7, {0, 5}},
+        FitCase{"WiderThanTheWindow", 800, 100, 400, 300, false, 0.5, {0, 125}},
+        // Nothing to scale to: as made.
+        FitCase{"NoRoom", 600, 400, 600, -10, true, 1.0, {0, 0}},
+        FitCase{"EmptyArea", 0, 400, 600, 300, true, 1.0, {0, 0}}),
+    [](const ::testing::TestParamInfo<FitCase>& i) { return std::string(i.param.name); });
 
 // A pixel's centre maps back into that pixel, over the plane's positive quarter
 // (truncation toward zero makes the pixel at 0 twice as wide).
