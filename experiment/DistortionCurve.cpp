@@ -34,12 +34,18 @@ std::string CurveCsv(const CurveData& data) {
             *data.fitScale);
         csv.append(line, static_cast<std::size_t>(n));
     }
-    csv += "step,entries,total_error,mean_error,optimum\n";
+    csv += "step,entries,total_error,mean_error,optimum";
+    if (!data.signalFigure.empty())
+        csv += "," + data.signalFigure;
+    csv += '\n';
     for (const CurveStep& s : data.steps) {
-        char line[160];
-        const int n = std::snprintf(line, sizeof line, "%d,%d,%.17g,%.17g,%.17g\n", s.nStep, s.nEntries,
-                                    s.dTotalError, s.dMeanError, HexagonOptimum(data.Area(), s.nEntries));
+        char line[200];
+        int n = std::snprintf(line, sizeof line, "%d,%d,%.17g,%.17g,%.17g", s.nStep, s.nEntries,
+                              s.dTotalError, s.dMeanError, HexagonOptimum(data.Area(), s.nEntries));
+        if (!data.signalFigure.empty())
+            n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), ",%.17g", s.dDecibels);
         csv.append(line, static_cast<std::size_t>(n));
+        csv += '\n';
     }
     return csv;
 }

@@ -15,6 +15,8 @@ struct CurveStep {
     std::int32_t nEntries;
     double dTotalError;
     double dMeanError;
+    // The rebuilt signal's PSNR or SNR in dB, for an image's or a sound's points.
+    double dDecibels = 0;
     bool operator==(const CurveStep&) const = default;
 };
 
@@ -28,6 +30,8 @@ struct CurveData {
     // The points were spread uniformly by the random source: only then does the
     // hexagon bound describe them.
     bool bUniform = false;
+    // The column of the rebuilt signal's figure ("psnr" or "snr"); none for other points.
+    std::string signalFigure = {};
 
     // The document's step as a row, keyed by its number: rows of that step and beyond,
     // left from before the step count went back, give way to it.
@@ -49,5 +53,5 @@ bool OptimumApplies(std::int32_t nPoints, std::int64_t nEntries);
 constexpr int kPointsPerEntryForOptimum = 10;
 
 // The curve as CSV: a header line, then step,entries,total_error,mean_error,optimum
-// for every step at full precision.
+// for every step at full precision, and the signal's figure where there is one.
 std::string CurveCsv(const CurveData& data);

@@ -102,6 +102,10 @@ public:
 
     // The next line without its line feed (and a carriage return before it); false at the end.
     bool Next() {
+        if (m_bAgain) {
+            m_bAgain = false;
+            return true;
+        }
         if (m_bEnd)
             return false;
         m_in.getline(m_buf.get(), kLineMax);
@@ -133,6 +137,8 @@ public:
         return m_line;
     }
     std::string_view Line() const { return m_line; }
+    // The line read last comes again at the next call.
+    void Again() { m_bAgain = true; }
     std::int64_t LineNumber() const { return m_nLine; }
 
 private:
@@ -141,6 +147,7 @@ private:
     std::string_view m_line;
     std::int64_t m_nLine = 0;
     bool m_bEnd = false;
+    bool m_bAgain = false;
 };
 
 // The values of a "# key v1 v2 ..." line, at least one, split at single spaces.
@@ -197,6 +204,27 @@ void ReadCodebook(CLineReader& lines, std::string_view key, std::size_t n, std::
     }
 }
 
+// `# signal image W H` or `# signal sound RATE`; an image's pairs fill its rows.
+void ReadSignalLine(CLineReader& lines, std::int64_t nPoints, SignalSource::Signal& signal) {
+    constexpr auto kMaxInt = std::numeric_limits<std::int32_t>::max();
+    auto v = Values(lines, "signal");
+    if (v[0] == "image" && v.size() == 3) {
+        signal.kind = SignalSource::Kind::Image;
+        signal.nWidth = IntValue<std::int32_t>("signal", v[1], 2, kMaxInt);
+        signal.nHeight = IntValue<std::int32_t>("signal", v[2], 1, kMaxInt);
+        if (static_cast<std::int64_t>(signal.nWidth / 2) * signal.nHeight != nPoints)
+            throw Refusal{"an image of " + std::to_string(signal.nWidth) + " x " +
+                          std::to_string(signal.nHeight) + " pixels has not the " + std::to_string(nPoints) +
+                          " pairs the header gives"};
+    } else if (v[0] == "sound" && v.size() == 2) {
+        signal.kind = SignalSource::Kind::Sound;
+        signal.nRate = IntValue<std::int32_t>("signal", v[1], 1, kMaxInt);
+    } else {
+        throw Refusal{"expected '# signal image WIDTH HEIGHT' or '# signal sound RATE', not " +
+                      Quote(lines.Line())};
+    }
+}
+
 void ReadBody(CLineReader& lines, int nVersion, std::uint64_t nMaxPoints, Stored& st) {
     constexpr auto kMaxInt = std::numeric_limits<std::int32_t>::max();
     constexpr auto kMinInt = std::numeric_limits<std::int32_t>::min();
@@ -228,7 +256,14 @@ void ReadBody(CLineReader& lines, int nVersion, std::uint64_t nMaxPoints, Stored
     auto mapped = Values(lines, "mapped-at", 2);
     st.nPointsMappedAt = IntValue<std::int32_t>("mapped-at", mapped[0], kMinInt, kMaxInt);
     st.nCodebookMappedAt = IntValue<std::int32_t>("mapped-at", mapped[1], kMinInt, kMaxInt);
-    if (nVersion >= 2) {
+    // From version 3 a fit is there only when the points were fitted.
+    bool bFit = nVersion == 2;
+    if (nVersion >= 3) {
+        const std::string_view next = lines.Must("'# signal'");
+        bFit = next.starts_with("# fit ");
+        lines.Again();
+    }
+    if (bFit) {
         auto fit = Values(lines, "fit", 3);
         DataFit::Mapping m;
         m.dScale = DoubleValue("fit", fit[0]);
@@ -240,6 +275,8 @@ void ReadBody(CLineReader& lines, int nVersion, std::uint64_t nMaxPoints, Stored
                           ", not a positive scale and two offsets"};
         st.fit = m;
     }
+    if (nVersion >= 3)
+        ReadSignalLine(lines, nPoints, st.signal);
     ReadCodebook(lines, "codebook", static_cast<std::size_t>(nCentroids), st.codebook);
     ReadCodebook(lines, "previous", static_cast<std::size_t>(nCentroids), st.prevCodebook);
 
@@ -346,7 +383,8 @@ void Write(const CLobuDoc& doc, std::uint32_t nRandom, std::ostream& out) {
         return t;
     };
     s += kMagic;
-    s += ' ' + std::to_string(doc.m_fit ? kVersion : 1) + '\n';
+    const bool bSignal = doc.m_signal.kind != SignalSource::Kind::None;
+    s += ' ' + std::to_string(bSignal ? 3 : doc.m_fit ? 2 : 1) + '\n';
     line("points", {std::to_string(nPoints)});
     line("max-steps", {std::to_string(doc.m_nMaxSteps)});
     line("threshold", {dbl(doc.m_dThreshold)});
@@ -361,6 +399,10 @@ void Write(const CLobuDoc& doc, std::uint32_t nRandom, std::ostream& out) {
           std::to_string(MappedHeight(doc.m_pCodebook, doc.m_pCentroidPix, nCentroids, doc.m_nHeight))});
     if (doc.m_fit)
         line("fit", {dbl(doc.m_fit->dScale), dbl(doc.m_fit->dOffsetX), dbl(doc.m_fit->dOffsetY)});
+    if (doc.m_signal.kind == SignalSource::Kind::Image)
+        line("signal", {"image", std::to_string(doc.m_signal.nWidth), std::to_string(doc.m_signal.nHeight)});
+    else if (doc.m_signal.kind == SignalSource::Kind::Sound)
+        line("signal", {"sound", std::to_string(doc.m_signal.nRate)});
     for (const auto* pBook : {&doc.m_pCodebook, &doc.m_pPrevCodebook}) {
         const char* key = pBook == &doc.m_pCodebook ? "# codebook " : "# previous ";
         for (std::size_t k = 0; k < nCentroids; ++k) {
@@ -450,6 +492,7 @@ void Apply(Stored&& st, CLobuDoc& doc) {
     doc.m_dMeanError = st.dMeanError;
     doc.m_dTotalError = st.dTotalError;
     doc.m_fit = st.fit;
+    doc.m_signal = st.signal;
     doc.m_bFitPending = false;
     SeedRandom(st.nRandom);
     // The stored form keeps no rows of the steps before: the curve starts here.
@@ -457,7 +500,7 @@ void Apply(Stored&& st, CLobuDoc& doc) {
 }
 
 bool ReadFile(const std::string& path, std::uint64_t nMaxPoints, bool& bExperiment, Stored& stored,
-              std::vector<FPoint>& points, std::string& error) {
+              std::vector<FPoint>& points, SignalSource::Signal& signal, std::string& error) {
     const bool bStdin = path == "-";
     const std::string name = bStdin ? "standard input" : path;
     std::ifstream file;
@@ -472,6 +515,23 @@ bool ReadFile(const std::string& path, std::uint64_t nMaxPoints, bool& bExperime
         piped.str(ReadWhole(bStdin ? static_cast<std::istream&>(std::cin) : file));
     }
     std::istream& in = bPiped ? static_cast<std::istream&>(piped) : file;
+    char head[SignalSource::kHeadBytes] = {};
+    in.read(head, sizeof head);
+    const SignalSource::Kind kind =
+        SignalSource::KindOf(std::string_view(head, static_cast<std::size_t>(in.gcount())));
+    in.clear();
+    in.seekg(0);
+    if (kind != SignalSource::Kind::None) {
+        SignalSource::Result s = SignalSource::Read(kind, path, in, nMaxPoints);
+        if (!s.bOk) {
+            error = name + ": " + s.message;
+            return false;
+        }
+        bExperiment = false;
+        points = std::move(s.points);
+        signal = s.signal;
+        return true;
+    }
     const Result r = Read(in, nMaxPoints, stored);
     if (r.kind == ReadKind::Refused) {
         error = name + ":" + std::to_string(r.nLine) + ": " + r.message;

@@ -15,16 +15,20 @@
 
 #include "experiment/DataFit.h"
 #include "experiment/FPoint.h"
+#include "experiment/SignalSource.h"
 
 class CLobuDoc;
 
 namespace ExperimentFile {
 
 // The first line: this text, a space and the version. Version 2 adds a `# fit` line
-// after `# mapped-at`, for data mapped from its own units; an experiment without one
-// is written as version 1, so that the programs that read only version 1 read it.
+// after `# mapped-at`, for data mapped from its own units; version 3 a `# signal`
+// line after them, for the pairs of an image (`# signal image WIDTH HEIGHT`) or a
+// sound (`# signal sound RATE`), its `# fit` line there only when fitted. Each
+// experiment is written in the lowest version that holds it, so that the programs
+// that read only the older versions read it.
 inline constexpr std::string_view kMagic = "# lobu experiment";
-inline constexpr int kVersion = 2;
+inline constexpr int kVersion = 3;
 
 // Whether a first line (its line feed removed) is an experiment's, of any version.
 bool IsMagicLine(std::string_view line);
@@ -48,6 +52,8 @@ struct Stored {
     std::vector<FPoint> points; // with their assignments
     // How the points were mapped from the data's units, when they were.
     std::optional<DataFit::Mapping> fit;
+    // The signal the points are pairs of, when they are.
+    SignalSource::Signal signal;
 };
 
 // Writes the document's experiment with the random source's state nRandom. A
@@ -71,9 +77,9 @@ Result Read(std::istream& in, std::uint64_t nMaxPoints, Stored& stored);
 void Apply(Stored&& stored, CLobuDoc& doc);
 
 // Reads a named file, or standard input for "-": a stored experiment (bExperiment),
-// or else points as a points file gives them. On failure `error` says where:
-// "FILE:LINE: what", or why the file could not be read.
+// or else points as a points file gives them, or the pairs of an image or a sound
+// (signal). On failure `error` says where: "FILE:LINE: what", or "FILE: what".
 bool ReadFile(const std::string& path, std::uint64_t nMaxPoints, bool& bExperiment, Stored& stored,
-              std::vector<FPoint>& points, std::string& error);
+              std::vector<FPoint>& points, SignalSource::Signal& signal, std::string& error);
 
 } // namespace ExperimentFile

@@ -98,6 +98,8 @@ void CLobuDoc::Serialize(CArchive& ar) {
     const std::string& strPath = ar.GetPathName();
     // A large file takes a while; a stop opens nothing.
     CProgress progress("Opening " + std::filesystem::path(strPath).filename().string() + "...", this);
+    if (ReadSignal(in, strPath))
+        return;
     ExperimentFile::Stored stored;
     const ExperimentFile::Result r = ExperimentFile::Read(in, MaxInputPoints(), stored);
     progress.Report(0.5);
@@ -131,6 +133,31 @@ void CLobuDoc::Serialize(CArchive& ar) {
     m_bFitPending = true;
 }
 
+bool CLobuDoc::ReadSignal(std::istream& in, const std::string& strPath) {
+    char head[SignalSource::kHeadBytes] = {};
+    in.read(head, sizeof head);
+    const SignalSource::Kind kind =
+        SignalSource::KindOf(std::string_view(head, static_cast<std::size_t>(in.gcount())));
+    in.clear();
+    in.seekg(0);
+    if (kind == SignalSource::Kind::None)
+        return false;
+    // The readers seek about the file.
+    std::ifstream file(strPath, std::ios::binary);
+    if (!file)
+        throw CArchiveException(strPath + ": the file cannot be read");
+    SignalSource::Result r = SignalSource::Read(kind, strPath, file, MaxInputPoints());
+    if (!r.bOk)
+        throw CArchiveException(strPath + ": " + r.message);
+    // The pairs' own area, unless the first paint's asks for a fit.
+    m_nWidth = SignalSource::kSide;
+    m_nHeight = SignalSource::kSide;
+    TakePoints(std::move(r.points), r.signal);
+    m_bDataFile = true;
+    m_bFitPending = true;
+    return true;
+}
+
 bool CLobuDoc::HoldsStoredForm(const std::string& strPathName) const {
     std::ifstream file(strPathName, std::ios::binary);
     return StartsWithMagic(file);
@@ -141,6 +168,9 @@ bool CLobuDoc::HoldsData(const std::string& strPathName) {
     // Never a pipe or a device: reading one could wait for ever.
     if (!std::filesystem::is_regular_file(strPathName, ec))
         return false;
+    // An image or a sound is known by its first bytes, damaged or not.
+    if (SignalSource::KindOfFile(strPathName) != SignalSource::Kind::None)
+        return true;
     std::ifstream file(strPathName, std::ios::binary);
     if (!file)
         return false;
@@ -241,6 +271,7 @@ void CLobuDoc::OnNewExperiment() {
         throw;
     }
     m_fit.reset();
+    m_signal = {};
     m_bFitPending = false;
     ComputePixels();
     ForgetSteps();
@@ -831,7 +862,7 @@ std::uint64_t CLobuDoc::MaxInputPoints() {
                                    GetCodebookBudget() / (sizeof(FPoint) + sizeof(CPoint)));
 }
 
-void CLobuDoc::TakePoints(std::vector<FPoint> points) {
+void CLobuDoc::TakePoints(std::vector<FPoint> points, const SignalSource::Signal& signal) {
     const std::uint32_t nSeed = AfxGetTime();
     SeedRandom(nSeed);
     SkipRandom(2 * static_cast<std::uint64_t>(points.size()));
@@ -845,6 +876,7 @@ void CLobuDoc::TakePoints(std::vector<FPoint> points) {
     m_pPoints.swap(points);
     m_pPointPix.swap(pixels);
     m_fit.reset();
+    m_signal = signal;
     m_bFitPending = false;
     m_nPoints = static_cast<std::int32_t>(m_pPoints.size());
     m_bExperiment = true;

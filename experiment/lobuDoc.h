@@ -11,6 +11,7 @@
 #include "experiment/DataFit.h"
 #include "experiment/DistortionCurve.h"
 #include "experiment/FPoint.h"
+#include "experiment/SignalSource.h"
 #include "experiment/StepMemory.h"
 #include "framework/Document.h"
 #include "framework/Timer.h"
@@ -160,7 +161,8 @@ public:
     // A data set of one's own in place of GeneratePoints: the random source is seeded
     // and advanced as generating as many points would, so the steps that follow draw
     // what a seeded run's would. Call after a new experiment has set the parameters.
-    void TakePoints(std::vector<FPoint> points);
+    // The points of an image or a sound bring what rebuilds it.
+    void TakePoints(std::vector<FPoint> points, const SignalSource::Signal& signal = {});
     // The most points a data set may bring: what the arrays of points and pixels may
     // take of the codebook bound, and a 32-bit count.
     static std::uint64_t MaxInputPoints();
@@ -178,6 +180,9 @@ public:
     // How the points were mapped from the data's units, when they were: saved with
     // the experiment, so that its errors can be read in those units.
     std::optional<DataFit::Mapping> m_fit;
+    // The image or sound the points are pairs of, when they are (experiment/SignalSource):
+    // saved with the experiment, so that the signal can be rebuilt.
+    SignalSource::Signal m_signal;
     // The extension Save As proposes for an experiment made from a data file.
     static constexpr const char* kFileExtension = ".lobu";
 
@@ -232,6 +237,9 @@ private:
     static std::size_t PartEnd(std::size_t n, std::size_t t, std::size_t nParts) {
         return n / nParts * (t + 1) + std::min(n % nParts, t + 1);
     }
+
+    // An image or a sound read from the file's start; false, nothing read, for other files.
+    bool ReadSignal(std::istream& in, const std::string& strPath);
 
     bool m_bExhaustive = false;
     // Rows of every step run; those beyond the current step are left from before

@@ -22,6 +22,7 @@
 #include "shell/ChildFrm.h"
 #include "shell/MainFrm.h"
 #include "view/lobuView.h"
+#include "view/qt/ImageDecoder.h"
 #include "view/qt/PictureWriter.h"
 
 #include <algorithm>
@@ -54,6 +55,8 @@ CLobuApp theApp;
 
 BOOL CLobuApp::InitInstance() {
     AfxEnableControlContainer();
+    // Images open as data through Qt's readers.
+    ImageDecoder::Install();
 
     // Settings live under a key named after the application's title.
     SetRegistryKey("Local AppWizard-Generated Applications");

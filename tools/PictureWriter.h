@@ -1,6 +1,7 @@
 // lobu-run's pictures of a view's document, by the window's own picture writer.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -25,3 +26,9 @@ public:
 };
 // Null, said on standard error, where this build cannot draw.
 std::unique_ptr<CStepAnimation> StartAnimation(const std::string& path, bool bCells, int nFrameMs);
+
+// Grey levels (0-255, row by row) encoded as a PNG; reports failures, naming path.
+bool EncodeGreyPng(const std::int32_t* pLevels, std::int32_t nWidth, std::int32_t nHeight,
+                   const std::string& path, std::string& contents);
+// Makes images readable as data where this build reads them (SignalSource).
+void InstallImageReader();

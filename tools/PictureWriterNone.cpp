@@ -12,3 +12,10 @@ std::unique_ptr<CStepAnimation> StartAnimation(const std::string& path, bool, in
     std::fprintf(stderr, "lobu-run: cannot write %s: this build has no picture output\n", path.c_str());
     return nullptr;
 }
+
+bool EncodeGreyPng(const std::int32_t*, std::int32_t, std::int32_t, const std::string& path, std::string&) {
+    std::fprintf(stderr, "lobu-run: cannot write %s: this build has no picture output\n", path.c_str());
+    return false;
+}
+
+void InstallImageReader() {}

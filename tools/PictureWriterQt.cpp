@@ -1,4 +1,5 @@
 // Pictures through the window's own painting and picture writer.
+#include <QBuffer>
 #include <QGuiApplication>
 #include <cstdio>
 
@@ -6,6 +7,7 @@
 #include "tools/PictureWriter.h"
 #include "view/lobuView.h"
 #include "view/qt/GifWriter.h"
+#include "view/qt/ImageDecoder.h"
 #include "view/qt/PictureWriter.h"
 
 namespace {
@@ -54,4 +56,28 @@ bool DrawPicture(CLobuView& view, PictureFormat format, const std::string& path,
 
 std::unique_ptr<CStepAnimation> StartAnimation(const std::string& path, bool bCells, int nFrameMs) {
     return std::make_unique<CGifAnimation>(path, bCells, nFrameMs);
+}
+
+bool EncodeGreyPng(const std::int32_t* pLevels, std::int32_t nWidth, std::int32_t nHeight,
+                   const std::string& path, std::string& contents) {
+    const QImage image = ImageDecoder::ToImage(pLevels, nWidth, nHeight);
+    if (image.isNull())
+        return Fail(path, "out of memory for a picture of " + std::to_string(nWidth) + " x " +
+                              std::to_string(nHeight) + " pixels");
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        return Fail(path, "the picture cannot be encoded");
+    contents.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return true;
+}
+
+void InstallImageReader() {
+    // Qt's image plugins (JPEG, GIF) are found by an application.
+    SignalSource::SetImageDecoder([](const std::string& path, std::istream& in, std::uint64_t nMaxPixels,
+                                     SignalSource::GreyImage& image, std::string& error) {
+        CPictureApp app;
+        return ImageDecoder::Decode(path, in, nMaxPixels, image, error);
+    });
 }

@@ -1,8 +1,10 @@
 // lobu-run: runs an experiment without a window, for scripts, teaching material
 // and benchmarks. It drives the same document and view code as the window.
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/mman.h>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
@@ -23,6 +26,8 @@
 #include "experiment/DataFit.h"
 #include "experiment/ExperimentFile.h"
 #include "experiment/PointsFile.h"
+#include "experiment/SignalRebuild.h"
+#include "experiment/SignalSource.h"
 #include "experiment/StepThreads.h"
 #include "experiment/lobuDoc.h"
 #include "framework/AfxIds.h"
@@ -49,6 +54,7 @@ constexpr const char* kUsage =
     "usage: lobu-run [--seed S] [--width W] [--height H] [--points N] [--max-steps M] [--threshold T]\n"
     "                [--steps K] [--dump] [--exhaustive] [--svg FILE] [--png FILE] [--curve FILE]\n"
     "                [--input FILE] [--cells] [--save FILE] [--no-fit] [--gif FILE] [--frame-time MS]\n"
+    "                [--reconstruct FILE]\n"
     "       lobu-run --help | --version\n";
 
 constexpr const char* kOptionHelp =
@@ -67,12 +73,14 @@ constexpr const char* kOptionHelp =
     "  --png FILE        write the final picture as PNG\n"
     "  --curve FILE      write the mean error of every step against the codebook size as SVG, PNG or CSV\n"
     "  --input FILE      read the points from a text file of x,y lines, '-' for standard input;\n"
-    "                    a saved experiment is continued where it stood\n"
+    "                    a saved experiment is continued where it stood; an image (PNG, JPEG, BMP,\n"
+    "                    GIF, PGM/PPM) or a WAV sound gives its pairs of neighbouring samples\n"
     "  --cells           tint the picture's pixels by their nearest entry\n"
     "  --save FILE       write the experiment after the run, as the window's Save does\n"
     "  --no-fit          run the input's coordinates as they are, never fitted to the plotting area\n"
     "  --gif FILE        write every step of the run as a frame of an animated GIF\n"
     "  --frame-time MS   how long each frame of the GIF is shown, 10 to 655350 ms (default 1000)\n"
+    "  --reconstruct FILE  write the image (.png) or sound (.wav) rebuilt from the final codebook\n"
     "  --help, -h        show this help and exit\n"
     "  --version         show the version and exit\n"
     "\n"
@@ -99,6 +107,7 @@ struct Options {
     bool bCells = false;
     std::string gifPath;
     int nFrameMs = 1000;
+    std::string reconstructPath;
     bool bWidth = false, bHeight = false;
 };
 
@@ -118,6 +127,16 @@ template <class T> T ParseNumber(std::string_view option, std::string_view text,
         UsageError(std::string(option) + " must be from " + std::to_string(minVal) + " to " +
                    std::to_string(maxVal) + ", not " + std::string(text));
     return static_cast<T>(value);
+}
+
+// Whether a path ends in "." and the extension, in any case.
+bool ExtensionIs(const std::string& path, std::string_view ext) {
+    if (path.size() <= ext.size() || path[path.size() - ext.size() - 1] != '.')
+        return false;
+    for (std::size_t i = 0; i < ext.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(path[path.size() - ext.size() + i])) != ext[i])
+            return false;
+    return true;
 }
 
 Options ParseArguments(int argc, char** argv) {
@@ -182,6 +201,11 @@ Options ParseArguments(int argc, char** argv) {
             o.inputPath = std::string(value());
         } else if (arg == "--save") {
             o.savePath = std::string(value());
+        } else if (arg == "--reconstruct") {
+            o.reconstructPath = std::string(value());
+            if (!ExtensionIs(o.reconstructPath, "png") && !ExtensionIs(o.reconstructPath, "wav"))
+                UsageError("--reconstruct writes .png (an image) or .wav (a sound), not '" +
+                           o.reconstructPath + "'");
         } else if (arg == "--no-fit") {
             flag();
             o.bNoFit = true;
@@ -297,6 +321,52 @@ void HandToTheDrawingTwin(char** argv) {
     }
     // No twin: the run goes on, and the picture writer says it cannot draw.
 }
+
+char** g_argv = nullptr;
+
+// Images are read by the twin's Qt readers: the run is handed over as it reads its
+// input. Standard input, already read whole, is handed on in memory.
+bool HandImageToTheTwin(const std::string& path, std::istream& in, std::uint64_t, SignalSource::GreyImage&,
+                        std::string& error) {
+    std::error_code ec;
+    if (path == "-") {
+        const int fd = ::memfd_create("lobu-run-input", 0);
+        if (fd < 0) {
+            error = std::string("the image cannot be handed on: ") + std::strerror(errno);
+            return false;
+        }
+        in.clear();
+        in.seekg(0);
+        char buf[1 << 16];
+        while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+            const char* p = buf;
+            for (std::streamsize n = in.gcount(); n > 0;) {
+                const ssize_t w = ::write(fd, p, static_cast<std::size_t>(n));
+                if (w < 0 && errno == EINTR)
+                    continue;
+                if (w <= 0) {
+                    error = std::string("the image cannot be handed on: ") + std::strerror(errno);
+                    ::close(fd);
+                    return false;
+                }
+                p += w;
+                n -= w;
+            }
+        }
+        if (::lseek(fd, 0, SEEK_SET) != 0 || ::dup2(fd, 0) < 0) {
+            error = std::string("the image cannot be handed on: ") + std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        ::close(fd);
+    } else if (!std::filesystem::is_regular_file(path, ec)) {
+        error = "an image is read from a file or standard input, not from a pipe or device";
+        return false;
+    }
+    HandToTheDrawingTwin(g_argv);
+    error = "this build reads no images (its Qt helper lobu-run-qt is missing)";
+    return false;
+}
 #endif
 
 namespace {
@@ -344,11 +414,27 @@ void ShowProgressOnATerminal() {
         AfxSetProgressHost(&host);
 }
 
+// The signal rebuilt from the document's codebook; false without one.
+bool RebuildSignal(const CLobuDoc& doc, SignalRebuild::Rebuilt& rebuilt) {
+    return SignalRebuild::Rebuild(doc.m_signal, doc.m_pPoints, doc.m_pCodebook.data(), doc.m_nCentroids,
+                                  doc.m_fit, rebuilt);
+}
+
+const char* FigureName(SignalSource::Kind kind) {
+    return kind == SignalSource::Kind::Image ? "psnr" : "snr";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     Options o = ParseArguments(argc, argv);
     ShowProgressOnATerminal();
+#ifdef LOBU_RUN_DRAWS
+    InstallImageReader();
+#else
+    g_argv = argv;
+    SignalSource::SetImageDecoder(&HandImageToTheTwin);
+#endif
     // Every output is claimed before anything runs: a run can take long.
     COutputFiles outputs("lobu-run");
     // A file size limit is a failed write like a full disk: said, naming the file,
@@ -369,17 +455,20 @@ int main(int argc, char** argv) {
     const bool bCurvePicture = !o.curvePath.empty() && CurveFormatOf(o.curvePath) != CurveFormat::Csv;
 #ifndef LOBU_RUN_DRAWS
     // Before anything is read: the twin reads the points itself, standard input too.
-    if (!o.svgPath.empty() || !o.pngPath.empty() || !o.gifPath.empty() || bCurvePicture)
+    if (!o.svgPath.empty() || !o.pngPath.empty() || !o.gifPath.empty() || bCurvePicture ||
+        ExtensionIs(o.reconstructPath, "png"))
         HandToTheDrawingTwin(argv);
 #endif
     for (const std::string& path :
-         {o.svgPath, o.pngPath, o.gifPath, bCurvePicture ? o.curvePath : std::string()})
+         {o.svgPath, o.pngPath, o.gifPath, bCurvePicture ? o.curvePath : std::string(),
+          ExtensionIs(o.reconstructPath, "png") ? o.reconstructPath : std::string()})
         if (!path.empty() && !CanWritePictures()) {
             std::fprintf(stderr, "lobu-run: cannot write %s: this build has no picture output\n",
                          path.c_str());
             return 2;
         }
-    for (const std::string& path : {o.svgPath, o.pngPath, o.gifPath, o.curvePath, o.savePath})
+    for (const std::string& path :
+         {o.svgPath, o.pngPath, o.gifPath, o.curvePath, o.savePath, o.reconstructPath})
         if (!path.empty() && !outputs.Claim(path))
             return 2;
     // Points of one's own, or a saved experiment, are read before anything runs; a
@@ -388,13 +477,33 @@ int main(int argc, char** argv) {
     ExperimentFile::Stored stored;
     bool bContinue = false;
     std::optional<DataFit::Mapping> fit;
+    SignalSource::Signal signal;
     if (o.inputPath) {
         std::string error;
         if (!ExperimentFile::ReadFile(*o.inputPath, CLobuDoc::MaxInputPoints(), bContinue, stored, input,
-                                      error)) {
+                                      signal, error)) {
             std::fprintf(stderr, "lobu-run: %s\n", error.c_str());
             return 2;
         }
+    }
+    if (bContinue)
+        signal = stored.signal;
+    if (!o.reconstructPath.empty()) {
+        const bool bImage = signal.kind == SignalSource::Kind::Image;
+        if (signal.kind == SignalSource::Kind::None || ExtensionIs(o.reconstructPath, "png") != bImage) {
+            std::fprintf(stderr, "lobu-run: cannot write %s: %s\n", o.reconstructPath.c_str(),
+                         signal.kind == SignalSource::Kind::None
+                             ? "--reconstruct rebuilds an image or a sound given as --input"
+                         : bImage ? "an image is rebuilt as .png"
+                                  : "a sound is rebuilt as .wav");
+            return 2;
+        }
+    }
+    // A signal's pairs run in their own area as they are, unless another is given.
+    const bool bSignalArea = signal.kind != SignalSource::Kind::None && !bContinue && !o.bWidth && !o.bHeight;
+    if (bSignalArea) {
+        o.nWidth = SignalSource::kSide;
+        o.nHeight = SignalSource::kSide;
     }
     if (bContinue) {
         // The file holds the parameters, the plotting area and the random source's state.
@@ -412,7 +521,7 @@ int main(int argc, char** argv) {
         if (!o.bHeight)
             o.nHeight = stored.nHeight;
         fit = stored.fit;
-    } else if (o.inputPath) {
+    } else if (o.inputPath && !bSignalArea) {
         std::int32_t nWidth = 0, nHeight = 0;
         PointsFile::Extent(input, std::numeric_limits<std::int32_t>::max(),
                            std::numeric_limits<std::int32_t>::max() - CLobuView::kStatusHeight, nWidth,
@@ -508,7 +617,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (o.inputPath && !bContinue) {
-        doc.TakePoints(std::move(input));
+        doc.TakePoints(std::move(input), signal);
         doc.m_fit = fit;
     }
 
@@ -517,6 +626,11 @@ int main(int argc, char** argv) {
         fit ? std::optional(fit->dScale) : std::nullopt};
     // Only points the random source spread are uniform.
     curve.bUniform = !o.inputPath;
+    const bool bSignal = doc.m_signal.kind != SignalSource::Kind::None;
+    if (bSignal)
+        curve.signalFigure = FigureName(doc.m_signal.kind);
+    // The figure of every step, where it is shown.
+    const bool bStepFigures = bSignal && (o.bDump || !o.curvePath.empty());
     CStdoutMessageHost stdoutMessages;
     CMessageHostScope messageScope(&stdoutMessages);
     if (fit && o.bDump)
@@ -549,6 +663,14 @@ int main(int argc, char** argv) {
         }
         window.SetInStep(false);
         curve.AddStep(doc);
+        if (bStepFigures) {
+            SignalRebuild::Rebuilt rebuilt;
+            if (RebuildSignal(doc, rebuilt)) {
+                curve.steps.back().dDecibels = rebuilt.dDecibels;
+                if (o.bDump)
+                    std::printf("%s %.17g\n", FigureName(doc.m_signal.kind), rebuilt.dDecibels);
+            }
+        }
         // A frame that cannot be made ends the animation; the run goes on.
         if (animation && !bAnimationFailed)
             bAnimationFailed = !animation->AddStep(view);
@@ -570,6 +692,40 @@ int main(int argc, char** argv) {
     if (!o.curvePath.empty() && !(DrawCurve(curve, *CurveFormatOf(o.curvePath), o.curvePath, contents) &&
                                   outputs.Write(o.curvePath, contents)))
         return 1;
+    if (!o.reconstructPath.empty()) {
+        SignalRebuild::Rebuilt rebuilt;
+        if (!RebuildSignal(doc, rebuilt)) {
+            std::fprintf(stderr,
+                         "lobu-run: cannot write %s: there is no codebook to rebuild from (no step run)\n",
+                         o.reconstructPath.c_str());
+            return 1;
+        }
+        const double dBits = std::log2(static_cast<double>(doc.m_nCentroids)) / 2;
+        if (doc.m_signal.kind == SignalSource::Kind::Image) {
+            if (!(EncodeGreyPng(rebuilt.rebuilt.data(), rebuilt.nWidth, rebuilt.nHeight, o.reconstructPath,
+                                contents) &&
+                  outputs.Write(o.reconstructPath, contents)))
+                return 1;
+            std::printf("rebuilt %s: %d x %d pixels, %d entries, %.9g bits per pixel, PSNR %.9g dB\n",
+                        o.reconstructPath.c_str(), rebuilt.nWidth, rebuilt.nHeight, doc.m_nCentroids, dBits,
+                        rebuilt.dDecibels);
+        } else {
+            std::vector<std::int16_t> samples(rebuilt.rebuilt.begin(), rebuilt.rebuilt.end());
+            std::string why;
+            if (!SignalSource::WriteSound(samples, doc.m_signal.nRate, contents, why)) {
+                std::fprintf(stderr, "lobu-run: cannot write %s: %s\n", o.reconstructPath.c_str(),
+                             why.c_str());
+                return 1;
+            }
+            if (!outputs.Write(o.reconstructPath, contents))
+                return 1;
+            std::printf(
+                "rebuilt %s: %zu samples at %d a second, %d entries, %.9g bits per sample, SNR %.9g dB\n",
+                o.reconstructPath.c_str(), samples.size(), doc.m_signal.nRate, doc.m_nCentroids, dBits,
+                rebuilt.dDecibels);
+        }
+        std::fflush(stdout);
+    }
     if (!o.savePath.empty()) {
         // The window's own Save: a new file beside the target, renamed over it when whole.
         CStderrMessageHost stderrMessages;
