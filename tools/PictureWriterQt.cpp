@@ -74,10 +74,11 @@ bool EncodeGreyPng(const std::int32_t* pLevels, std::int32_t nWidth, std::int32_
 }
 
 void InstallImageReader() {
-    // Qt's image plugins (JPEG, GIF) are found by an application.
+    // Qt's image plugins (JPEG, GIF) are found by an application; no more than
+    // the core one is needed.
     SignalSource::SetImageDecoder([](const std::string& path, std::istream& in, std::uint64_t nMaxPixels,
                                      SignalSource::GreyImage& image, std::string& error) {
-        CPictureApp app;
+        COffscreenApp<QCoreApplication> app;
         return ImageDecoder::Decode(path, in, nMaxPixels, image, error);
     });
 }

@@ -296,7 +296,8 @@ void ShellFilesTest::firstOpenShowsTheDataSets() {
     });
     app.Key(Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(folder, data);
-    QCOMPARE(shown, (QStringList{"anscombe.csv", "clusters.csv", "gradient.csv", "moons.csv", "ring.csv"}));
+    QCOMPARE(shown, (QStringList{"anscombe.csv", "clusters.csv", "gradient.csv", "landscape.pgm", "moons.csv",
+                                 "ring.csv", "tune.wav"}));
     // The set chosen there opens as an experiment on its points.
     QCOMPARE(app.Active()->windowTitle(), QString("moons.csv"));
     QCOMPARE(static_cast<CLobuDoc*>(app.Active()->GetActiveDocument())->m_nPoints, 300);

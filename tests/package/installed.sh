@@ -147,6 +147,9 @@ grep -qs 'pattern="\*.lobu"' /usr/share/mime/application/x-lobu-experiment.xml |
 for set in anscombe clusters gradient moons ring; do
     [ -f "/usr/share/lobu/data/$set.csv" ] || fail "no data set $set.csv installed"
 done
+for signal in landscape.pgm tune.wav; do
+    [ -f "/usr/share/lobu/data/$signal" ] || fail "no example signal $signal installed"
+done
 
 contents=$(dpkg-deb -c "$deb")
 for page in lobu lobu-run; do

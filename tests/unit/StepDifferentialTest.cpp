@@ -3,7 +3,9 @@
 // every assignment, both errors, the pixels, the links and the random source.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <iostream>
 #include <iterator>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "experiment/SignalSource.h"
 #include "experiment/StepThreads.h"
 
 namespace {
@@ -318,6 +321,70 @@ TEST(StepDifferentialTest, ThreadsMatchOneThreadAndTheSearchesAsWritten) {
             }
         }
     }
+}
+
+// The pairs of pictures: every point on the integer lattice of grey levels, most of
+// them on positions many others share, so that nearly every search meets exact
+// ties. A smooth picture with grain, a posterised one of eight levels and one with an
+// odd width, against the searches as written and one thread, on several threads.
+TEST(StepDifferentialTest, PicturePairsMatchOneThreadAndTheSearchesAsWritten) {
+    const std::uint32_t nSeed = 20270102;
+    std::cout << "seed " << nSeed << "\n";
+    std::mt19937 rng(nSeed);
+    std::normal_distribution<double> grain(0.0, 4.0);
+    auto picture = [&](int nWidth, int nHeight, int nLevels) {
+        std::vector<std::uint8_t> grey(static_cast<std::size_t>(nWidth) * nHeight);
+        for (int y = 0; y < nHeight; ++y)
+            for (int x = 0; x < nWidth; ++x) {
+                double v = 128 + 90 * std::sin(x / 17.0) * std::cos(y / 23.0) + grain(rng);
+                v = std::clamp(v, 0.0, 255.0);
+                if (nLevels < 256)
+                    v = std::floor(v / 256 * nLevels) * (255.0 / (nLevels - 1));
+                grey[static_cast<std::size_t>(y) * nWidth + x] = static_cast<std::uint8_t>(v);
+            }
+        std::vector<FPoint> points;
+        SignalSource::ImagePairs(grey.data(), nWidth, nHeight, points);
+        return points;
+    };
+    struct Case {
+        const char* name;
+        std::vector<FPoint> points;
+        int nSteps;
+    };
+    const std::vector<Case> cases = {
+        {"smooth with grain, 160 x 120", picture(160, 120, 256), 11},
+        {"eight levels, 200 x 90", picture(200, 90, 8), 10},
+        {"odd width, 101 x 77", picture(101, 77, 256), 10},
+    };
+    struct ThreadsGuard {
+        ~ThreadsGuard() { CStepThreads::SetForcedThreads(0); }
+    } guard;
+    for (const Case& c : cases)
+        for (const int nThreads : {3, 8}) {
+            CTestHosts hosts;
+            SeedRandom(nSeed);
+            auto reference = MakeDoc(c.points, 256, 256);
+            auto single = MakeDoc(c.points, 256, 256);
+            auto threaded = MakeDoc(c.points, 256, 256);
+            SCOPED_TRACE(testing::Message() << c.name << ", " << nThreads << " threads");
+            for (int s = 0; s < c.nSteps; ++s) {
+                SCOPED_TRACE(testing::Message() << "step " << s + 1);
+                const std::uint32_t state = GetRandomState();
+                reference->SetExhaustiveSearch(true);
+                reference->OnNextStep();
+                SeedRandom(state);
+                CStepThreads::SetForcedThreads(1);
+                single->OnNextStep();
+                SeedRandom(state);
+                CStepThreads::SetForcedThreads(nThreads);
+                threaded->OnNextStep();
+                CStepThreads::SetForcedThreads(0);
+                ExpectSameDocument(*single, *threaded);
+                ExpectSameDocument(*reference, *threaded);
+                if (HasFatalFailure())
+                    return;
+            }
+        }
 }
 
 } // namespace

@@ -90,9 +90,21 @@ bool Decode(const std::string&, std::istream& in, std::uint64_t nMaxPixels, Sign
     const QSize size = reader.size();
     const QByteArray format = reader.format();
     static const char* const kFormats[] = {"png", "jpeg", "jpg", "bmp", "gif", "pgm", "ppm"};
-    if (!size.isValid() || size.isEmpty() ||
-        std::none_of(std::begin(kFormats), std::end(kFormats), [&](const char* f) { return format == f; })) {
-        error = "not an image that can be read (" + reader.errorString().toStdString() + ")";
+    // Qt's own words, where it has some.
+    auto why = [&](QString text) {
+        if (!warnings.isEmpty())
+            text = text.isEmpty() ? warnings : text + QStringLiteral("; ") + warnings;
+        return text.isEmpty() ? std::string() : " (" + text.toStdString() + ")";
+    };
+    const QString readerError =
+        reader.error() == QImageReader::UnknownError ? QString() : reader.errorString();
+    if (std::none_of(std::begin(kFormats), std::end(kFormats), [&](const char* f) { return format == f; })) {
+        error = "the image cannot be read: its header is damaged or gives a size beyond its reader" +
+                why(readerError);
+        return false;
+    }
+    if (!size.isValid() || size.isEmpty()) {
+        error = "the image is damaged: its header cannot be read" + why(readerError);
         return false;
     }
     const auto nPixels = static_cast<std::uint64_t>(size.width()) * static_cast<std::uint64_t>(size.height());
@@ -113,10 +125,8 @@ bool Decode(const std::string&, std::istream& in, std::uint64_t nMaxPixels, Sign
     const bool bRead = reader.read(&decoded);
     QImageReader::setAllocationLimit(nOldLimit);
     if (!bRead || decoded.isNull() || !warnings.isEmpty()) {
-        QString why = !bRead || decoded.isNull() ? reader.errorString() : QString();
-        if (!warnings.isEmpty())
-            why = why.isEmpty() ? warnings : why + QStringLiteral("; ") + warnings;
-        error = "the image is damaged or cut short (" + why.toStdString() + ")";
+        error = "the image is damaged or cut short" +
+                why(!bRead || decoded.isNull() ? reader.errorString() : QString());
         return false;
     }
     const QImage rgb = decoded.convertToFormat(QImage::Format_RGB888);
