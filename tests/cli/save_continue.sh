@@ -54,10 +54,10 @@ cmp -s "$tmp/a5.lobu" "$tmp/p5.lobu"
 check "the saved points run as the seeded run did" $?
 
 # Refusals: exit 2 with the file and the line; nothing written.
-sed '1s/.*/# lobu experiment 3/' "$tmp/a5.lobu" >"$tmp/newer.lobu"
+sed '1s/.*/# lobu experiment 9/' "$tmp/a5.lobu" >"$tmp/newer.lobu"
 sed '8s/.*/# random x/' "$tmp/a5.lobu" >"$tmp/damaged.lobu"
 head -c 9000 "$tmp/a5.lobu" >"$tmp/cut.lobu"
-for c in "newer.lobu:1: written by a newer lobu (experiment version 3); this one reads up to version 2" \
+for c in "newer.lobu:1: written by a newer lobu (experiment version 9); this one reads up to version 3" \
   "damaged.lobu:8: '# random' holds 'x', not a whole number from 0 to 4294967295" \
   "cut.lobu:"; do
   f=${c%%:*}

@@ -150,7 +150,7 @@ void StoredExperimentTest::badFilesAreRefusedWithTheirLine_data() {
     QTest::addColumn<QString>("why");
     QTest::newRow("newer version")
         << QByteArray("version") << ":1: "
-        << "written by a newer lobu (experiment version 3); this one reads up to version 2";
+        << "written by a newer lobu (experiment version 9); this one reads up to version 3";
     QTest::newRow("damaged") << QByteArray("damage") << ":8: "
                              << "', not a whole number from 0 to 4294967295";
     QTest::newRow("cut short") << QByteArray("cut") << ":"
@@ -170,7 +170,7 @@ void StoredExperimentTest::badFilesAreRefusedWithTheirLine() {
     SaveAs(app, good);
     QByteArray text = ReadAll(good);
     if (edit == "version")
-        text.replace("# lobu experiment 1", "# lobu experiment 3");
+        text.replace("# lobu experiment 1", "# lobu experiment 9");
     else if (edit == "damage")
         text.replace("# random ", "# random x");
     else

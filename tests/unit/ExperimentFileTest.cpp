@@ -216,8 +216,8 @@ TEST(ExperimentFileTest, RefusesDamagedAndNewerFilesWithTheLine) {
     // 14-15 previous, 16 assigned, 17-19 points, 20 end.
     ASSERT_NE(good.find("# end\n"), std::string::npos);
     const RefusedCase cases[] = {
-        {"newer version", Edit(good, 1, "# lobu experiment 3"), 1,
-         "written by a newer lobu (experiment version 3); this one reads up to version 2"},
+        {"newer version", Edit(good, 1, "# lobu experiment 9"), 1,
+         "written by a newer lobu (experiment version 9); this one reads up to version 3"},
         {"no version", Edit(good, 1, "# lobu experiment"), 1,
          "the version '' is not a version of this format"},
         {"key missing", Edit(good, 3, ""), 3, "expected '# max-steps', not '# threshold -1'"},
@@ -398,7 +398,7 @@ TEST(ExperimentFileTest, DocumentLoadsExperimentsAndPointsAndRefusesWithTheFileN
         {"1,2\n3,4\nfive,6\n", "/data/f:3: expected two numbers, x and y, not 'five,6'"},
         {"1,2\n", "/data/f: one point only: an experiment needs at least two"},
         {"# lobu experiment 7\n",
-         "/data/f:1: written by a newer lobu (experiment version 7); this one reads up to version 2"},
+         "/data/f:1: written by a newer lobu (experiment version 7); this one reads up to version 3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

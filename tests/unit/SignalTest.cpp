@@ -95,11 +95,12 @@ TEST(SignalTest, LevelsAreTheUnitsThatHoldTheCoordinatesClamped) {
         std::int32_t level;
     };
     const double nan = std::nan("");
-    for (const Row& r : {Row{Kind::Image, 0.5, 0}, Row{Kind::Image, 17.999, 17}, Row{Kind::Image, 18.0, 18},
-                         Row{Kind::Image, 255.5, 255}, Row{Kind::Image, 256.0, 255}, Row{Kind::Image, 1e30, 255},
-                         Row{Kind::Image, -0.01, 0}, Row{Kind::Image, -1e30, 0}, Row{Kind::Image, nan, 0},
-                         Row{Kind::Sound, 128.0, 0}, Row{Kind::Sound, 127.999, -1}, Row{Kind::Sound, -3, -32768},
-                         Row{Kind::Sound, 300, 32767}, Row{Kind::Sound, nan, 0}})
+    for (const Row& r :
+         {Row{Kind::Image, 0.5, 0}, Row{Kind::Image, 17.999, 17}, Row{Kind::Image, 18.0, 18},
+          Row{Kind::Image, 255.5, 255}, Row{Kind::Image, 256.0, 255}, Row{Kind::Image, 1e30, 255},
+          Row{Kind::Image, -0.01, 0}, Row{Kind::Image, -1e30, 0}, Row{Kind::Image, nan, 0},
+          Row{Kind::Sound, 128.0, 0}, Row{Kind::Sound, 127.999, -1}, Row{Kind::Sound, -3, -32768},
+          Row{Kind::Sound, 300, 32767}, Row{Kind::Sound, nan, 0}})
         EXPECT_EQ(SignalSource::LevelAt(r.kind, r.coordinate), r.level) << r.coordinate;
 }
 
@@ -113,7 +114,8 @@ std::string Le32(std::uint32_t v) {
 // A PCM WAV as its bytes: channels, bits, rate, the sample bytes.
 std::string Wav(int nChannels, int nBits, int nRate, const std::string& data, int nExtraRiff = 0) {
     const int nBlock = nChannels * nBits / 8;
-    std::string fmt = Le16(1) + Le16(nChannels) + Le32(nRate) + Le32(nRate * nBlock) + Le16(nBlock) + Le16(nBits);
+    std::string fmt =
+        Le16(1) + Le16(nChannels) + Le32(nRate) + Le32(nRate * nBlock) + Le16(nBlock) + Le16(nBits);
     std::string body = "WAVE" + std::string("fmt ") + Le32(16) + fmt + "data" +
                        Le32(static_cast<std::uint32_t>(data.size())) + data;
     return "RIFF" + Le32(static_cast<std::uint32_t>(body.size() + nExtraRiff)) + body;
@@ -162,9 +164,8 @@ TEST(SignalTest, AnImageCutShortIsToldByHowItsFormatEnds) {
                          Row{jpeg, std::string("\x12\xff\x00\x34", 4), 4000, false},
                          Row{"GIF89a", std::string("\x01\x00;", 3), 100, true},
                          Row{"GIF89a", std::string("\x01;\0\0", 4), 100, true},
-                         Row{"GIF89a", std::string("\x01\x02\x00", 3), 100, false},
-                         Row{bmp, "", 5000, true}, Row{bmp, "", 4999, false},
-                         Row{std::string("BM") + Le32(0), "", 10, true},
+                         Row{"GIF89a", std::string("\x01\x02\x00", 3), 100, false}, Row{bmp, "", 5000, true},
+                         Row{bmp, "", 4999, false}, Row{std::string("BM") + Le32(0), "", 10, true},
                          Row{"\x89PNG\r\n\x1a\n", "", 10, true}})
         EXPECT_EQ(SignalSource::LooksWhole(r.head, r.tail, r.nSize), r.bWhole) << r.head << " " << r.nSize;
 }
@@ -307,8 +308,8 @@ TEST(SignalTest, RebuildingCodesEachPairByTheErrorsSearchAndMeasuresThePsnr) {
     }
     EXPECT_GT(nTies, 1000u);
     SignalRebuild::Rebuilt rebuilt;
-    ASSERT_TRUE(
-        SignalRebuild::Rebuild(signal, points, book.data(), static_cast<std::int32_t>(book.size()), {}, rebuilt));
+    ASSERT_TRUE(SignalRebuild::Rebuild(signal, points, book.data(), static_cast<std::int32_t>(book.size()),
+                                       {}, rebuilt));
     EXPECT_EQ(rebuilt.nWidth, 600);
     EXPECT_EQ(rebuilt.nHeight, 300);
     ASSERT_EQ(rebuilt.original.size(), 600u * 300u);
@@ -362,8 +363,9 @@ TEST(SignalTest, ASignalsExperimentIsStoredAsVersionThreeAndReadBack) {
         ExperimentFile::Write(doc, GetRandomState(), out);
         const std::string text = out.str();
         EXPECT_TRUE(text.starts_with("# lobu experiment 3\n")) << text.substr(0, 40);
-        EXPECT_NE(text.find(signal.kind == Kind::Image ? "\n# signal image 5 2\n" : "\n# signal sound 44100\n"),
-                  std::string::npos);
+        EXPECT_NE(
+            text.find(signal.kind == Kind::Image ? "\n# signal image 5 2\n" : "\n# signal sound 44100\n"),
+            std::string::npos);
         EXPECT_EQ(text.find("# fit"), std::string::npos);
         std::istringstream in(text);
         ExperimentFile::Stored st;
@@ -408,10 +410,11 @@ TEST(SignalTest, ADamagedSignalLineIsRefusedWithItsLine) {
         std::string replacement;
         const char* says;
     };
-    for (const Row& r : {Row{"# signal image 6 2", "has not the 4 pairs"}, Row{"# signal image 4 3", "has not the"},
-                         Row{"# signal image 1 8", "from 2 to"}, Row{"# signal sound 0", "from 1 to"},
-                         Row{"# signal tone 5", "expected '# signal image"}, Row{"# signal image 4", "expected"},
-                         Row{"# codebook 1 2", "expected '# signal'"}}) {
+    for (const Row& r :
+         {Row{"# signal image 6 2", "has not the 4 pairs"}, Row{"# signal image 4 3", "has not the"},
+          Row{"# signal image 1 8", "from 2 to"}, Row{"# signal sound 0", "from 1 to"},
+          Row{"# signal tone 5", "expected '# signal image"}, Row{"# signal image 4", "expected"},
+          Row{"# codebook 1 2", "expected '# signal'"}}) {
         std::string damaged = text;
         damaged.replace(damaged.find(line), line.size(), r.replacement);
         std::istringstream in(damaged);

@@ -1,0 +1,45 @@
+// The sound reader (libsndfile through our stream) and the checks a picture's file
+// passes before Qt decodes it, on any bytes: a sound read is at most the bound, its
+// pairs lie in the 256 by 256 area and give their samples back; a refusal says why.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "experiment/SignalSource.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const std::string_view head = std::string_view(bytes).substr(0, SignalSource::kHeadBytes);
+    const SignalSource::Kind kind = SignalSource::KindOf(head);
+    const std::string_view tail = std::string_view(bytes).substr(bytes.size() > 1024 ? bytes.size() - 1024 : 0);
+    (void)SignalSource::LooksWhole(head, tail, bytes.size());
+
+    constexpr std::uint64_t kMaxSamples = 1 << 16;
+    std::istringstream in(bytes);
+    SignalSource::Sound sound;
+    std::string error;
+    if (SignalSource::ReadSound(in, kMaxSamples, sound, error)) {
+        if (sound.samples.size() > kMaxSamples || sound.nRate < 1 || !error.empty())
+            std::abort();
+    } else if (error.empty()) {
+        std::abort();
+    }
+    if (kind != SignalSource::Kind::Sound)
+        return 0;
+    std::istringstream again(bytes);
+    const SignalSource::Result r = SignalSource::Read(kind, "fuzz.wav", again, kMaxSamples / 2);
+    if (r.bOk != r.message.empty() || (r.bOk && r.points.size() < 2))
+        std::abort();
+    for (std::size_t j = 0; j < r.points.size(); ++j) {
+        const FPoint& p = r.points[j];
+        if (!(p.x > 0 && p.x < 256 && p.y > 0 && p.y < 256))
+            std::abort();
+        if (SignalSource::LevelAt(kind, p.x) != sound.samples[2 * j] ||
+            SignalSource::LevelAt(kind, p.y) != sound.samples[2 * j + 1])
+            std::abort();
+    }
+    return 0;
+}
