@@ -106,7 +106,9 @@ void CLobuApp::OnAppAbout() {
 void CLobuApp::OnFileOpen() {
     std::string strFileName;
     if (!AfxDoPromptFileName(strFileName, AFX_IDS_OPENFILE, true,
-                             {"Experiments and points (*.lobu *.csv *.txt)", "All Files (*.*)"}))
+                             {"Experiments and points (*.lobu *.csv *.txt)",
+                              "Pictures and sounds (*.png *.jpg *.jpeg *.bmp *.gif *.pgm *.ppm *.wav)",
+                              "All Files (*.*)"}))
         return;
     OpenDocumentFile(strFileName);
 }

@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     const std::string_view head = std::string_view(bytes).substr(0, SignalSource::kHeadBytes);
     const SignalSource::Kind kind = SignalSource::KindOf(head);
-    const std::string_view tail = std::string_view(bytes).substr(bytes.size() > 1024 ? bytes.size() - 1024 : 0);
+    const std::string_view tail =
+        std::string_view(bytes).substr(bytes.size() > 1024 ? bytes.size() - 1024 : 0);
     (void)SignalSource::LooksWhole(head, tail, bytes.size());
 
     constexpr std::uint64_t kMaxSamples = 1 << 16;

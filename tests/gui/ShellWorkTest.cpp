@@ -208,8 +208,11 @@ void ShellWorkTest::openOffersExperimentsAndPoints() {
     QCOMPARE(app.files.seen.size(), 1u);
     QVERIFY(app.files.seen[0].bOpen);
     QCOMPARE(app.files.seen[0].nIDSTitle, AFX_IDS_OPENFILE);
-    QCOMPARE(app.files.seen[0].filters,
-             (std::vector<std::string>{"Experiments and points (*.lobu *.csv *.txt)", "All Files (*.*)"}));
+    QCOMPARE(
+        app.files.seen[0].filters,
+        (std::vector<std::string>{"Experiments and points (*.lobu *.csv *.txt)",
+                                  "Pictures and sounds (*.png *.jpg *.jpeg *.bmp *.gif *.pgm *.ppm *.wav)",
+                                  "All Files (*.*)"}));
 }
 
 void ShellWorkTest::saveAsProposesTheLastFolderNeverTheShippedOne() {
