@@ -84,13 +84,17 @@ screenshot_inside_xvfb() {
     import -window root "$docs/window.png"
     convert "$docs/window.png" -trim +repage "$docs/window.png"
 
-    # The window teaching: larger, the codebook's cells (Ctrl+L) and the distortion
-    # curve's panel beside the document (Ctrl+G), six steps in all, the document
-    # tiled beside the panel.
+    # The window teaching: larger, the codebook's cells (Ctrl+L) with the points the
+    # next assignment moves ringed, and the distortion curve's panel beside the
+    # document (Ctrl+G), six steps in all, the document tiled beside the panel,
+    # fitted to its window (View, Fit to window) with large markers (View, Large
+    # markers).
     xdotool windowsize --sync "$wid" 1180 680
     xdotool key --delay 400 ctrl+l ctrl+g ctrl+c ctrl+c
     sleep 0.5
     xdotool key --delay 300 alt+w t
+    sleep 0.5
+    xdotool key --delay 300 alt+v f alt+v m
     sleep 1
     import -window root "$docs/teaching.png"
     convert "$docs/teaching.png" -trim +repage "$docs/teaching.png"
