@@ -281,8 +281,10 @@ void ReadBody(CLineReader& lines, int nVersion, std::uint64_t nMaxPoints, Stored
     ReadCodebook(lines, "previous", static_cast<std::size_t>(nCentroids), st.prevCodebook);
 
     const auto n = static_cast<std::size_t>(nPoints);
+    // Room for all the header gives (within the bound) at once: only what is read is
+    // touched, and no array grows by a copy beside itself.
     std::vector<std::int32_t> assigned;
-    assigned.reserve(std::min<std::size_t>(n, 1 << 16));
+    assigned.reserve(n);
     const std::int32_t nEntries = std::max(nCentroids, 1);
     while (assigned.size() < n) {
         for (std::string_view v : Values(lines, "assigned")) {
@@ -293,7 +295,7 @@ void ReadBody(CLineReader& lines, int nVersion, std::uint64_t nMaxPoints, Stored
     }
 
     st.points.clear();
-    st.points.reserve(std::min<std::size_t>(n, 1 << 16));
+    st.points.reserve(n);
     for (;;) {
         const std::string_view line = lines.Must("'# end'");
         if (line == "# end")
@@ -323,14 +325,15 @@ void ReadBody(CLineReader& lines, int nVersion, std::uint64_t nMaxPoints, Stored
             throw Refusal{"text after '# end': " + Quote(lines.Line())};
 }
 
-// The whole of a stream that cannot be read twice, in large reads (a stream's own
-// copy into a string stream goes a character at a time), into memory made present
-// as it grows: a fault a page would cost more than the reading.
-std::string ReadWhole(std::istream& in) {
+// The whole of a stream that cannot be read twice after its first bytes, in large
+// reads, into memory made present as it grows: false past nMaxBytes.
+bool ReadWhole(const std::string& first, std::streambuf& in, std::uint64_t nMaxBytes, std::string& text) {
     constexpr std::size_t kChunk = std::size_t(1) << 20;
-    std::string text;
-    std::size_t nHeld = 0;
+    text = first;
+    std::size_t nHeld = text.size();
     for (;;) {
+        if (nHeld > nMaxBytes)
+            return false;
         if (text.capacity() < nHeld + kChunk) {
             std::string bigger;
             bigger.reserve(std::max(2 * text.capacity(), 4 * kChunk));
@@ -339,12 +342,61 @@ std::string ReadWhole(std::istream& in) {
             text.swap(bigger);
         }
         text.resize(nHeld + kChunk);
-        in.read(text.data() + nHeld, static_cast<std::streamsize>(kChunk));
-        nHeld += static_cast<std::size_t>(in.gcount());
+        const std::streamsize n = in.sgetn(text.data() + nHeld, static_cast<std::streamsize>(kChunk));
+        nHeld += static_cast<std::size_t>(std::max<std::streamsize>(n, 0));
         text.resize(nHeld);
-        if (!in.good())
-            return text;
+        if (n < static_cast<std::streamsize>(kChunk))
+            return nHeld <= nMaxBytes;
     }
+}
+
+// A stream that cannot be read twice, read once: its first line, already taken to
+// tell an experiment from points, given again, then the rest straight from the
+// stream, so that the readers hold it to their bound as they read it.
+class CFirstLineAgain : public std::streambuf {
+public:
+    CFirstLineAgain(std::string firstLine, std::streambuf* pRest)
+        : m_first(std::move(firstLine)), m_pRest(pRest), m_buf(std::make_unique<char[]>(kBufBytes)) {
+        setg(m_first.data(), m_first.data(), m_first.data() + m_first.size());
+    }
+
+protected:
+    int_type underflow() override {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        const std::streamsize n = m_pRest->sgetn(m_buf.get(), kBufBytes);
+        if (n <= 0)
+            return traits_type::eof();
+        setg(m_buf.get(), m_buf.get(), m_buf.get() + n);
+        return traits_type::to_int_type(*gptr());
+    }
+    // Large reads go past the buffer, straight into the reader's.
+    std::streamsize xsgetn(char* s, std::streamsize n) override {
+        const std::streamsize nHeld = std::min<std::streamsize>(egptr() - gptr(), n);
+        std::memcpy(s, gptr(), static_cast<std::size_t>(nHeld));
+        gbump(static_cast<int>(nHeld));
+        return nHeld == n ? n : nHeld + std::max<std::streamsize>(m_pRest->sgetn(s + nHeld, n - nHeld), 0);
+    }
+
+private:
+    static constexpr std::streamsize kBufBytes = 1 << 16;
+    std::string m_first;
+    std::streambuf* m_pRest;
+    std::unique_ptr<char[]> m_buf;
+};
+
+// The rest of the stream's first line with its line feed, at most nMax characters.
+std::string FirstLine(std::streambuf& in, std::size_t nMax) {
+    std::string line;
+    while (line.size() < nMax) {
+        const auto c = in.sbumpc();
+        if (c == std::char_traits<char>::eof())
+            break;
+        line += static_cast<char>(c);
+        if (c == '\n')
+            break;
+    }
+    return line;
 }
 
 } // namespace
@@ -504,17 +556,62 @@ bool ReadFile(const std::string& path, std::uint64_t nMaxPoints, bool& bExperime
     const bool bStdin = path == "-";
     const std::string name = bStdin ? "standard input" : path;
     std::ifstream file;
-    std::stringstream piped;
-    // A pipe cannot be read twice: it is read whole, so that a file that is no
-    // experiment can be read again as points.
     std::error_code ec;
     const bool bPiped = bStdin || !std::filesystem::is_regular_file(path, ec);
     if (!bStdin && !PointsFile::OpenToRead(path, file, error))
         return false;
     if (bPiped) {
-        piped.str(ReadWhole(bStdin ? static_cast<std::istream&>(std::cin) : file));
+        // A pipe cannot be read twice: its first bytes tell which reader reads it.
+        std::streambuf& source = *(bStdin ? std::cin.rdbuf() : file.rdbuf());
+        std::string first(SignalSource::kHeadBytes, '\0');
+        first.resize(static_cast<std::size_t>(std::max<std::streamsize>(
+            source.sgetn(first.data(), static_cast<std::streamsize>(first.size())), 0)));
+        const SignalSource::Kind kind = SignalSource::KindOf(first);
+        if (kind != SignalSource::Kind::None) {
+            // A picture or a sound is read from memory, no more of it than the
+            // points it could give may take.
+            std::string whole;
+            constexpr std::uint64_t kPointBytes = sizeof(FPoint) + sizeof(CPoint);
+            const std::uint64_t nMaxBytes =
+                std::min<std::uint64_t>(nMaxPoints, std::numeric_limits<std::uint64_t>::max() / kPointBytes) *
+                kPointBytes;
+            if (!ReadWhole(first, source, nMaxBytes, whole)) {
+                error = name + ": more data than the memory bound allows";
+                return false;
+            }
+            std::istringstream text(std::move(whole));
+            SignalSource::Result s = SignalSource::Read(kind, path, text, nMaxPoints);
+            if (!s.bOk) {
+                error = name + ": " + s.message;
+                return false;
+            }
+            bExperiment = false;
+            points = std::move(s.points);
+            signal = s.signal;
+            return true;
+        }
+        if (first.find('\n') == std::string::npos)
+            first += FirstLine(source, static_cast<std::size_t>(kLineMax) - first.size());
+        const bool bMagic = IsMagicLine(std::string_view(first).substr(0, first.find('\n')));
+        CFirstLineAgain again(std::move(first), &source);
+        std::istream in(&again);
+        if (bMagic) {
+            const Result r = Read(in, nMaxPoints, stored);
+            bExperiment = r.kind == ReadKind::Ok;
+            if (!bExperiment)
+                error = name + ":" + std::to_string(r.nLine) + ": " + r.message;
+            return bExperiment;
+        }
+        bExperiment = false;
+        PointsFile::Result p = PointsFile::Read(in, nMaxPoints);
+        if (!p.bOk) {
+            error = name + ":" + std::to_string(p.nLine) + ": " + p.message;
+            return false;
+        }
+        points = std::move(p.points);
+        return true;
     }
-    std::istream& in = bPiped ? static_cast<std::istream&>(piped) : file;
+    std::istream& in = file;
     char head[SignalSource::kHeadBytes] = {};
     in.read(head, sizeof head);
     const SignalSource::Kind kind =

@@ -266,16 +266,23 @@ double LinesPerByte(std::string_view text) {
 
 // An array of points that grows, what it is about to hold made present ahead of
 // the writes: on a virtual machine a fault a page costs more than the parsing.
+//
+// The bound on the points is the memory of the points and their pixels, 20 bytes a
+// point; the array holds to it while it grows: below two thirds of the bound it
+// doubles, past them it takes the whole bound at once, so that the old array and the
+// new one together never hold more than the bound's 20 bytes a point.
 class CPointArray {
 public:
-    explicit CPointArray(std::vector<FPoint>& v) : m_v(v) {}
+    CPointArray(std::vector<FPoint>& v, std::uint64_t nMaxPoints)
+        : m_v(v), m_nMax(static_cast<std::size_t>(
+                      std::min<std::uint64_t>(nMaxPoints, std::numeric_limits<std::size_t>::max() / 2))) {}
 
     // Room for n more points, present: as many again as are present at least, up
     // to a huge page's end, so that the next stretch begins a whole huge page.
     void Room(std::size_t n) {
         const std::size_t nNeed = m_v.size() + n;
         if (nNeed > m_v.capacity())
-            Resize(std::max({nNeed, 2 * m_v.capacity(), kMinRoom}));
+            Resize(Bounded(std::max({nNeed, 2 * m_v.capacity(), kMinRoom}), nNeed));
         if (nNeed > m_nPresent) {
             std::size_t nUpTo = std::max({nNeed, 2 * m_nPresent, kMinRoom});
             const auto base = reinterpret_cast<std::uintptr_t>(m_v.data());
@@ -291,7 +298,7 @@ public:
     // Room for about n points in all, nothing made present yet.
     void Expect(std::size_t n) {
         if (n > m_v.capacity())
-            Resize(n);
+            Resize(Bounded(n, n));
     }
     void Add(const FPoint& p) {
         if (m_v.size() == m_nPresent)
@@ -302,9 +309,12 @@ public:
         Room(n);
         m_v.insert(m_v.end(), p, p + n);
     }
-    // Gives back what an estimate reserved beyond the points read.
+    // Gives back what an estimate reserved beyond the points read, where the copy
+    // beside what is present stays within the bound.
     void Fit() {
-        if (m_v.capacity() - m_v.size() > m_v.size() / 4 + kMinRoom)
+        if (m_v.capacity() - m_v.size() > m_v.size() / 4 + kMinRoom &&
+            static_cast<double>(m_nPresent) + static_cast<double>(m_v.size()) <=
+                5.0 / 3.0 * static_cast<double>(m_nMax))
             Resize(m_v.size());
     }
     void Forget() {
@@ -314,6 +324,12 @@ public:
     }
 
 private:
+    // A capacity of at least nNeed: the whole bound past two thirds of it.
+    std::size_t Bounded(std::size_t nCapacity, std::size_t nNeed) const {
+        if (nCapacity / 2 > m_nMax / 3)
+            nCapacity = std::max(m_nMax, nNeed);
+        return nCapacity;
+    }
     void Resize(std::size_t nCapacity) {
         std::vector<FPoint> bigger;
         bigger.reserve(nCapacity);
@@ -323,13 +339,14 @@ private:
         m_nPresent = m_v.size();
     }
     std::vector<FPoint>& m_v;
+    const std::size_t m_nMax;
     std::size_t m_nPresent = 0; // points' room known present, from the start
 };
 
 // The reading so far: the lines seen, in file order.
 class CReader {
 public:
-    explicit CReader(std::uint64_t nMaxPoints) : m_nMaxPoints(nMaxPoints), m_points(m_r.points) {}
+    explicit CReader(std::uint64_t nMaxPoints) : m_nMaxPoints(nMaxPoints), m_points(m_r.points, nMaxPoints) {}
 
     // How many bytes the whole text holds, where known: room for its points is
     // made once, as soon as a sample tells how long its lines are.

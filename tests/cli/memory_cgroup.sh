@@ -54,4 +54,13 @@ check "the steps that ran were written ($steps)" $((steps < 21 || steps >= 40))
 last=$(grep '^Step ' "$tmp/out" | tail -1)
 check "the last status line is whole ($last)" "$(echo "$last" | grep -q "^Step $steps"; echo $?)"
 echo "steps run within 512 MiB: $steps; peak $(cat "$cg/memory.max_usage_in_bytes" 2>/dev/null || cat "$cg/memory.peak" 2>/dev/null) bytes"
+
+# Points through a pipe are held to the bound as they are read, as a named file's
+# are: 350 MB of them refused with the line, never a kill.
+yes 1.5,2.5 | head -c 350000000 |
+  bash -c 'echo $$ >"$1/cgroup.procs" && exec "$2" --seed 5 --input - --steps 1' _ "$cg" "$run" \
+    >"$tmp/out" 2>"$tmp/err"
+rc=${PIPESTATUS[2]}
+[ "$rc" -eq 2 ] && grep -qE '^lobu-run: standard input:[0-9]+: more points than the memory bound allows \([0-9]+\)$' "$tmp/err"
+rc2=$?; check "350 MB of points through a pipe refused at the bound, exit 2 (rc=$rc): $(head -c 200 "$tmp/err")" $rc2
 [ "$fails" -eq 0 ] && echo "ok" || exit 1

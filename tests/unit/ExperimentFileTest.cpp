@@ -3,9 +3,11 @@
 // with their line; the points stay readable as plain data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -312,6 +314,111 @@ TEST(ExperimentFileTest, KeepsTheFitOfDataInItsOwnUnits) {
     };
     for (const RefusedCase& c : cases)
         ExpectRefused(c, Message::Start);
+}
+
+// Standard input is read once, as it comes: a saved experiment, or points, each by
+// its reader and to its bound, with the first line given to the reader again.
+TEST(ExperimentFileTest, StandardInputIsReadOnceByTheReaderItsFirstLineNames) {
+    class CPipeText : public std::streambuf {
+    public:
+        explicit CPipeText(std::string text) : m_text(std::move(text)) {
+            setg(m_text.data(), m_text.data(), m_text.data() + m_text.size());
+        }
+
+    private:
+        std::string m_text;
+    };
+    struct CStdinFrom {
+        explicit CStdinFrom(std::streambuf* p) : pOld(std::cin.rdbuf(p)) {}
+        ~CStdinFrom() { std::cin.rdbuf(pOld); }
+        std::streambuf* pOld;
+    };
+    CTestHosts hosts;
+    auto doc = Experiment(hosts, "40", 3, "-1");
+    const std::string saved = Text(*doc);
+    std::string points;
+    for (int i = 0; i < 50; ++i)
+        points += std::to_string(i) + ".25 " + std::to_string(2 * i) + "\n";
+    // A short sound, as a WAV file holds it: 16-bit mono samples.
+    std::string wav = "RIFF" + std::string(4, '\0') + "WAVEfmt ";
+    auto le = [&wav](std::uint32_t v, int nBytes) {
+        for (int b = 0; b < nBytes; ++b)
+            wav += static_cast<char>((v >> (8 * b)) & 0xFF);
+    };
+    le(16, 4), le(1, 2), le(1, 2), le(8000, 4), le(16000, 4), le(2, 2), le(16, 2);
+    wav += "data";
+    le(2 * 64, 4);
+    for (int i = 0; i < 64; ++i)
+        le(static_cast<std::uint16_t>(static_cast<std::int16_t>((i * 977) % 20000 - 10000)), 2);
+    const std::uint32_t nRiff = static_cast<std::uint32_t>(wav.size() - 8);
+    for (int b = 0; b < 4; ++b)
+        wav[4 + b] = static_cast<char>((nRiff >> (8 * b)) & 0xFF);
+    std::vector<FPoint> sound;
+    {
+        const std::string path = testing::TempDir() + "lobu-piped.wav";
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fwrite(wav.data(), 1, wav.size(), f);
+        std::fclose(f);
+        bool bExperiment = true;
+        ExperimentFile::Stored st;
+        SignalSource::Signal signal;
+        std::string error;
+        ASSERT_TRUE(ExperimentFile::ReadFile(path, 1000, bExperiment, st, sound, signal, error))
+            << "[" << error << "]";
+        std::remove(path.c_str());
+        ASSERT_FALSE(sound.empty());
+    }
+    struct Row {
+        const char* name;
+        std::string text;
+        std::uint64_t nMax;
+        bool bOk, bExperiment;
+        std::string error;
+    };
+    const Row rows[] = {
+        {"an experiment", saved, 1000, true, true, ""},
+        {"points", points, 1000, true, false, ""},
+        {"an experiment beyond the bound", saved, 39, false, false,
+         "standard input:2: '# points' holds '40', not a whole number from 1 to 39"},
+        {"points beyond the bound", points, 49, false, false,
+         "standard input:50: more points than the memory bound allows (49)"},
+        {"a damaged experiment", saved.substr(0, saved.size() - 6), 1000, false, false,
+         "standard input:" + std::to_string(std::count(saved.begin(), saved.end(), '\n')) +
+             ": the file ends where '# end' should be: it was cut short"},
+        {"one line without its line feed", "3,4", 1000, true, false, ""},
+        {"a sound", wav, 1000, true, false, ""},
+        {"a sound beyond the bound", wav, 1, false, false,
+         "standard input: more data than the memory bound allows"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CPipeText pipe(row.text);
+        CStdinFrom from(&pipe);
+        bool bExperiment = false;
+        ExperimentFile::Stored st;
+        std::vector<FPoint> read;
+        SignalSource::Signal signal;
+        std::string error;
+        EXPECT_EQ(ExperimentFile::ReadFile("-", row.nMax, bExperiment, st, read, signal, error), row.bOk)
+            << error;
+        EXPECT_EQ(bExperiment, row.bExperiment);
+        EXPECT_EQ(error, row.error);
+        if (row.bOk && row.bExperiment) {
+            CLobuDoc restored;
+            ExperimentFile::Apply(std::move(st), restored);
+            EXPECT_EQ(Text(restored), saved);
+        } else if (row.bOk && row.text.starts_with("RIFF")) {
+            // A sound's samples in pairs, as from its file.
+            EXPECT_EQ(read.size(), sound.size());
+            for (std::size_t i = 0; i < read.size() && i < sound.size(); ++i)
+                ASSERT_TRUE(read[i].x == sound[i].x && read[i].y == sound[i].y) << "pair " << i;
+        } else if (row.bOk) {
+            ASSERT_FALSE(read.empty());
+            EXPECT_EQ(read.size(), row.text == points ? 50u : 1u);
+            EXPECT_EQ(read.back().x, row.text == points ? 49.25f : 3.0f);
+        }
+    }
 }
 
 // Whatever is written reads back: data fitted at a first paint whose plotting area

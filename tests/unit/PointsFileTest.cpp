@@ -123,6 +123,41 @@ TEST(PointsFileTest, RefusesMorePointsThanTheBoundAndOverlongLines) {
     EXPECT_EQ(r.message, "the line is longer than 65535 characters");
 }
 
+// Text as a pipe gives it: read once, its size unknown, no seeking.
+class CPipeText : public std::streambuf {
+public:
+    explicit CPipeText(std::string text) : m_text(std::move(text)) {
+        setg(m_text.data(), m_text.data(), m_text.data() + m_text.size());
+    }
+
+private:
+    std::string m_text;
+};
+
+// Through a pipe the array grows as it reads, and never past the bound: the copy
+// it grows from and the one it grows into stay within the bound's memory.
+TEST(PointsFileTest, GrowsNoFurtherThanTheBoundThroughAPipe) {
+    for (const std::uint64_t nMax : {3000u, 5000u, 70000u}) {
+        for (const std::uint64_t n : {nMax - 1, nMax, nMax + 10}) {
+            SCOPED_TRACE(std::to_string(n) + " points, at most " + std::to_string(nMax));
+            std::string text;
+            for (std::uint64_t i = 0; i < n; ++i)
+                text += std::to_string(i % 997) + ".5," + std::to_string(i % 991) + "\n";
+            CPipeText pipe(text);
+            std::istream in(&pipe);
+            const PointsFile::Result r = PointsFile::Read(in, nMax);
+            EXPECT_EQ(r.bOk, n <= nMax) << r.message;
+            if (r.bOk) {
+                EXPECT_EQ(r.points.size(), n);
+                EXPECT_LE(r.points.capacity(), nMax);
+                EXPECT_EQ(r.points.back().x, static_cast<float>((n - 1) % 997) + 0.5f);
+            } else {
+                EXPECT_EQ(r.nLine, static_cast<std::int64_t>(nMax) + 1);
+            }
+        }
+    }
+}
+
 // Sets the forced count of threads for a while, the default restored after.
 struct CReadThreads {
     explicit CReadThreads(int n) { CStepThreads::SetForcedThreads(n); }
