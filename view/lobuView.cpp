@@ -249,7 +249,8 @@ void Ring(CDC* pDC, CPoint c, int r, int thickness) {
     }
 }
 
-// A marker's radius at the mapping's scale, within what stays a marker.
+// A marker's radius at the mapping's scale: it grows with a magnified picture and
+// never shrinks below its own size, so that a codebook scaled down stays visible.
 int ScaledRadius(double dDiameter, double dScale, int nMin, int nMax) {
     return std::clamp(static_cast<int>(std::lround(dDiameter * dScale / 2)), nMin, nMax);
 }
@@ -261,7 +262,7 @@ void CLobuView::DrawDiscs(CDC* pDC, const CPlaneMapping& mapping, bool bEntries)
     const std::int32_t n = bEntries ? pDoc->m_nCentroids : pDoc->m_nPoints;
     const double dScale = mapping.GetScale();
     const int r =
-        bEntries ? ScaledRadius(kEntryDisc, dScale, 3, 16) : ScaledRadius(kPointDot - 1, dScale, 1, 6);
+        bEntries ? ScaledRadius(kEntryDisc, dScale, 4, 16) : ScaledRadius(kPointDot - 1, dScale, 1, 6);
     CPen outline(PS_SOLID, 1, RGB(0, 0, 0));
     CPen fill(PS_SOLID, 1, RGB(255, 0, 0));
     CPen* pOldPen = pDC->SelectObject(&outline);
@@ -285,7 +286,7 @@ void CLobuView::DrawStrayPoints(CDC* pDC, const CPlaneMapping& mapping) {
     const std::vector<std::int32_t>* pStray = GetStrayPoints();
     if (!pStray)
         return;
-    const int r = ScaledRadius(kStrayRing, mapping.GetScale(), 4, 18);
+    const int r = ScaledRadius(kStrayRing, mapping.GetScale(), 5, 18);
     CPen pen(PS_SOLID, 1, kStrayColour);
     CPen* pOldPen = pDC->SelectObject(&pen);
     for (std::size_t n = 0; n < pStray->size(); ++n) {
