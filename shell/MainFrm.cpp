@@ -2,9 +2,11 @@
 
 #include <QAbstractEventDispatcher>
 #include <QDir>
+#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QScreen>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -86,6 +88,7 @@ int CMainFrame::OnCreate() {
     // Once the layout has given the panel its room.
     connect(&m_wndCurve, &QDockWidget::visibilityChanged, this,
             [this] { QTimer::singleShot(0, this, &CMainFrame::KeepActiveWindowWhole); });
+    GetMdiArea()->installEventFilter(this);
     // Shown again where the settings say it was.
     if (CQtProfile* pProfile = theApp.GetProfile(); pProfile && pProfile->GetCurve())
         OnViewCurve();
@@ -94,7 +97,10 @@ int CMainFrame::OnCreate() {
 }
 
 void CMainFrame::OnViewCurve() {
+    const bool bOpening = m_wndCurve.isHidden();
     OnBarCheck(ID_VIEW_CURVE);
+    if (bOpening)
+        GiveThePanelRoom();
     if (CQtProfile* pProfile = theApp.GetProfile())
         pProfile->SetCurve(!m_wndCurve.isHidden());
     if (!m_bCurveSized && m_wndCurve.isVisible() && !m_wndCurve.isFloating()) {
@@ -147,11 +153,53 @@ void CMainFrame::KeepActiveWindowWhole() {
         return;
     const QRect room = GetMdiArea()->viewport()->rect();
     QRect frame = pActive->geometry();
-    if (room.isEmpty() || room.contains(frame))
+    if (room.isEmpty())
         return;
-    frame.setWidth(std::min(frame.width(), room.width()));
-    frame.setHeight(std::min(frame.height(), room.height()));
+    // A window narrowed for the panel gets its size back as the room grows again.
+    if (pActive == m_pNarrowed && frame.size() != m_wholeSize) {
+        frame.setWidth(std::max(frame.width(), std::min(m_wholeSize.width(), room.width())));
+        frame.setHeight(std::max(frame.height(), std::min(m_wholeSize.height(), room.height())));
+    } else if (room.contains(frame)) {
+        return;
+    }
+    if (frame.width() > room.width() || frame.height() > room.height()) {
+        if (pActive != m_pNarrowed) {
+            m_pNarrowed = pActive;
+            m_wholeSize = frame.size();
+        }
+        frame.setWidth(std::min(frame.width(), room.width()));
+        frame.setHeight(std::min(frame.height(), room.height()));
+    }
     frame.moveLeft(std::clamp(frame.left(), 0, room.width() - frame.width()));
     frame.moveTop(std::clamp(frame.top(), 0, room.height() - frame.height()));
     pActive->setGeometry(frame);
+    if (pActive == m_pNarrowed && frame.size() == m_wholeSize)
+        m_pNarrowed = nullptr;
+}
+
+bool CMainFrame::eventFilter(QObject* pWatched, QEvent* pEvent) {
+    if (pWatched == GetMdiArea() && pEvent->type() == QEvent::Resize)
+        QTimer::singleShot(0, this, &CMainFrame::KeepActiveWindowWhole);
+    return CMDIFrameWnd::eventFilter(pWatched, pEvent);
+}
+
+void CMainFrame::GiveThePanelRoom() {
+    QMdiSubWindow* pActive = GetMdiArea()->activeSubWindow();
+    QScreen* pScreen = screen();
+    if (!pActive || !pScreen || isMaximized() || isFullScreen() || m_wndCurve.isFloating() || !isVisible())
+        return;
+    const int nPanel = m_bCurveSized ? m_wndCurve.width() : kCurvePanelWidth;
+    const int nNeed = pActive->geometry().right() + 1 + nPanel - GetMdiArea()->viewport()->width();
+    if (nNeed <= 0)
+        return;
+    const QRect screenRoom = pScreen->availableGeometry();
+    const QRect frame = frameGeometry();
+    const int nGrow = std::min(nNeed, screenRoom.width() - frame.width());
+    if (nGrow <= 0)
+        return;
+    // Grown to the right where the screen has room, else moved left as well.
+    const int nLeft =
+        std::max(screenRoom.left(), std::min(frame.left(), screenRoom.right() + 1 - frame.width() - nGrow));
+    move(nLeft, frame.top());
+    resize(width() + nGrow, height());
 }

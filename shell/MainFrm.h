@@ -1,6 +1,10 @@
 // The main window: the document windows' area, the toolbar and the status bar.
 #pragma once
 
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QSize>
+
 #include "framework/qt/MDIFrameWnd.h"
 #include "framework/qt/StatusBar.h"
 #include "framework/qt/ToolBar.h"
@@ -39,7 +43,15 @@ public:
 protected:
     static constexpr int kCurvePanelWidth = 420;
     bool m_bCurveSized = false;
+    // The last window narrowed to keep it whole, and the size it had.
+    QPointer<QMdiSubWindow> m_pNarrowed;
+    QSize m_wholeSize;
     // Saved experiments and points files, the files a drop opens.
     bool CanOpenDroppedFile(const std::string& strPathName) const override;
     void ExtendMenu(UINT nIDResource, int nPopup, QMenu* pPopup) override;
+    // The document area's resizes keep the active window whole.
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    // The panel opening beside a window it would cover: the main window grows by the
+    // width it takes, as far as the screen allows.
+    void GiveThePanelRoom();
 };
