@@ -2,6 +2,8 @@
 // scaled into the window at every size, the codebook drawn over the links, both
 // remembered; with the cells, the points the next assignment moves ringed.
 #include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <algorithm>
 
 #include "NoWindowsLeft.h"
@@ -84,6 +86,7 @@ private slots:
     void itemsComeAfterThePartsItems();
     void fitToWindowAtSeveralSizes();
     void tooLargeIsShownWholeWithoutFit();
+    void aSavedExperimentLargerThanTheWindowOpensWhole();
     void largeMarkersOverTheLinks();
     void strayPointsRingedWithTheCells();
     void bothAreRemembered();
@@ -184,6 +187,38 @@ void TeachingViewTest::tooLargeIsShownWholeWithoutFit() {
     const Drawn d = Draw(*pView);
     QVERIFY(d.bLinksOnPoints);
     QVERIFY(QRect(0, 0, doc.m_nWidth + 1, doc.m_nHeight + 1).contains(d.box));
+}
+
+// An 800 x 500 experiment saved by lobu-run, opened in a 560 x 380 window: shown
+// whole, above the status line, each link still on its point.
+void TeachingViewTest::aSavedExperimentLargerThanTheWindowOpensWhole() {
+    const QString lobuRun = qEnvironmentVariable("LOBU_RUN");
+    if (lobuRun.isEmpty())
+        QSKIP("LOBU_RUN names no batch runner");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("large.lobu");
+    QProcess run;
+    run.start(lobuRun, {"--seed", "7", "--width", "800", "--height", "500", "--points", "300", "--steps", "4",
+                        "--save", path});
+    QVERIFY(run.waitForFinished(60000) && run.exitCode() == 0);
+    CRunningApp app({path.toStdString()});
+    QVERIFY(app.Started());
+    app.Frame()->resize(1280, 720);
+    app.Settle();
+    app.Active()->resize(560, 380);
+    app.Settle();
+    CLobuView* pView = ActiveView();
+    QVERIFY(pView);
+    CLobuDoc& doc = *pView->GetDocument();
+    QCOMPARE(doc.m_nStep, 4);
+    QCOMPARE(doc.m_nAreaHeight, 500);
+    QVERIFY(doc.m_nHeight < 380);
+    QVERIFY(pView->GetMapping().GetScale() < 1.0);
+    const Drawn d = Draw(*pView);
+    QVERIFY(d.bLinksOnPoints);
+    QVERIFY(QRect(0, 0, doc.m_nWidth + 1, doc.m_nHeight + 1).contains(d.box));
+    // The whole: it spans the height it is bounded by.
+    QVERIFY(d.box.height() > 0.9 * doc.m_nHeight);
 }
 
 void TeachingViewTest::largeMarkersOverTheLinks() {
