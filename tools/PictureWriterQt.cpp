@@ -28,7 +28,9 @@ public:
         view.SetCellsShown(m_bCells);
         QImage frame;
         std::string why;
-        if (!PaintPicture(view, frame, why) || !m_gif.AddFrame(frame, why))
+        // Every frame has the first one's size: its memory is asked once.
+        if ((m_gif.GetFrameCount() == 0 && !AnimationFits(view, why)) || !PaintPicture(view, frame, why) ||
+            !m_gif.AddFrame(frame, why))
             return Fail(m_path, why);
         return true;
     }

@@ -55,6 +55,27 @@ last=$(grep '^Step ' "$tmp/out" | tail -1)
 check "the last status line is whole ($last)" "$(echo "$last" | grep -q "^Step $steps"; echo $?)"
 echo "steps run within 512 MiB: $steps; peak $(cat "$cg/memory.max_usage_in_bytes" 2>/dev/null || cat "$cg/memory.peak" 2>/dev/null) bytes"
 
+# Pictures ask the same memory before they are made: too large for it, each is
+# refused with the picture's own message and exit 1 after the run, no file left;
+# one that fits is made.
+in_cgroup() { bash -c 'echo $$ >"$1/cgroup.procs" && shift && exec "$@"' _ "$cg" "$@"; }
+while read -r side opt name cells; do
+  in_cgroup "$run" --seed 5 --points 1000 --width "$side" --height "$side" --steps 3 "$opt" "$tmp/$name" \
+    $cells >"$tmp/out" 2>"$tmp/err"
+  rc=$?
+  [ $rc -eq 1 ] && grep -qxF "lobu-run: cannot write $tmp/$name: the picture is too large" "$tmp/err" &&
+    [ ! -e "$tmp/$name" ] && [ "$(grep -c '^Step ' "$tmp/out")" -eq 3 ]
+  rc2=$?; check "$opt $side x $side $cells refused, not killed (rc=$rc): $(head -c 200 "$tmp/err")" $rc2
+done <<CASES
+20000 --png big.png
+20000 --svg big.svg --cells
+20000 --gif big.gif
+12000 --gif big2.gif
+CASES
+in_cgroup "$run" --seed 5 --points 1000 --width 3000 --height 3000 --steps 3 --png "$tmp/fits.png" --cells \
+  >/dev/null 2>"$tmp/err"
+rc=$?; check "a picture that fits is made (rc=$rc): $(head -c 200 "$tmp/err")" $((rc != 0 || $(stat -c %s "$tmp/fits.png" 2>/dev/null || echo 0) == 0))
+
 # Points through a pipe are held to the bound as they are read, as a named file's
 # are: 350 MB of them refused with the line, never a kill.
 yes 1.5,2.5 | head -c 350000000 |

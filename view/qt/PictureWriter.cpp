@@ -5,8 +5,10 @@
 #include <QPainter>
 #include <functional>
 #include <new>
+#include <optional>
 #include <string>
 
+#include "experiment/MemoryRoom.h"
 #include "experiment/lobuDoc.h"
 #include "framework/Exceptions.h"
 #include "framework/Progress.h"
@@ -28,6 +30,31 @@ bool CheckArea(const CRect& rc, std::string& why) {
         return false;
     }
     return true;
+}
+
+// What a picture holds at its peak, in bytes a pixel of its client area, as
+// measured (lobu-run, 4000 x 4000, 3 to 10 steps) and rounded up: the raster image
+// (4) and its encoding beside it; an animation's frame and its colour indexes; the
+// cells' labels and colours and the image drawn from them, or in an SVG their runs
+// as text, copied as the text grows.
+constexpr std::uint64_t kRasterBytes = 5;
+constexpr std::uint64_t kFrameBytes = 6;
+constexpr std::uint64_t kCellsBytes = 5;
+constexpr std::uint64_t kSvgCellsBytes = 9;
+
+// Whether the memory there is (the cgroups' included, as the steps ask it) holds
+// nBytesPerPixel for every pixel of rc, with the steps' margin beside it. Where no
+// figure can be read, a failed allocation still says so.
+bool MemoryHolds(const CRect& rc, std::uint64_t nBytesPerPixel, std::string& why) {
+    const std::optional<std::uint64_t> available = AvailableMemory();
+    if (!available || nBytesPerPixel == 0)
+        return true;
+    const std::uint64_t nBytes =
+        static_cast<std::uint64_t>(rc.Width()) * static_cast<std::uint64_t>(rc.Height()) * nBytesPerPixel;
+    if (nBytes + nBytes / 4 + (std::uint64_t(16) << 20) <= *available)
+        return true;
+    why = "the picture is too large";
+    return false;
 }
 
 // The view's client area, when a picture of it can be made.
@@ -69,6 +96,21 @@ private:
 
 } // namespace
 
+bool PictureFits(CLobuView& view, PictureFormat format, std::string& why) {
+    CRect rc;
+    view.GetClientRect(&rc);
+    const bool bPng = format == PictureFormat::Png, bCells = view.IsCellsShown();
+    const std::uint64_t nBytes =
+        (bPng ? kRasterBytes : 0) + (bCells ? (bPng ? kCellsBytes : kSvgCellsBytes) : 0);
+    return CheckArea(rc, why) && MemoryHolds(rc, nBytes, why);
+}
+
+bool AnimationFits(CLobuView& view, std::string& why) {
+    CRect rc;
+    view.GetClientRect(&rc);
+    return CheckArea(rc, why) && MemoryHolds(rc, kFrameBytes + (view.IsCellsShown() ? kCellsBytes : 0), why);
+}
+
 bool PaintPicture(CLobuView& view, QImage& image, std::string& why) {
     CRect rc;
     if (!CheckView(view, rc, why))
@@ -96,6 +138,8 @@ bool PaintPicture(CLobuView& view, QImage& image, std::string& why) {
 }
 
 bool EncodePicture(CLobuView& view, PictureFormat format, std::string& contents, std::string& why) {
+    if (!PictureFits(view, format, why))
+        return false;
     if (format == PictureFormat::Png) {
         QImage image;
         if (!PaintPicture(view, image, why))
@@ -153,7 +197,7 @@ bool EncodeAnimation(CLobuView& view, int nFrameMs, std::string& contents, std::
     }
     CRect rc;
     view.GetClientRect(&rc);
-    if (!CheckArea(rc, why))
+    if (!AnimationFits(view, why))
         return false;
     try {
         CLobuDoc replay;

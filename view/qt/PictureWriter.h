@@ -10,6 +10,13 @@
 
 class CLobuView;
 
+// Whether a picture of the view's client area in the format (its cells too, when
+// shown), or an animation's frames, can be made in the memory there is: asked
+// before anything of it is made, so that a picture too large is refused, not
+// killed by the kernel. False, with why, when not.
+bool PictureFits(CLobuView& view, PictureFormat format, std::string& why);
+bool AnimationFits(CLobuView& view, std::string& why);
+
 // Paints the view's client area into image as its window would. False, with why,
 // when the area is empty, too large or its memory cannot be had.
 bool PaintPicture(CLobuView& view, QImage& image, std::string& why);
