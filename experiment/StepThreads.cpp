@@ -38,10 +38,11 @@ int AffinityThreads() {
     return CPU_COUNT(&set);
 }
 
-// The least quota of the process's cpu cgroups and those above them.
-int CgroupQuotaThreads() {
+} // namespace
+
+int CStepThreads::CgroupQuotaThreads(const std::string& strSelfCgroup, const std::string& strCgroupRoot) {
     std::string self;
-    if (!ReadText("/proc/self/cgroup", self))
+    if (!ReadText(strSelfCgroup, self))
         return 0;
     int nLeast = 0;
     auto least = [&](int n) {
@@ -60,9 +61,9 @@ int CgroupQuotaThreads() {
         std::string path = line.substr(c2 + 1);
         std::vector<std::string> roots;
         if (controllers.empty()) {
-            roots = {"/sys/fs/cgroup"};
+            roots = {strCgroupRoot};
         } else if (("," + controllers + ",").find(",cpu,") != std::string::npos) {
-            roots = {"/sys/fs/cgroup/" + controllers, "/sys/fs/cgroup/cpu"};
+            roots = {strCgroupRoot + "/" + controllers, strCgroupRoot + "/cpu"};
         } else {
             continue;
         }
@@ -75,7 +76,7 @@ int CgroupQuotaThreads() {
                 ReadText(dir + "/cpu.max", cpuMax);
                 ReadText(dir + "/cpu.cfs_quota_us", quota);
                 ReadText(dir + "/cpu.cfs_period_us", period);
-                least(CStepThreads::QuotaThreads(cpuMax, quota, period));
+                least(QuotaThreads(cpuMax, quota, period));
                 if (p.empty() || p == "/")
                     break;
                 const auto slash = p.rfind('/');
@@ -85,8 +86,6 @@ int CgroupQuotaThreads() {
     }
     return nLeast;
 }
-
-} // namespace
 
 CStepThreads& CStepThreads::Shared() {
     static CStepThreads threads;
@@ -121,8 +120,8 @@ int CStepThreads::ThreadsAllowed(unsigned nHardware, int nAffinity, int nQuota) 
 }
 
 int CStepThreads::MachineThreads() {
-    static const int n =
-        ThreadsAllowed(std::thread::hardware_concurrency(), AffinityThreads(), CgroupQuotaThreads());
+    static const int n = ThreadsAllowed(std::thread::hardware_concurrency(), AffinityThreads(),
+                                        CgroupQuotaThreads("/proc/self/cgroup", "/sys/fs/cgroup"));
     return n;
 }
 

@@ -38,6 +38,10 @@ public:
     // (version 1; a quota of -1 is none), as read; 0 where none is set or readable.
     static int QuotaThreads(const std::string& strCpuMax, const std::string& strQuota,
                             const std::string& strPeriod);
+    // The least quota of the cpu cgroups that strSelfCgroup (as /proc/self/cgroup)
+    // names and of those above them, read under strCgroupRoot (as /sys/fs/cgroup);
+    // 0 where none is set.
+    static int CgroupQuotaThreads(const std::string& strSelfCgroup, const std::string& strCgroupRoot);
 
     // 0 (the default): threads above kMinPoints, as many as MachineThreads. n > 0:
     // n threads at every size (1: the caller's alone). For tests and lobu-run's

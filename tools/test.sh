@@ -20,6 +20,12 @@ bash tools/build.sh build -DLOBU_BENCH=ON
 echo "== tests"
 # The installed package (package.installed) among them: as root only, else skipped.
 ctest --test-dir build --output-on-failure -j2 --timeout 600
+# ctest runs each unit test in a process of its own; here they run together in one,
+# in an order shuffled by a fixed seed, so that no test leans on another's leftovers.
+# LOBU_SHUFFLE_SEED=N repeats an order (gtest's own seeds are 1 to 99999).
+shuffle_seed=${LOBU_SHUFFLE_SEED:-20280}
+echo "unit tests in one process, shuffled with --gtest_random_seed=$shuffle_seed"
+build/tests/lobu_unit_tests --gtest_shuffle --gtest_random_seed="$shuffle_seed" --gtest_brief=1
 
 echo "== build with sanitizers"
 # This build also takes the searches' paths without SSE2, so that they stay right.

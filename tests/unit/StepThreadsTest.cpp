@@ -3,11 +3,19 @@
 // count the machine allows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sched.h>
 #include <stdexcept>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "TestSupport.h"
@@ -26,9 +34,11 @@ TEST(StepThreadsTest, EveryIndexOnceInRanges) {
         for (const std::size_t n : {std::size_t(0), std::size_t(1), std::size_t(2), std::size_t(7),
                                     std::size_t(1000), std::size_t(100003)}) {
             SCOPED_TRACE(testing::Message() << nThreads << " threads, " << n << " items");
+            // A pool of its own: the process's pool keeps what other tests started.
+            CStepThreads pool;
             const auto seen = std::make_unique<std::atomic<int>[]>(n + 1);
             std::atomic<bool> bBadRange{false};
-            CStepThreads::Shared().For(n, nThreads, [&](std::size_t b, std::size_t e) {
+            pool.For(n, nThreads, [&](std::size_t b, std::size_t e) {
                 if (b >= e || e > n)
                     bBadRange = true;
                 for (; b < e; ++b)
@@ -37,10 +47,15 @@ TEST(StepThreadsTest, EveryIndexOnceInRanges) {
             EXPECT_FALSE(bBadRange);
             for (std::size_t i = 0; i < n; ++i)
                 ASSERT_EQ(seen[i].load(), 1) << "index " << i;
+            // Never a thread more than there are items for, the caller among them.
+            const std::size_t nHelpers =
+                nThreads <= 1 || n < 2 ? 0 : std::min<std::size_t>(nThreads - 1, n - 1);
+            EXPECT_EQ(pool.GetStartedThreads(), static_cast<int>(nHelpers));
+            // And kept: the same call again starts none.
+            pool.For(n, nThreads, [](std::size_t, std::size_t) {});
+            EXPECT_EQ(pool.GetStartedThreads(), static_cast<int>(nHelpers));
         }
     }
-    // The threads are kept: never more than the most a call asked for, less the caller.
-    EXPECT_LE(CStepThreads::Shared().GetStartedThreads(), 7);
 }
 
 TEST(StepThreadsTest, WorkIsSharedWithTheOtherThreads) {
@@ -133,6 +148,130 @@ TEST(StepThreadsTest, QuotaAndAffinityBoundTheCount) {
     };
     for (const Allowed& a : allowed)
         EXPECT_EQ(CStepThreads::ThreadsAllowed(a.nHardware, a.nAffinity, a.nQuota), a.want) << a.name;
+}
+
+// A folder of the test's own, removed with what it holds.
+class CScratchFolder {
+public:
+    CScratchFolder() {
+        char templ[] = "/tmp/lobu-cgroups-XXXXXX";
+        m_path = ::mkdtemp(templ);
+    }
+    ~CScratchFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// Cgroup trees laid out in a folder as the kernel shows them: the least quota of
+// the process's cgroup and every one above it counts, in either version.
+TEST(StepThreadsTest, LeastQuotaOfNestedCgroups) {
+    struct Row {
+        const char* name;
+        const char* self; // as /proc/self/cgroup
+        std::vector<std::pair<std::string, std::string>> files;
+        int want;
+    };
+    const Row rows[] = {
+        {"v2: the parent's is least",
+         "0::/a/b/c\n",
+         {{"a/cpu.max", "200000 100000\n"},
+          {"a/b/cpu.max", "800000 100000\n"},
+          {"a/b/c/cpu.max", "max 100000\n"}},
+         2},
+        {"v2: the own is least",
+         "0::/a/b\n",
+         {{"cpu.max", "900000 100000\n"},
+          {"a/cpu.max", "400000 100000\n"},
+          {"a/b/cpu.max", "150000 100000\n"}},
+         2},
+        {"v2: none set", "0::/a\n", {{"a/cpu.max", "max 100000\n"}}, 0},
+        {"v1: cpu with cpuacct, the grandparent's",
+         "5:memory:/a/b\n4:cpu,cpuacct:/a/b\n",
+         {{"cpu,cpuacct/a/cpu.cfs_quota_us", "300000\n"},
+          {"cpu,cpuacct/a/cpu.cfs_period_us", "100000\n"},
+          {"cpu,cpuacct/a/b/cpu.cfs_quota_us", "-1\n"},
+          {"cpu,cpuacct/a/b/cpu.cfs_period_us", "100000\n"},
+          // Another controller's files say nothing of the processors.
+          {"memory/a/b/cpu.max", "100000 100000\n"}},
+         3},
+        {"v1: the cpu folder alone",
+         "1:cpu:/x\n",
+         {{"cpu/x/cpu.cfs_quota_us", "500000\n"},
+          {"cpu/x/cpu.cfs_period_us", "100000\n"},
+          {"cpu/cpu.cfs_quota_us", "700000\n"},
+          {"cpu/cpu.cfs_period_us", "100000\n"}},
+         5},
+        {"no cgroup file", nullptr, {}, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        CScratchFolder tree;
+        const std::string self = tree.Path() + "/self";
+        if (r.self)
+            std::ofstream(self) << r.self;
+        for (const auto& [path, text] : r.files) {
+            const std::string full = tree.Path() + "/root/" + path;
+            std::filesystem::create_directories(std::filesystem::path(full).parent_path());
+            std::ofstream(full) << text;
+        }
+        EXPECT_EQ(CStepThreads::CgroupQuotaThreads(self, tree.Path() + "/root"), r.want);
+    }
+}
+
+// The same with the kernel's own cgroups, where this process may make them: three
+// processors above two above none; a child process enters the innermost.
+TEST(StepThreadsTest, LeastQuotaOfCgroupsTheTestMakes) {
+    std::ifstream selfFile("/proc/self/cgroup");
+    std::string line, base, quotaFile;
+    while (std::getline(selfFile, line)) {
+        const auto c1 = line.find(':'), c2 = line.find(':', c1 + 1);
+        if (c1 == std::string::npos || c2 == std::string::npos)
+            continue;
+        const std::string controllers = "," + line.substr(c1 + 1, c2 - c1 - 1) + ",";
+        const std::string path = line.substr(c2 + 1);
+        if (controllers.find(",cpu,") != std::string::npos) {
+            base = "/sys/fs/cgroup/" + line.substr(c1 + 1, c2 - c1 - 1) + path;
+            break;
+        }
+        if (controllers == ",," && base.empty())
+            base = "/sys/fs/cgroup" + path;
+    }
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    const std::string top = base + "/lobu-test-" + std::to_string(::getpid());
+    const std::string cgroups[] = {top, top + "/two", top + "/two/none"};
+    auto setQuota = [](const std::string& dir, const char* v1, const char* v2) {
+        if (std::filesystem::exists(dir + "/cpu.max"))
+            return bool(std::ofstream(dir + "/cpu.max") << v2 << std::flush);
+        return bool(std::ofstream(dir + "/cpu.cfs_quota_us") << v1 << std::flush);
+    };
+    struct Remove {
+        const std::string* p;
+        ~Remove() {
+            for (int i = 2; i >= 0; --i)
+                ::rmdir(p[i].c_str());
+        }
+    } remove{cgroups};
+    for (const std::string& dir : cgroups)
+        if (::mkdir(dir.c_str(), 0755) != 0)
+            GTEST_SKIP() << "cannot make a cgroup at " << dir << ": " << std::strerror(errno);
+    if (!setQuota(top, "300000", "300000 100000") || !setQuota(cgroups[1], "200000", "200000 100000"))
+        GTEST_SKIP() << "cannot set a CPU quota under " << base;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool bIn = bool(std::ofstream(cgroups[2] + "/cgroup.procs") << ::getpid() << std::flush);
+        ::_exit(bIn ? CStepThreads::CgroupQuotaThreads("/proc/self/cgroup", "/sys/fs/cgroup") : 100);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
 }
 
 } // namespace
