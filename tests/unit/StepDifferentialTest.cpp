@@ -290,6 +290,8 @@ TEST(StepDifferentialTest, ThreadsMatchOneThreadAndTheSearchesAsWritten) {
         {"lattice 40, 4099 points", lattice(4099, 40), 11},
         {"one spot, 777 points", std::vector<FPoint>(777, FPoint{5.0f, 5.0f, 0}), 10},
         {"far and infinite among 3001", withFar(uniform(3001, 500, 500)), 10},
+        // The error is added up a block of distances at a time: over three blocks.
+        {"uniform, 300007 points", uniform(300007, 1000, 700), 4},
     };
     struct ThreadsGuard {
         ~ThreadsGuard() { CStepThreads::SetForcedThreads(0); }
