@@ -68,6 +68,8 @@ public:
     // For tests: the cells, and those left to the index.
     std::int32_t GetCellCount() const { return m_nCols * m_nRows; }
     std::int32_t GetUnlistedCount() const { return m_nUnlisted; }
+    // Whether these lists are measured four lanes at a time.
+    bool IsWide() const { return m_bWide; }
 
     // A list is never longer than this; a cell that would need more is the index's.
     static constexpr std::int32_t kMaxList = 32;

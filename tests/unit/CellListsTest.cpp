@@ -59,7 +59,7 @@ Expected ExpectedOf(const Case& c) {
 }
 
 // Lists over the points' box, both rules, against the searches as written.
-void ExpectExact(const Case& c, const Expected& e, int nThreads) {
+void ExpectExact(const Case& c, const Expected& e, bool bWide, int nThreads) {
     SCOPED_TRACE(testing::Message() << c.name << ", " << nThreads << " threads");
     const auto nEntries = static_cast<std::int32_t>(c.entries.size());
     CNearestIndex index;
@@ -71,6 +71,9 @@ void ExpectExact(const Case& c, const Expected& e, int nThreads) {
     CCellLists single, dbl;
     single.Build(index, c.entries.data(), CCellLists::Rule::Single, box, c.nCells, nThreads);
     dbl.Build(index, c.entries.data(), CCellLists::Rule::Double, box, c.nCells, nThreads);
+    // The lanes asked for are the lanes measured with.
+    ASSERT_EQ(single.IsWide(), bWide);
+    ASSERT_EQ(dbl.IsWide(), bWide);
     if (c.nUnlisted == 1) {
         EXPECT_GT(single.GetUnlistedCount() + dbl.GetUnlistedCount(), 0);
     } else if (c.nUnlisted == 0) {
@@ -124,12 +127,15 @@ TEST(CellListsTest, AnswerAsTheSearchesAsWritten) {
     // Ties of the rounded single distance between different sums: (d, tiny) and
     // (d, 0) from the query round alike, and the lower index, the farther in the
     // sum, wins. Queries at the origin of each pair.
-    auto nearTies = [&](int n) {
-        Case c{"ties of the rounded distance", {}, {}, 4 * n};
+    // rise(d): how far the lower index lies off the line. 0.001 puts the sums some
+    // 2^-26.6 apart, d 2^-12 puts them 2^-24 apart: nearer than 2^-20, as the quick
+    // answer's margin must see, and still half a float apart in the root.
+    auto nearTies = [&](const char* name, int n, float (*rise)(float)) {
+        Case c{name, {}, {}, 4 * n};
         for (int i = 0; i < n; ++i) {
             const float qx = static_cast<float>(i % 10) * 50.0f, qy = static_cast<float>(i / 10) * 50.0f;
             const float d = 10.0f + unit(rng);
-            c.entries.push_back({qx + d, qy + 0.001f, 0});
+            c.entries.push_back({qx + d, qy + rise(d), 0});
             c.entries.push_back({qx + d, qy, 0});
             c.queries.push_back({qx, qy, 0});
         }
@@ -152,7 +158,7 @@ TEST(CellListsTest, AnswerAsTheSearchesAsWritten) {
         Case c{"lattice ties and duplicates", lattice(1500, 30, 1.0f), lattice(30000, 59, 0.5f), 2000};
         cases.push_back(c);
     }
-    cases.push_back(nearTies(300));
+    cases.push_back(nearTies("ties of the rounded distance", 300, [](float) { return 0.001f; }));
     {
         // Entries outside the points' box; a few far and not finite.
         Case c{"entries around and beyond the box", withNonFinite(uniform(800, -200, -200, 1400, 1100)),
@@ -216,7 +222,13 @@ TEST(CellListsTest, AnswerAsTheSearchesAsWritten) {
                4,
                -1};
         cases.push_back(c);
+        // A root below 100000 that rounds to it in single precision, from either end
+        // of the box: no entry. The cell's middle lies near the entry, so it is listed.
+        cases.push_back(
+            {"rounds to the sentinel", {{-99999.9921875f, 30, 0}}, {{0, 0, 0}, {-199999.984375f, 0, 0}}, 1});
     }
+    // Drawn last, so the cases above keep their points.
+    cases.push_back(nearTies("ties 2^-24 apart in the sum", 300, [](float d) { return d * 0x1p-12f; }));
     // Both ways of measuring a list: two lanes at a time, and four where the
     // processor has AVX2.
     struct LanesGuard {
@@ -230,7 +242,7 @@ TEST(CellListsTest, AnswerAsTheSearchesAsWritten) {
             CCellLists::SetWideLanes(bWide);
             SCOPED_TRACE(bWide ? "four lanes" : "two lanes");
             for (const int nThreads : {1, 3}) {
-                ExpectExact(c, e, nThreads);
+                ExpectExact(c, e, bWide, nThreads);
                 if (HasFatalFailure())
                     return;
             }

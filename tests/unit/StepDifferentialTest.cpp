@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "experiment/CellLists.h"
 #include "experiment/SignalSource.h"
 #include "experiment/StepThreads.h"
 
@@ -190,15 +191,24 @@ TEST(StepDifferentialTest, ManyPointsOverFewEntriesMatchTheSearchesAsWritten) {
         const char* name;
         const std::vector<FPoint>& points;
     };
+    // The lists measured two lanes at a time, and four where the processor has AVX2.
+    struct LanesGuard {
+        ~LanesGuard() { CCellLists::SetWideLanes(true); }
+    } guard;
     for (const Case& c : {Case{"uniform", uniform}, Case{"lattice", lattice}, Case{"clusters", clusters}}) {
-        CTestHosts hosts;
-        SeedRandom(nSeed);
-        auto reference = MakeDoc(c.points, 1000, 700);
-        auto indexed = MakeDoc(c.points, 1000, 700);
-        SCOPED_TRACE(c.name);
-        StepBoth(*reference, *indexed, 11);
-        if (HasFatalFailure())
-            return;
+        for (const bool bWide : {false, true}) {
+            if (bWide && !CCellLists::HasWideLanes())
+                continue;
+            CCellLists::SetWideLanes(bWide);
+            CTestHosts hosts;
+            SeedRandom(nSeed);
+            auto reference = MakeDoc(c.points, 1000, 700);
+            auto indexed = MakeDoc(c.points, 1000, 700);
+            SCOPED_TRACE(testing::Message() << c.name << (bWide ? ", four lanes" : ", two lanes"));
+            StepBoth(*reference, *indexed, 11);
+            if (HasFatalFailure())
+                return;
+        }
     }
 }
 
