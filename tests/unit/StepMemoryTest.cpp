@@ -3,6 +3,7 @@
 // document that owns it.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -55,6 +56,43 @@ TEST(StepMemoryTest, SmallerKeptBlockIsGrownKeepingItsContents) {
     memory.Free(q, 16 * kMiB);
     memory.Release();
     EXPECT_EQ(memory.MappedBytes(), 0u);
+}
+
+// Of the kept blocks that hold a request, the smallest serves it: the larger stays
+// for the larger arrays of the next step.
+TEST(StepMemoryTest, SmallestKeptBlockThatHoldsTheRequestServesIt) {
+    CStepMemory memory;
+    void* large = memory.Allocate(16 * kMiB);
+    void* small = memory.Allocate(4 * kMiB);
+    void* middle = memory.Allocate(8 * kMiB);
+    memory.Free(large, 16 * kMiB);
+    memory.Free(small, 4 * kMiB);
+    memory.Free(middle, 8 * kMiB);
+    EXPECT_EQ(memory.Allocate(6 * kMiB), middle);
+    EXPECT_EQ(memory.Allocate(3 * kMiB), small);
+    EXPECT_EQ(memory.KeptBytes(), 16 * kMiB);
+    EXPECT_EQ(memory.MappedBytes(), 28 * kMiB);
+}
+
+// A block given back and released is unmapped once: what the program maps there
+// afterwards is not taken away with the memory.
+TEST(StepMemoryTest, ReleasedBlockIsUnmappedOnce) {
+    const std::size_t n = 8 * kMiB;
+    void* reused = nullptr;
+    {
+        CStepMemory memory;
+        void* p = memory.Allocate(n);
+        memory.Free(p, n);
+        memory.Release();
+        EXPECT_EQ(memory.MappedBytes(), 0u);
+        reused =
+            ::mmap(p, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+        ASSERT_EQ(reused, p);
+        std::memset(reused, 3, n);
+    }
+    // msync fails with ENOMEM on memory that is not mapped.
+    EXPECT_EQ(::msync(reused, n, MS_ASYNC), 0) << std::strerror(errno);
+    ::munmap(reused, n);
 }
 
 // Blocks below a huge page are pieces of one, each size kept for its next request.
