@@ -74,14 +74,15 @@ template <class F, class Bits> bool ParseReal(std::string_view s, F& v) {
 }
 
 // The height h that maps coordinate c to pixel row `row` (row = h - trunc(c)), found
-// from the first pair that no saturation touched; nFallback when none is.
+// from the first pair whose row was not clamped: a saturated truncation is still the
+// one the row was made from. nFallback when every row is clamped.
 template <class Coords, class Pixels>
 std::int32_t MappedHeight(const Coords& coords, const Pixels& pixels, std::size_t n, std::int32_t nFallback) {
     constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
     constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
     for (std::size_t i = 0; i < n && i < coords.size() && i < pixels.size(); ++i) {
         const std::int32_t t = CLobuDoc::TruncToPixel(coords[i].y);
-        if (t == kMin || t == kMax || pixels[i].y == kMin || pixels[i].y == kMax)
+        if (pixels[i].y == kMin || pixels[i].y == kMax)
             continue;
         const std::int64_t h = static_cast<std::int64_t>(pixels[i].y) + t;
         if (h >= kMin && h <= kMax)
@@ -447,7 +448,7 @@ void Write(const CLobuDoc& doc, std::uint32_t nRandom, std::ostream& out) {
     line("total-error", {dbl(doc.m_dTotalError)});
     line("mean-error", {dbl(doc.m_dMeanError)});
     line("mapped-at",
-         {std::to_string(MappedHeight(doc.m_pPoints, doc.m_pPointPix, nPoints, doc.m_nHeight)),
+         {std::to_string(MappedHeight(doc.m_pPoints, doc.m_pPointPix, nPoints, doc.m_nAreaHeight)),
           std::to_string(MappedHeight(doc.m_pCodebook, doc.m_pCentroidPix, nCentroids, doc.m_nHeight))});
     if (doc.m_fit)
         line("fit", {dbl(doc.m_fit->dScale), dbl(doc.m_fit->dOffsetX), dbl(doc.m_fit->dOffsetY)});

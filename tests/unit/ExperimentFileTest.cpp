@@ -171,6 +171,36 @@ TEST(ExperimentFileTest, KeepsValuesNoDecimalFormWouldKeep) {
     EXPECT_EQ(Difference(*doc, restored), "");
 }
 
+// Coordinates whose truncation saturates still tell the height they were mapped
+// at (the row is that height less the saturated truncation): saved again, the
+// experiment is the one that was read, its area and pixels too.
+TEST(ExperimentFileTest, FarCoordinatesKeepTheHeightsTheyWereMappedAt) {
+    const std::string head =
+        "# lobu experiment 1\n# points 2\n# max-steps 12\n# threshold -1\n# area 100 100\n";
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"far points", head + "# step 0\n# centroids 0\n# random 5\n# total-error 0\n# mean-error 0\n"
+                              "# mapped-at 130 100\n# assigned 0 0\n1,1e38\n3,-1e38\n# end\n"},
+        {"a far entry", head + "# step 1\n# centroids 1\n# random 5\n# total-error 0\n# mean-error 0\n"
+                               "# mapped-at 100 130\n# codebook 5 1e38\n# previous 0 0\n# assigned 0 0\n"
+                               "1,2\n3,4\n# end\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExperimentFile::Stored st;
+        ASSERT_EQ(ReadText(c.text, st).kind, ExperimentFile::ReadKind::Ok);
+        CLobuDoc read;
+        ExperimentFile::Apply(std::move(st), read);
+        ASSERT_EQ(ReadText(Text(read), st).kind, ExperimentFile::ReadKind::Ok);
+        CLobuDoc again;
+        ExperimentFile::Apply(std::move(st), again);
+        EXPECT_EQ(Difference(read, again), "");
+        EXPECT_EQ(again.m_nAreaHeight, read.m_nAreaHeight);
+    }
+}
+
 TEST(ExperimentFileTest, DocumentWithoutExperimentWritesNothing) {
     CLobuDoc doc;
     EXPECT_EQ(Text(doc), "");
