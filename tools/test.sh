@@ -3,7 +3,7 @@
 # widgets (offscreen), end to end (Xvfb); the .deb installed, started and removed
 # (as root); then again under AddressSanitizer and UndefinedBehaviorSanitizer; then
 # bounded fuzzing runs of the dialog's parsers, the command line, the settings file,
-# the parameter exchange and the points file.
+# the parameter exchange, the points file and the stored experiment.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
