@@ -1,6 +1,6 @@
-// A test seam for the document file commands: makes one of their file operations
-// fail with a chosen error number, for the conditions a test cannot arrange
-// without privileges (a full disk, a read-only file system).
+// A test seam for the document file commands and a run's outputs: makes one of
+// their file operations fail with a chosen error number, for the conditions a test
+// cannot arrange without privileges (a full disk, a read-only file system).
 #pragma once
 
 #include <functional>

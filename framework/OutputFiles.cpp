@@ -10,6 +10,8 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "framework/FileFaults.h"
+
 bool COutputFiles::Fail(const std::string& path, const char* why) {
     m_strReason = why;
     m_strLastError = "cannot write " + path + ": " + why;
@@ -113,6 +115,8 @@ bool COutputFiles::Write(const std::string& path, std::string_view contents) {
         // come with fsync or close.
         if (!nError && (::fchmod(fd, c.nMode) != 0 || ::fsync(fd) != 0))
             nError = errno;
+        if (!nError)
+            nError = AfxFileFault(EFileStep::close, c.target);
         if (::close(fd) != 0 && !nError)
             nError = errno;
         // Only a file or nothing is replaced, even if the name was changed during the run.

@@ -62,16 +62,18 @@ bool SameExperiment(const Loaded& la, const Loaded& lb) {
     const CLobuDoc &a = la.doc, &b = lb.doc;
     if (a.m_fit.has_value() != b.m_fit.has_value())
         return false;
-    if (a.m_fit && (!SameBits(a.m_fit->dScale, b.m_fit->dScale) || !SameBits(a.m_fit->dOffsetX, b.m_fit->dOffsetX) ||
-                    !SameBits(a.m_fit->dOffsetY, b.m_fit->dOffsetY)))
+    if (a.m_fit &&
+        (!SameBits(a.m_fit->dScale, b.m_fit->dScale) || !SameBits(a.m_fit->dOffsetX, b.m_fit->dOffsetX) ||
+         !SameBits(a.m_fit->dOffsetY, b.m_fit->dOffsetY)))
         return false;
-    return la.nRandom == lb.nRandom && SameBits(a.m_dThreshold, b.m_dThreshold) && a.m_nMaxSteps == b.m_nMaxSteps &&
-           a.m_nWidth == b.m_nWidth && a.m_nHeight == b.m_nHeight && a.m_nAreaWidth == b.m_nAreaWidth &&
-           a.m_nAreaHeight == b.m_nAreaHeight && a.m_nStep == b.m_nStep && a.m_nPoints == b.m_nPoints &&
-           a.m_nCentroids == b.m_nCentroids && SameBits(a.m_dTotalError, b.m_dTotalError) &&
-           SameBits(a.m_dMeanError, b.m_dMeanError) && SamePoints(a.m_pCodebook, b.m_pCodebook) &&
-           SamePoints(a.m_pPrevCodebook, b.m_pPrevCodebook) && SamePoints(a.m_pPoints, b.m_pPoints) &&
-           SamePixels(a.m_pPointPix, b.m_pPointPix) && SamePixels(a.m_pCentroidPix, b.m_pCentroidPix);
+    return la.nRandom == lb.nRandom && SameBits(a.m_dThreshold, b.m_dThreshold) &&
+           a.m_nMaxSteps == b.m_nMaxSteps && a.m_nWidth == b.m_nWidth && a.m_nHeight == b.m_nHeight &&
+           a.m_nAreaWidth == b.m_nAreaWidth && a.m_nAreaHeight == b.m_nAreaHeight && a.m_nStep == b.m_nStep &&
+           a.m_nPoints == b.m_nPoints && a.m_nCentroids == b.m_nCentroids &&
+           SameBits(a.m_dTotalError, b.m_dTotalError) && SameBits(a.m_dMeanError, b.m_dMeanError) &&
+           SamePoints(a.m_pCodebook, b.m_pCodebook) && SamePoints(a.m_pPrevCodebook, b.m_pPrevCodebook) &&
+           SamePoints(a.m_pPoints, b.m_pPoints) && SamePixels(a.m_pPointPix, b.m_pPointPix) &&
+           SamePixels(a.m_pCentroidPix, b.m_pCentroidPix);
 }
 
 ExperimentFile::Result Load(const std::string& text, Loaded& loaded) {

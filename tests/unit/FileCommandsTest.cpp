@@ -17,6 +17,7 @@
 #include "framework/Document.h"
 #include "framework/FileDialog.h"
 #include "framework/FileException.h"
+#include "framework/FileFaults.h"
 #include "framework/MessageBox.h"
 
 namespace fs = std::filesystem;
@@ -174,6 +175,30 @@ TEST_F(FileCommandsTest, FailedSaveLeavesNoNewFileAndKeepsTheName) {
     EXPECT_EQ(m_pDoc->GetTitle(), "Lobu1");
     EXPECT_TRUE(m_pDoc->GetPathName().empty());
     EXPECT_FALSE(fs::exists(path));
+}
+
+// The new file cannot be renamed into place (a folder took the name while the
+// document was written): the save fails, the document keeps its name, and nothing
+// is left behind.
+TEST_F(FileCommandsTest, SaveWhoseRenameFailsFailsAndLeavesNothing) {
+    const std::string path = m_dir / "taken";
+    const AfxFileFaultFn previous = AfxSetFileFault([&](EFileStep step, const std::string&) {
+        if (step == EFileStep::close) {
+            fs::create_directory(path);
+            Write(path + "/inside", "kept");
+        }
+        return 0;
+    });
+    m_files.answers = {path};
+    const bool bSaved = m_pDoc->DoFileSave();
+    AfxSetFileFault(previous);
+    EXPECT_FALSE(bSaved);
+    EXPECT_EQ(m_messages.messages.size(), 1u);
+    EXPECT_TRUE(m_pDoc->GetPathName().empty());
+    EXPECT_EQ(Read(path + "/inside"), "kept");
+    // The folder the save went to holds the folder alone: no temporary file.
+    EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(path).parent_path()), fs::directory_iterator()),
+              1);
 }
 
 TEST_F(FileCommandsTest, OpenOfAMissingFileSaysSo) {
