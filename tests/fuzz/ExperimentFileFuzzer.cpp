@@ -66,6 +66,9 @@ bool SameExperiment(const Loaded& la, const Loaded& lb) {
         (!SameBits(a.m_fit->dScale, b.m_fit->dScale) || !SameBits(a.m_fit->dOffsetX, b.m_fit->dOffsetX) ||
          !SameBits(a.m_fit->dOffsetY, b.m_fit->dOffsetY)))
         return false;
+    if (a.m_signal.kind != b.m_signal.kind || a.m_signal.nWidth != b.m_signal.nWidth ||
+        a.m_signal.nHeight != b.m_signal.nHeight || a.m_signal.nRate != b.m_signal.nRate)
+        return false;
     return la.nRandom == lb.nRandom && SameBits(a.m_dThreshold, b.m_dThreshold) &&
            a.m_nMaxSteps == b.m_nMaxSteps && a.m_nWidth == b.m_nWidth && a.m_nHeight == b.m_nHeight &&
            a.m_nAreaWidth == b.m_nAreaWidth && a.m_nAreaHeight == b.m_nAreaHeight && a.m_nStep == b.m_nStep &&

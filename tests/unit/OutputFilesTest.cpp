@@ -55,7 +55,8 @@ TEST(OutputFilesTest, AnOutputThatIsNoLongerAFileIsLeftAlone) {
     const struct {
         const char* name;
         Kind kind;
-    } rows[] = {{"a named pipe", Kind::fifo}, {"a link to another file", Kind::link}, {"a folder", Kind::folder}};
+    } rows[] = {
+        {"a named pipe", Kind::fifo}, {"a link to another file", Kind::link}, {"a folder", Kind::folder}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         CScratch dir;
