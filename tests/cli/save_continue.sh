@@ -89,5 +89,15 @@ else
   echo "skipped read-only folder check: folders are writable for this user"
 fi
 
+# A continued run's curve holds the steps it takes, from the one after the saved
+# step, each row the straight run's.
+"$run" --seed "$seed" --points 300 --steps 4 --save "$tmp/c4.lobu" >/dev/null 2>&1 &&
+  "$run" --input "$tmp/c4.lobu" --steps 3 --curve "$tmp/c4.csv" >/dev/null 2>&1 &&
+  "$run" --seed "$seed" --points 300 --steps 7 --curve "$tmp/c7.csv" >/dev/null 2>&1
+rc=$?; check "curves of a continued and a straight run written (rc=$rc)" $rc
+[ "$(grep -E '^[0-9]' "$tmp/c4.csv" | cut -d, -f1 | tr '\n' ' ')" = "5 6 7 " ] &&
+  diff <(grep -E '^[5-7],' "$tmp/c7.csv" | cut -d, -f1-4) <(grep -E '^[0-9]' "$tmp/c4.csv" | cut -d, -f1-4) >/dev/null
+check "the continued curve starts at the step after the saved one, as the README says: $(grep -E '^[0-9]' "$tmp/c4.csv" | cut -d, -f1 | tr '\n' ' ')" $?
+
 [ "$fails" -eq 0 ] && echo "all passed"
 exit "$fails"
