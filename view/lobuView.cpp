@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "experiment/NearestIndex.h"
+#include "experiment/StepThreads.h"
 #include "framework/AccelResource.h"
 #include "framework/AfxIds.h"
 #include "framework/WaitCursor.h"
@@ -183,15 +184,21 @@ const std::vector<std::int32_t>* CLobuView::GetStrayPoints() {
             CNearestIndex index;
             index.Build(pEntries, static_cast<std::int32_t>(nEntries));
             const std::size_t n = std::min(pDoc->m_pPoints.size(), static_cast<std::size_t>(pDoc->m_nPoints));
-            for (std::size_t j = 0; j < n; ++j) {
-                const FPoint& p = pDoc->m_pPoints[j];
-                // Only a linked point can be linked to the wrong entry.
-                if (p.nCentroid < 0 || static_cast<std::size_t>(p.nCentroid) >= nEntries)
-                    continue;
-                const std::int32_t nNearest = index.FindNearest(p.x, p.y, p.nCentroid);
-                if (nNearest >= 0 && nNearest != p.nCentroid)
+            // A search a point, as many as a step's: on the step's threads.
+            std::vector<std::uint8_t> stray(n, 0);
+            CStepThreads::Shared().For(n, CStepThreads::ThreadsFor(n), [&](std::size_t b, std::size_t e) {
+                for (; b < e; ++b) {
+                    const FPoint& p = pDoc->m_pPoints[b];
+                    // Only a linked point can be linked to the wrong entry.
+                    if (p.nCentroid < 0 || static_cast<std::size_t>(p.nCentroid) >= nEntries)
+                        continue;
+                    const std::int32_t nNearest = index.FindNearest(p.x, p.y, p.nCentroid);
+                    stray[b] = nNearest >= 0 && nNearest != p.nCentroid;
+                }
+            });
+            for (std::size_t j = 0; j < n; ++j)
+                if (stray[j])
                     m_stray.push_back(static_cast<std::int32_t>(j));
-            }
         }
         m_pStrayPoints = pDoc->m_pPoints.data();
         m_nStrayPoints = pDoc->m_nPoints;
