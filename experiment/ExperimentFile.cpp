@@ -257,6 +257,16 @@ void ReadBody(CLineReader& lines, int nVersion, std::uint64_t nMaxPoints, Stored
     auto mapped = Values(lines, "mapped-at", 2);
     st.nPointsMappedAt = IntValue<std::int32_t>("mapped-at", mapped[0], kMinInt, kMaxInt);
     st.nCodebookMappedAt = IntValue<std::int32_t>("mapped-at", mapped[1], kMinInt, kMaxInt);
+    if (nVersion >= 4) {
+        st.bIterations = true;
+        st.nIteration = IntValue<std::int32_t>("iteration", Values(lines, "iteration", 1)[0], 0, kMaxInt);
+        if (st.nIteration > 0 && st.nStep == 0)
+            throw Refusal{"'# iteration " + std::to_string(st.nIteration) +
+                          "' cannot follow step 0: there is no codebook to iterate"};
+        auto squared = Values(lines, "squared-error", 2);
+        st.dSquaredError = DoubleValue("squared-error", squared[0]);
+        st.dSquaredErrorBefore = DoubleValue("squared-error", squared[1]);
+    }
     // From version 3 a fit is there only when the points were fitted.
     bool bFit = nVersion == 2;
     if (nVersion >= 3) {
@@ -276,7 +286,13 @@ void ReadBody(CLineReader& lines, int nVersion, std::uint64_t nMaxPoints, Stored
                           ", not a positive scale and two offsets"};
         st.fit = m;
     }
-    if (nVersion >= 3)
+    // From version 4 a signal is there only when the points are one's.
+    bool bSignal = nVersion == 3;
+    if (nVersion >= 4) {
+        bSignal = lines.Must("'# codebook'").starts_with("# signal ");
+        lines.Again();
+    }
+    if (bSignal)
         ReadSignalLine(lines, nPoints, st.signal);
     ReadCodebook(lines, "codebook", static_cast<std::size_t>(nCentroids), st.codebook);
     ReadCodebook(lines, "previous", static_cast<std::size_t>(nCentroids), st.prevCodebook);
@@ -435,9 +451,11 @@ void Write(const CLobuDoc& doc, std::uint32_t nRandom, std::ostream& out) {
         PutDouble(t, v);
         return t;
     };
+    // Each version only where the experiment needs what it adds.
+    const bool bIterations = doc.m_nIteration > 0;
     s += kMagic;
     const bool bSignal = doc.m_signal.kind != SignalSource::Kind::None;
-    s += ' ' + std::to_string(bSignal ? 3 : doc.m_fit ? 2 : 1) + '\n';
+    s += ' ' + std::to_string(bIterations ? 4 : bSignal ? 3 : doc.m_fit ? 2 : 1) + '\n';
     line("points", {std::to_string(nPoints)});
     line("max-steps", {std::to_string(doc.m_nMaxSteps)});
     line("threshold", {dbl(doc.m_dThreshold)});
@@ -450,6 +468,10 @@ void Write(const CLobuDoc& doc, std::uint32_t nRandom, std::ostream& out) {
     line("mapped-at",
          {std::to_string(MappedHeight(doc.m_pPoints, doc.m_pPointPix, nPoints, doc.m_nAreaHeight)),
           std::to_string(MappedHeight(doc.m_pCodebook, doc.m_pCentroidPix, nCentroids, doc.m_nHeight))});
+    if (bIterations) {
+        line("iteration", {std::to_string(doc.m_nIteration)});
+        line("squared-error", {dbl(doc.m_dSquaredError), dbl(doc.m_dSquaredErrorBefore)});
+    }
     if (doc.m_fit)
         line("fit", {dbl(doc.m_fit->dScale), dbl(doc.m_fit->dOffsetX), dbl(doc.m_fit->dOffsetY)});
     if (doc.m_signal.kind == SignalSource::Kind::Image)
@@ -547,6 +569,12 @@ void Apply(Stored&& st, CLobuDoc& doc) {
     doc.m_fit = st.fit;
     doc.m_signal = st.signal;
     doc.m_bFitPending = false;
+    doc.m_nIteration = st.nIteration;
+    doc.m_dSquaredErrorBefore = st.dSquaredErrorBefore;
+    if (st.bIterations)
+        doc.m_dSquaredError = st.dSquaredError;
+    else
+        doc.ComputeSquaredError();
     SeedRandom(st.nRandom);
     // The stored form keeps no rows of the steps before: the curve starts here.
     doc.StartCurve(std::nullopt);

@@ -27,8 +27,12 @@ namespace ExperimentFile {
 // sound (`# signal sound RATE`), its `# fit` line there only when fitted. Each
 // experiment is written in the lowest version that holds it, so that the programs
 // that read only the older versions read it.
+// Version 4 adds `# iteration` and `# squared-error` lines right after `# mapped-at`,
+// for an experiment part-way through the Lloyd iterations of its codebook size
+// (without them the squared error is computed again from the points and the
+// codebook), its `# signal` line there only for a signal's pairs.
 inline constexpr std::string_view kMagic = "# lobu experiment";
-inline constexpr int kVersion = 3;
+inline constexpr int kVersion = 4;
 
 // Whether a first line (its line feed removed) is an experiment's, of any version.
 bool IsMagicLine(std::string_view line);
@@ -43,6 +47,12 @@ struct Stored {
     std::uint32_t nRandom = 0;
     double dTotalError = 0.0;
     double dMeanError = 0.0;
+    // Version 4: the iterations since the last step, the squared error and the one
+    // before the last iteration.
+    bool bIterations = false;
+    std::int32_t nIteration = 0;
+    double dSquaredError = 0.0;
+    double dSquaredErrorBefore = 0.0;
     // The heights the points' and the codebook's pixels were mapped against: the
     // plotting area may have changed height since.
     std::int32_t nPointsMappedAt = 100;

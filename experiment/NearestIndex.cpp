@@ -31,6 +31,21 @@ double ExhaustiveNearestDistance(const FPoint* pEntries, std::int32_t nEntries, 
     return nearest;
 }
 
+double ExhaustiveNearestSquare(const FPoint* pEntries, std::int32_t nEntries, float x, float y) {
+    double nearest = kDoubleSentinel;
+    double square = kSquareSentinel;
+    for (std::int32_t k = 0; k < nEntries; ++k) {
+        const double dx = static_cast<double>(x) - static_cast<double>(pEntries[k].x);
+        const double dy = static_cast<double>(y) - static_cast<double>(pEntries[k].y);
+        const double d = std::sqrt(dx * dx + dy * dy);
+        if (d < nearest) {
+            nearest = d;
+            square = dx * dx + dy * dy;
+        }
+    }
+    return square;
+}
+
 namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();

@@ -70,6 +70,9 @@ constexpr double kSquareSentinel = kDoubleSentinel * kDoubleSentinel;
 std::int32_t ExhaustiveNearest(const FPoint* pEntries, std::int32_t nEntries, float x, float y);
 // The least double-precision distance below the sentinel, or the sentinel.
 double ExhaustiveNearestDistance(const FPoint* pEntries, std::int32_t nEntries, float x, float y);
+// The squared distance dx * dx + dy * dy to the entry that search picks, the lowest
+// index at the least distance; the sentinel squared when none comes that near.
+double ExhaustiveNearestSquare(const FPoint* pEntries, std::int32_t nEntries, float x, float y);
 
 // A uniform grid over the codebook's distinct positions. Pruning uses bounds computed
 // with the same roundings as the distances themselves (each rounding is monotone), so

@@ -143,6 +143,53 @@ double CStepSearch::TotalError(const std::vector<FPoint>& points, const FPoint* 
     });
 }
 
+double CStepSearch::SquaredError(const std::vector<FPoint>& points, const FPoint* pCodebook,
+                                 std::int32_t nEntries) {
+    if (m_bExhaustive) {
+        double dTotal = 0.0;
+        for (const FPoint& p : points)
+            dTotal += ExhaustiveNearestSquare(pCodebook, nEntries, p.x, p.y);
+        return dTotal;
+    }
+    CNearestIndex index(m_pMemory);
+    index.Build(pCodebook, nEntries);
+    // Squares of distinct entries can differ and still have one root: the search as
+    // written keeps the lowest index of those, whose square need not be the least.
+    constexpr std::int64_t kMaxCells = 64;
+    const FPoint* const pPoints = points.data();
+    return SumInOrder(points.size(), CStepThreads::ThreadsFor(points.size()), m_pMemory, [&](std::size_t i) {
+        const float x = pPoints[i].x, y = pPoints[i].y;
+        const double least = index.NearestSquare(x, y, kSquareSentinel);
+        const double d = std::sqrt(least);
+        if (!(d < kDoubleSentinel))
+            return kSquareSentinel;
+        // Only the least square has this root: no other can be picked.
+        if (std::sqrt(std::nextafter(least, kSquareSentinel)) != d)
+            return least;
+        // Every square with this root lies within a relative 2^-51 of d * d, so
+        // every such entry within a hair more than d of the point on each axis.
+        const double r = d * (1.0 + 0x1p-40) + 0x1p-1000;
+        std::int32_t nBest = nEntries;
+        double square = least;
+        const bool bListed = index.ForEachNear(
+            static_cast<double>(x) - r, static_cast<double>(x) + r, static_cast<double>(y) - r,
+            static_cast<double>(y) + r, kMaxCells, [&](float cx, float cy, std::int32_t k) {
+                if (k >= nBest)
+                    return;
+                const double dx = static_cast<double>(x) - static_cast<double>(cx);
+                const double dy = static_cast<double>(y) - static_cast<double>(cy);
+                const double sq = dx * dx + dy * dy;
+                if (std::sqrt(sq) == d) {
+                    nBest = k;
+                    square = sq;
+                }
+            });
+        if (!bListed || nBest == nEntries)
+            return ExhaustiveNearestSquare(pCodebook, nEntries, x, y);
+        return square;
+    });
+}
+
 // The error when most entries kept the positions the assignment's index holds: the
 // least squared distance over the positions that stayed and over the moved entries,
 // whose root is the least distance, as the search over the whole codebook finds it.

@@ -43,6 +43,11 @@ public:
     // distance to an entry (the sentinel where none comes nearer).
     double TotalError(const std::vector<FPoint>& points, const FPoint* pCodebook, std::int32_t nEntries);
 
+    // The sum over the points, in their order, of dx * dx + dy * dy (double) to the
+    // entry the error's search finds nearest: the lowest index at the least distance
+    // below the sentinel; the sentinel squared where none comes nearer.
+    double SquaredError(const std::vector<FPoint>& points, const FPoint* pCodebook, std::int32_t nEntries);
+
 private:
     // The points' box, measured where the memo holds none for these points; false
     // when no point is finite.

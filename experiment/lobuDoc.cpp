@@ -38,9 +38,15 @@ const AFX_MSGMAP_ENTRY kDocEntries[] = {
     AfxOnUpdateCommandUI(ID_EDIT_UNDO, &CLobuDoc::OnUpdateEditUndo),
     AfxOnCommand(ID_RUN_PAUSE, &CLobuDoc::OnRunPause),
     AfxOnUpdateCommandUI(ID_RUN_PAUSE, &CLobuDoc::OnUpdateRunPause),
+    AfxOnCommand(ID_LLOYD_ITERATION, &CLobuDoc::OnLloydIteration),
+    AfxOnUpdateCommandUI(ID_LLOYD_ITERATION, &CLobuDoc::OnUpdateLloydIteration),
+    AfxOnCommand(ID_RUN_LBG, &CLobuDoc::OnRunLbg),
+    AfxOnUpdateCommandUI(ID_RUN_LBG, &CLobuDoc::OnUpdateRunLbg),
 };
 
 int g_nRunPace = CLobuDoc::kDefaultRunPace;
+double g_dLbgEpsilon = CLobuDoc::kDefaultLbgEpsilon;
+int g_nLbgCap = CLobuDoc::kDefaultLbgCap;
 
 std::uint64_t g_nCodebookBudget = 0;
 
@@ -286,6 +292,9 @@ void CLobuDoc::ResetExperiment() {
     m_dTotalError = 0.0;
     m_nStep = 0;
     m_dThreshold = -1.0;
+    m_dSquaredError = 0.0;
+    m_nIteration = 0;
+    m_dSquaredErrorBefore = 0.0;
 }
 
 void CLobuDoc::GeneratePoints(int n) {
@@ -385,50 +394,9 @@ void CLobuDoc::Step(bool bReplay) {
         m_nCentroids = nNew;
         SwapInStepArrays(snapshot);
 
-        // The update's pass over the points counts them for the link order too, and
-        // tells where each of the link order's parts begins, so that the parts are
-        // placed on the step's threads. Only where the counts take little memory
-        // beside the points': a step's peak is bounded.
-        CStepArray<std::int32_t> counts(StepAllocator<std::int32_t>());
-        std::size_t nLinkParts = 0;
-        if (PointsInUse() == m_pPoints.size()) {
-            nLinkParts = static_cast<std::size_t>(CStepThreads::ThreadsFor(m_pPoints.size()));
-            if (static_cast<std::uint64_t>(nNew) * nLinkParts > m_pPoints.size() / 4)
-                nLinkParts = 1;
-            if (static_cast<std::uint64_t>(nNew) > m_pPoints.size() / 4)
-                nLinkParts = 0;
-        }
-        {
-            // The searches' memory goes back before the views and messages.
-            CStepSearch search(m_bExhaustive, &m_stepMemory, &m_pointsBox);
-            // At the first step every point belongs to entry 0, so the one pass below
-            // computes what this call would.
-            if (m_nCentroids == 1 && search.IsExhaustive())
-                UpdateCentroid(0);
-            if (m_nCentroids > 1)
-                SplitCodebook(search);
-            progress->Report(0.4);
-            if (search.IsExhaustive()) {
-                for (std::int32_t k = 0; k < m_nCentroids; ++k)
-                    UpdateCentroid(k);
-            } else {
-                UpdateCentroids(search, counts, nLinkParts);
-            }
-            progress->Report(0.6);
-            ComputeError(search);
-            progress->Report(0.8);
-        }
-        for (std::int32_t k = 0; k < m_nCentroids; ++k)
-            m_pCentroidPix[k] = ToPixel(m_pCodebook[k], m_nHeight);
-        CStepArray<std::int32_t> links(StepAllocator<std::int32_t>());
-        if (nLinkParts > 0 && !m_bExhaustive)
-            BuildLinkOrder(links, counts, nLinkParts);
-        else
-            BuildLinkOrder(links);
-        progress->Report(0.95);
-        m_linkOrder.swap(links);
-        snapshot.linkOrder.swap(links);
-        snapshot.bLinkOrder = true;
+        AssignUpdateMeasure(snapshot, false, *progress);
+        m_nIteration = 0;
+        m_dSquaredErrorBefore = 0.0;
         m_curve.AddStep(*this);
         progress.reset();
         if (bReplay)
@@ -437,7 +405,7 @@ void CLobuDoc::Step(bool bReplay) {
 
         if (m_dMeanError < m_dThreshold && m_dThreshold != -1.0)
             AfxMessageBox("Eroarea este sub pragul impus!", MB_OK, 0);
-        m_stepRandomStates.push_back(snapshot.nRandomState);
+        m_operations.push_back({false, snapshot.nRandomState});
     } catch (...) {
         const bool bChanged = bShown || snapshot.bLinkOrder;
         progress.reset();
@@ -451,12 +419,140 @@ void CLobuDoc::Step(bool bReplay) {
     }
 }
 
+void CLobuDoc::AssignUpdateMeasure(CSnapshot& snapshot, bool bIteration, CProgress& progress) {
+    // The update's pass over the points counts them for the link order too, and
+    // tells where each of the link order's parts begins, so that the parts are
+    // placed on the step's threads. Only where the counts take little memory
+    // beside the points': a step's peak is bounded.
+    CStepArray<std::int32_t> counts(StepAllocator<std::int32_t>());
+    std::size_t nLinkParts = 0;
+    if (PointsInUse() == m_pPoints.size()) {
+        nLinkParts = static_cast<std::size_t>(CStepThreads::ThreadsFor(m_pPoints.size()));
+        if (static_cast<std::uint64_t>(m_nCentroids) * nLinkParts > m_pPoints.size() / 4)
+            nLinkParts = 1;
+        if (static_cast<std::uint64_t>(m_nCentroids) > m_pPoints.size() / 4)
+            nLinkParts = 0;
+    }
+    {
+        // The searches' memory goes back before the views and messages.
+        CStepSearch search(m_bExhaustive, &m_stepMemory, &m_pointsBox);
+        if (bIteration) {
+            AssignPoints(search, 0);
+        } else {
+            // At the first step every point belongs to entry 0, so the one pass below
+            // computes what this call would.
+            if (m_nCentroids == 1 && search.IsExhaustive())
+                UpdateCentroid(0);
+            if (m_nCentroids > 1)
+                SplitCodebook(search);
+        }
+        progress.Report(0.4);
+        if (search.IsExhaustive()) {
+            for (std::int32_t k = 0; k < m_nCentroids; ++k)
+                UpdateCentroid(k);
+        } else {
+            UpdateCentroids(search, counts, nLinkParts);
+        }
+        progress.Report(0.6);
+        ComputeError(search);
+        progress.Report(0.8);
+    }
+    for (std::int32_t k = 0; k < m_nCentroids; ++k)
+        m_pCentroidPix[k] = ToPixel(m_pCodebook[k], m_nHeight);
+    CStepArray<std::int32_t> links(StepAllocator<std::int32_t>());
+    if (nLinkParts > 0 && !m_bExhaustive)
+        BuildLinkOrder(links, counts, nLinkParts);
+    else
+        BuildLinkOrder(links);
+    progress.Report(0.95);
+    m_linkOrder.swap(links);
+    snapshot.linkOrder.swap(links);
+    snapshot.bLinkOrder = true;
+}
+
+void CLobuDoc::OnLloydIteration() {
+    PauseRun();
+    Iterate(false);
+}
+
+void CLobuDoc::OnUpdateLloydIteration(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_bExperiment && m_nCentroids > 0);
+}
+
+void CLobuDoc::Iterate(bool bReplay) {
+    // Before the first step there is no codebook to iterate.
+    if (!m_bExperiment || m_nCentroids <= 0)
+        return;
+    const bool bNewUndoBase = !bReplay && !m_undoBase.bKept;
+    if (bNewUndoBase)
+        KeepUndoBase();
+    CWaitCursor wait;
+    if (!StepFits(static_cast<std::uint64_t>(m_nCentroids), m_pPoints.size())) {
+        if (bNewUndoBase)
+            m_undoBase = CUndoBase();
+        throw CMemoryException();
+    }
+    // Fails whole, as a step does: the iteration works on copies of the codebook's
+    // arrays, which replace the document's only once it is through.
+    CSnapshot snapshot = TakeSnapshot();
+    std::optional<CProgress> progress;
+    try {
+        progress.emplace("Lloyd iteration " + std::to_string(m_nIteration + 1) + "...",
+                         bReplay ? nullptr : this);
+        snapshot.prevCodebook.assign(m_pPrevCodebook.begin(), m_pPrevCodebook.end());
+        snapshot.codebook.assign(m_pCodebook.begin(), m_pCodebook.end());
+        snapshot.centroidPix.assign(m_pCentroidPix.begin(), m_pCentroidPix.end());
+        SwapInStepArrays(snapshot);
+        m_dSquaredErrorBefore = m_dSquaredError;
+        AssignUpdateMeasure(snapshot, true, *progress);
+        ++m_nIteration;
+        progress.reset();
+        if (bReplay)
+            return;
+        UpdateAllViews(nullptr, 0, nullptr);
+
+        if (m_dMeanError < m_dThreshold && m_dThreshold != -1.0)
+            AfxMessageBox("Eroarea este sub pragul impus!", MB_OK, 0);
+        m_operations.push_back({true, snapshot.nRandomState});
+    } catch (...) {
+        const bool bChanged = snapshot.bLinkOrder;
+        progress.reset();
+        Restore(snapshot);
+        if (bNewUndoBase)
+            m_undoBase = CUndoBase();
+        if (bChanged)
+            UpdateAllViews(nullptr, 0, nullptr);
+        throw;
+    }
+}
+
+bool CLobuDoc::WantsIteration(double dEpsilon, std::int32_t nCap) const {
+    if (!m_bExperiment || m_nCentroids <= 0 || m_nIteration >= nCap)
+        return false;
+    if (m_nIteration == 0)
+        return true;
+    const double dAfter = m_dSquaredError;
+    if (dAfter == 0.0)
+        return false;
+    // A rise (roundings can make one) gives a negative gain and ends it too, as a NaN does.
+    return (m_dSquaredErrorBefore - dAfter) / dAfter > dEpsilon;
+}
+
+void CLobuDoc::ComputeSquaredError() {
+    if (!m_bExperiment || m_nCentroids <= 0 || m_nPoints <= 0) {
+        m_dSquaredError = 0.0;
+        return;
+    }
+    CStepSearch search(m_bExhaustive, &m_stepMemory, &m_pointsBox);
+    m_dSquaredError = search.SquaredError(m_pPoints, m_pCodebook.data(), m_nCentroids) / m_nPoints;
+}
+
 // ---- undo
 
 void CLobuDoc::ForgetSteps() {
     m_pointsBox.Forget();
     m_undoBase = CUndoBase();
-    m_stepRandomStates.clear();
+    m_operations.clear();
 }
 
 void CLobuDoc::KeepUndoBase() {
@@ -465,6 +561,9 @@ void CLobuDoc::KeepUndoBase() {
     base.nCentroids = m_nCentroids;
     base.dMeanError = m_dMeanError;
     base.dTotalError = m_dTotalError;
+    base.dSquaredError = m_dSquaredError;
+    base.nIteration = m_nIteration;
+    base.dSquaredErrorBefore = m_dSquaredErrorBefore;
     base.prevCodebook.assign(m_pPrevCodebook.begin(), m_pPrevCodebook.end());
     base.codebook.assign(m_pCodebook.begin(), m_pCodebook.end());
     base.centroidPix.assign(m_pCentroidPix.begin(), m_pCentroidPix.end());
@@ -473,14 +572,14 @@ void CLobuDoc::KeepUndoBase() {
         base.assigned[j] = m_pPoints[j].nCentroid;
     base.bKept = true;
     m_undoBase = std::move(base);
-    m_stepRandomStates.clear();
+    m_operations.clear();
 }
 
 std::size_t CLobuDoc::UndoBytes() const {
     const CUndoBase& b = m_undoBase;
     return b.prevCodebook.capacity() * sizeof(FPoint) + b.codebook.capacity() * sizeof(FPoint) +
            b.centroidPix.capacity() * sizeof(CPoint) + b.assigned.capacity() * sizeof(std::int32_t) +
-           m_stepRandomStates.capacity() * sizeof(std::uint32_t);
+           m_operations.capacity() * sizeof(COperation);
 }
 
 void CLobuDoc::OnUpdateEditUndo(CCmdUI* pCmdUI) {
@@ -510,24 +609,30 @@ void CLobuDoc::OnEditUndo() {
         m_nCentroids = base.nCentroids;
         m_dMeanError = base.dMeanError;
         m_dTotalError = base.dTotalError;
+        m_dSquaredError = base.dSquaredError;
+        m_nIteration = base.nIteration;
+        m_dSquaredErrorBefore = base.dSquaredErrorBefore;
         BuildLinkOrder(links);
         m_linkOrder.swap(links);
         snapshot.linkOrder.swap(links);
         snapshot.bLinkOrder = true;
         // Each step draws from the source as it stood before that step first ran,
         // whatever other documents drew in between.
-        const std::size_t nSteps = m_stepRandomStates.size() - 1;
-        for (std::size_t i = 0; i < nSteps; ++i) {
-            SeedRandom(m_stepRandomStates[i]);
-            Step(true);
-            progress.Report(static_cast<double>(i + 1) / static_cast<double>(nSteps));
+        const std::size_t nOperations = m_operations.size() - 1;
+        for (std::size_t i = 0; i < nOperations; ++i) {
+            SeedRandom(m_operations[i].nRandomState);
+            if (m_operations[i].bIteration)
+                Iterate(true);
+            else
+                Step(true);
+            progress.Report(static_cast<double>(i + 1) / static_cast<double>(nOperations));
         }
-        SeedRandom(m_stepRandomStates[nSteps]);
+        SeedRandom(m_operations[nOperations].nRandomState);
     } catch (...) {
         Restore(snapshot);
         throw;
     }
-    m_stepRandomStates.pop_back();
+    m_operations.pop_back();
     UpdateAllViews(nullptr, 0, nullptr);
 }
 
@@ -541,9 +646,41 @@ int CLobuDoc::GetRunPace() {
     return g_nRunPace;
 }
 
+void CLobuDoc::SetLbgRule(double dEpsilon, int nCap) {
+    g_dLbgEpsilon = std::isfinite(dEpsilon) && dEpsilon >= 0.0 ? dEpsilon : kDefaultLbgEpsilon;
+    g_nLbgCap = std::max(nCap, 0);
+}
+
+double CLobuDoc::GetLbgEpsilon() {
+    return g_dLbgEpsilon;
+}
+
+int CLobuDoc::GetLbgCap() {
+    return g_nLbgCap;
+}
+
 void CLobuDoc::OnUpdateRunPause(CCmdUI* pCmdUI) {
     pCmdUI->Enable(m_bExperiment || m_bRunning);
-    pCmdUI->SetCheck(m_bRunning ? 1 : 0);
+    pCmdUI->SetCheck(m_bRunning && !m_bRunLbg ? 1 : 0);
+}
+
+void CLobuDoc::OnUpdateRunLbg(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_bExperiment || m_bRunning);
+    pCmdUI->SetCheck(m_bRunning && m_bRunLbg ? 1 : 0);
+}
+
+void CLobuDoc::OnRunLbg() {
+    // Either key pauses any run.
+    if (m_bRunning) {
+        PauseRun();
+        return;
+    }
+    if (!m_bExperiment)
+        return;
+    m_bRunLbg = true;
+    m_bRunning = true;
+    m_nRunMessages = AfxGetMessageBoxCount();
+    m_runTimer.Start(0);
 }
 
 void CLobuDoc::OnRunPause() {
@@ -553,6 +690,7 @@ void CLobuDoc::OnRunPause() {
     }
     if (!m_bExperiment)
         return;
+    m_bRunLbg = false;
     m_bRunning = true;
     m_nRunMessages = AfxGetMessageBoxCount();
     m_runTimer.Start(0);
@@ -578,7 +716,10 @@ void CLobuDoc::OnRunTimer() {
     // run; a step the user stopped pauses it too.
     AfxRunCommandGuarded([this] {
         try {
-            Step(false);
+            if (m_bRunLbg && WantsIteration(g_dLbgEpsilon, g_nLbgCap))
+                Iterate(false);
+            else
+                Step(false);
         } catch (const CUserException&) {
             PauseRun();
         }
@@ -601,6 +742,9 @@ CLobuDoc::CSnapshot CLobuDoc::TakeSnapshot() const {
     s.dThreshold = m_dThreshold;
     s.dMeanError = m_dMeanError;
     s.dTotalError = m_dTotalError;
+    s.dSquaredError = m_dSquaredError;
+    s.dSquaredErrorBefore = m_dSquaredErrorBefore;
+    s.nIteration = m_nIteration;
     s.nPoints = m_nPoints;
     s.nMaxSteps = m_nMaxSteps;
     s.nStep = m_nStep;
@@ -638,6 +782,9 @@ void CLobuDoc::Restore(CSnapshot& snapshot) {
     m_dThreshold = snapshot.dThreshold;
     m_dMeanError = snapshot.dMeanError;
     m_dTotalError = snapshot.dTotalError;
+    m_dSquaredError = snapshot.dSquaredError;
+    m_dSquaredErrorBefore = snapshot.dSquaredErrorBefore;
+    m_nIteration = snapshot.nIteration;
     m_nPoints = snapshot.nPoints;
     m_nMaxSteps = snapshot.nMaxSteps;
     m_nStep = snapshot.nStep;
@@ -656,13 +803,13 @@ void CLobuDoc::SplitCodebook(CStepSearch& search) {
         m_pCodebook[h + i].x = prev.x + sx;
         m_pCodebook[h + i].y = prev.y + sy;
     }
-    AssignPoints(search);
+    AssignPoints(search, h);
 }
 
 // Nearest entry in single precision; a tie keeps the lower index; a point that no
 // entry comes nearer to than the sentinel keeps its entry.
-void CLobuDoc::AssignPoints(CStepSearch& search) {
-    search.Assign(m_pPoints, m_pCodebook.data(), m_nCentroids, m_nCentroids / 2);
+void CLobuDoc::AssignPoints(CStepSearch& search, std::int32_t nHalf) {
+    search.Assign(m_pPoints, m_pCodebook.data(), m_nCentroids, nHalf);
 }
 
 void CLobuDoc::UpdateCentroid(int k) {
@@ -733,6 +880,7 @@ void CLobuDoc::UpdateCentroids(CStepSearch& search, CStepArray<std::int32_t>& co
 void CLobuDoc::ComputeError(CStepSearch& search) {
     m_dTotalError = search.TotalError(m_pPoints, m_pCodebook.data(), m_nCentroids);
     m_dMeanError = m_dTotalError / m_nPoints;
+    m_dSquaredError = search.SquaredError(m_pPoints, m_pCodebook.data(), m_nCentroids) / m_nPoints;
 }
 
 // ---- links

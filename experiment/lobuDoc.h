@@ -46,17 +46,23 @@ public:
     // Commands
     void OnNewExperiment(); // 57635
     void OnNextStep();      // 57634
-    // Back to the step before, exactly as it was, the random source included: the
-    // steps since the first one kept are computed again (they depend on nothing
-    // else). Nothing to undo: nothing happens.
+    // Back to the step or iteration before, exactly as it was, the random source
+    // included: the operations since the first one kept are computed again (they
+    // depend on nothing else). Nothing to undo: nothing happens.
     void OnEditUndo(); // 57643
     void OnUpdateEditUndo(CCmdUI* pCmdUI);
-    bool CanUndo() const { return m_undoBase.bKept && !m_stepRandomStates.empty(); }
-    // The random source's state as each step since the first one kept began, and the
-    // step they follow: 0 when every step since the experiment began is known (an
-    // experiment opened part-way starts where it was opened).
-    const std::vector<std::uint32_t>& GetStepStarts() const { return m_stepRandomStates; }
-    std::int32_t GetStepStartsFrom() const { return m_undoBase.bKept ? m_undoBase.nStep : m_nStep; }
+    bool CanUndo() const { return m_undoBase.bKept && !m_operations.empty(); }
+    // A step or an iteration, with the random source's state as it began.
+    struct COperation {
+        bool bIteration = false;
+        std::uint32_t nRandomState = 0;
+        bool operator==(const COperation&) const = default;
+    };
+    // The operations since the first one kept, and the step they follow: 0 when
+    // every step since the experiment began is known (an experiment opened part-way
+    // starts where it was opened).
+    const std::vector<COperation>& GetOperations() const { return m_operations; }
+    std::int32_t GetOperationsFrom() const { return m_undoBase.bKept ? m_undoBase.nStep : m_nStep; }
     // The bytes Undo keeps beyond the experiment itself.
     std::size_t UndoBytes() const;
     // Runs steps one after another from the event loop, a pause between them so that
@@ -65,7 +71,17 @@ public:
     // step command, a new experiment, closing a window of the document.
     void OnRunPause(); // 32773
     void OnUpdateRunPause(CCmdUI* pCmdUI);
+    // One Lloyd iteration: the step without its split. The current codebook is
+    // assigned, updated and measured as a step does it; no random draw, the step
+    // and the codebook size stay, and only the threshold message can come.
+    void OnLloydIteration();
+    void OnUpdateLloydIteration(CCmdUI* pCmdUI);
+    // Runs like Run / Pause, but iterates every codebook size until it settles (see
+    // WantsIteration) before the next step splits it.
+    void OnRunLbg();
+    void OnUpdateRunLbg(CCmdUI* pCmdUI);
     bool IsRunning() const { return m_bRunning; }
+    bool IsRunningLbg() const { return m_bRunning && m_bRunLbg; }
     void PauseRun();
     // Closing a window of the document pauses its run.
     void OnViewRemoved() override { PauseRun(); }
@@ -73,12 +89,26 @@ public:
     static constexpr int kDefaultRunPace = 100;
     static void SetRunPace(int nMilliseconds);
     static int GetRunPace();
+    // When the iterations of a codebook size stop: after nCap of them, when the
+    // squared error reached 0, or when it fell by no more than dEpsilon of its new
+    // value (a rise included). Settings of the LBG run.
+    static constexpr double kDefaultLbgEpsilon = 0.001;
+    static constexpr int kDefaultLbgCap = 100;
+    static void SetLbgRule(double dEpsilon, int nCap);
+    static double GetLbgEpsilon();
+    static int GetLbgCap();
+    // Whether the rule asks for another iteration of the current codebook size.
+    bool WantsIteration(double dEpsilon, std::int32_t nCap) const;
+    // The squared error computed again from the points and the codebook, as the
+    // last step or iteration computed it (for files that do not keep it).
+    void ComputeSquaredError();
 
     void ResetExperiment();
     void GeneratePoints(int n);
     void ComputePixels();
     void SplitCodebook(CStepSearch& search);
     void UpdateCentroid(int k);
+    // The two errors, and beside them the mean squared error.
     void ComputeError(CStepSearch& search);
 
     // The searches of this document's steps: through the nearest-entry index (the
@@ -134,6 +164,14 @@ public:
     std::int32_t m_nCentroids;
     double m_dMeanError;
     double m_dTotalError;
+
+    // Beside the two errors: the mean over the points of the squared distance to
+    // the entry the error's search found nearest.
+    double m_dSquaredError = 0.0;
+    // Lloyd iterations since the last step, and the squared error before the last
+    // of them (what the LBG rule compares with).
+    std::int32_t m_nIteration = 0;
+    double m_dSquaredErrorBefore = 0.0;
 
     // Built by each step; see GetLinkOrder. In step memory, as large as the points'
     // arrays: each step reuses the block the step before gave back, already present.
@@ -193,8 +231,8 @@ private:
     // trace: the counts, the errors and the random source's state; and, once a step
     // has swapped its new arrays in, the old ones and the assignments it rewrote.
     struct CSnapshot {
-        double dThreshold = 0, dMeanError = 0, dTotalError = 0;
-        std::int32_t nPoints = 0, nMaxSteps = 0, nStep = 0, nCentroids = 0;
+        double dThreshold = 0, dMeanError = 0, dTotalError = 0, dSquaredError = 0, dSquaredErrorBefore = 0;
+        std::int32_t nPoints = 0, nMaxSteps = 0, nStep = 0, nCentroids = 0, nIteration = 0;
         std::uint32_t nRandomState = 0;
         bool bStepArrays = false, bLinkOrder = false;
         CStepArray<FPoint> prevCodebook, codebook;
@@ -209,12 +247,19 @@ private:
 
     // One step. bReplay: a step of Undo's replay, which shows nothing and keeps no history.
     void Step(bool bReplay);
+    // One Lloyd iteration, alike.
+    void Iterate(bool bReplay);
+    // What a step and an iteration share once the codebook's arrays are in place:
+    // the step's split and assignment or the iteration's assignment, the update,
+    // the errors, the codebook's pixels and the links.
+    void AssignUpdateMeasure(CSnapshot& snapshot, bool bIteration, class CProgress& progress);
     void OnRunTimer();
     // Undo starts again from the state before the first step kept.
     void ForgetSteps();
     void KeepUndoBase();
 
-    void AssignPoints(CStepSearch& search);
+    // nHalf: how far on from a point's entry its displaced copy lies (0: no copy).
+    void AssignPoints(CStepSearch& search, std::int32_t nHalf);
     template <class T = char> CStepAllocator<T> StepAllocator() const {
         return CStepAllocator<T>(&m_stepMemory);
     }
@@ -248,19 +293,20 @@ private:
 
     // What Undo replays from: the experiment as it was before the first step since it
     // began or was opened (every array whole, the assignments), and the random
-    // source's state before each step since: a few bytes a step beyond that.
+    // source's state before each step or iteration since: a few bytes each beyond that.
     struct CUndoBase {
         bool bKept = false;
-        std::int32_t nStep = 0, nCentroids = 0;
-        double dMeanError = 0, dTotalError = 0;
+        std::int32_t nStep = 0, nCentroids = 0, nIteration = 0;
+        double dMeanError = 0, dTotalError = 0, dSquaredError = 0, dSquaredErrorBefore = 0;
         std::vector<FPoint> prevCodebook, codebook;
         std::vector<CPoint> centroidPix;
         std::vector<std::int32_t> assigned;
     };
     CUndoBase m_undoBase;
-    std::vector<std::uint32_t> m_stepRandomStates;
+    std::vector<COperation> m_operations;
 
     bool m_bRunning = false;
+    bool m_bRunLbg = false;
     // The message boxes opened so far as the run's last step ended.
     unsigned m_nRunMessages = 0;
     // Last, so that it goes first: no call reaches a document half destroyed.

@@ -19,6 +19,8 @@
 #define ID_FILE_EXPORT_PICTURE 32772
 #define ID_RUN_PAUSE 32773
 #define ID_VIEW_CURVE 32774
+#define ID_LLOYD_ITERATION 32780
+#define ID_RUN_LBG 32781
 // The view's scale and markers.
 #define ID_VIEW_FIT 32790
 #define ID_VIEW_LARGE_MARKERS 32791

@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -66,6 +67,12 @@ int CMainFrame::OnCreate() {
         return -1;
     }
 
+    if (QStatusBar* pBar = m_wndStatusBar.GetWidget()) {
+        m_squaredError.setObjectName(QStringLiteral("squaredError"));
+        m_squaredError.hide();
+        pBar->insertPermanentWidget(0, &m_squaredError);
+    }
+
     // Tooltips, prompts while the pointer rests on a button, a reshapable floating bar.
     m_wndToolBar.SetBarStyle(m_wndToolBar.GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC);
 
@@ -113,7 +120,22 @@ void CMainFrame::OnViewCurve() {
 
 void CMainFrame::FollowActiveDocument() {
     CMDIChildWnd* pChild = MDIGetActive();
-    m_wndCurve.Follow(pChild ? dynamic_cast<const CLobuDoc*>(pChild->GetActiveDocument()) : nullptr);
+    const auto* pDoc = pChild ? dynamic_cast<const CLobuDoc*>(pChild->GetActiveDocument()) : nullptr;
+    m_wndCurve.Follow(pDoc);
+    const QString text = SquaredErrorText(pDoc);
+    if (text != m_squaredError.text())
+        m_squaredError.setText(text);
+    if (m_squaredError.isHidden() != text.isEmpty())
+        m_squaredError.setVisible(!text.isEmpty());
+}
+
+QString CMainFrame::SquaredErrorText(const CLobuDoc* pDoc) {
+    if (!pDoc || !pDoc->m_bExperiment || pDoc->m_nCentroids <= 0)
+        return {};
+    QString text = QStringLiteral("Mean squared error %1").arg(pDoc->m_dSquaredError, 0, 'g', 6);
+    if (pDoc->m_nIteration > 0)
+        text += QStringLiteral(", Lloyd iteration %1").arg(pDoc->m_nIteration);
+    return text;
 }
 
 void CMainFrame::ExtendMenu(UINT, int nPopup, QMenu* pPopup) {

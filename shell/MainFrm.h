@@ -1,6 +1,7 @@
 // The main window: the document windows' area, the toolbar and the status bar.
 #pragma once
 
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QSize>
@@ -26,6 +27,10 @@ public:
     CStatusBar m_wndStatusBar;
     CToolBar m_wndToolBar;
     CCurvePanel m_wndCurve;
+    // Beside the lock-key indicators: the active experiment's mean squared error and
+    // its Lloyd iterations since the last step. Hidden without a codebook.
+    QLabel m_squaredError;
+    static QString SquaredErrorText(const class CLobuDoc* pDoc);
 
     // Command 32774: shows or hides the distortion curve's panel.
     void OnViewCurve();

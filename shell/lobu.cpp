@@ -68,6 +68,8 @@ BOOL CLobuApp::InitInstance() {
         CLobuView::SetFitForNewViews(pProfile->GetFit());
         CLobuView::SetLargeMarkersForNewViews(pProfile->GetLargeMarkers());
         CLobuDoc::SetRunPace(pProfile->GetRunPace(CLobuDoc::kDefaultRunPace));
+        CLobuDoc::SetLbgRule(pProfile->GetLbgEpsilon(CLobuDoc::kDefaultLbgEpsilon),
+                             pProfile->GetLbgCap(CLobuDoc::kDefaultLbgCap));
     }
 
     AddDocTemplate(AfxNewMultiDocTemplate<CLobuDoc, CChildFrame, CLobuView>(IDR_LOBUTYPE));

@@ -54,7 +54,7 @@ constexpr const char* kUsage =
     "usage: lobu-run [--seed S] [--width W] [--height H] [--points N] [--max-steps M] [--threshold T]\n"
     "                [--steps K] [--dump] [--exhaustive] [--svg FILE] [--png FILE] [--curve FILE]\n"
     "                [--input FILE] [--cells] [--save FILE] [--no-fit] [--gif FILE] [--frame-time MS]\n"
-    "                [--reconstruct FILE]\n"
+    "                [--reconstruct FILE] [--lloyd N] [--converge EPS]\n"
     "       lobu-run --help | --version\n";
 
 constexpr const char* kOptionHelp =
@@ -81,6 +81,10 @@ constexpr const char* kOptionHelp =
     "  --gif FILE        write every step of the run as a frame of an animated GIF\n"
     "  --frame-time MS   how long each frame of the GIF is shown, 10 to 655350 ms (default 1000)\n"
     "  --reconstruct FILE  write the image (.png) or sound (.wav) rebuilt from the final codebook\n"
+    "  --lloyd N         N Lloyd iterations after each step, 0 to 1000000; every step and iteration\n"
+    "                    prints its mean squared error on a line after its status line\n"
+    "  --converge EPS    iterate only while the mean squared error falls by more than EPS of its new\n"
+    "                    value, at most N times (--lloyd, default 100); stop where it reaches 0\n"
     "  --help, -h        show this help and exit\n"
     "  --version         show the version and exit\n"
     "\n"
@@ -109,6 +113,9 @@ struct Options {
     int nFrameMs = 1000;
     std::string reconstructPath;
     bool bWidth = false, bHeight = false;
+    std::optional<std::int32_t> nLloyd;
+    std::optional<double> converge;
+    bool Iterates() const { return nLloyd || converge; }
 };
 
 [[noreturn]] void UsageError(const std::string& message) {
@@ -191,6 +198,16 @@ Options ParseArguments(int argc, char** argv) {
             o.pngPath = std::string(value());
         } else if (arg == "--gif") {
             o.gifPath = std::string(value());
+        } else if (arg == "--lloyd") {
+            o.nLloyd = ParseNumber<std::int32_t>(arg, value(), 0, 1000000);
+        } else if (arg == "--converge") {
+            const std::string_view text = value();
+            double eps = 0;
+            const auto res = std::from_chars(text.data(), text.data() + text.size(), eps);
+            if (text.empty() || res.ec != std::errc() || res.ptr != text.data() + text.size() ||
+                !std::isfinite(eps) || eps < 0)
+                UsageError("--converge needs a number of 0 or more, not '" + std::string(text) + "'");
+            o.converge = eps;
         } else if (arg == "--frame-time") {
             o.nFrameMs = ParseNumber<int>(arg, value(), 10, 655350);
         } else if (arg == "--curve") {
@@ -236,8 +253,9 @@ Options ParseArguments(int argc, char** argv) {
 // during a step prints what the window would show.
 class CBatchWindow : public IViewWindow {
 public:
-    CBatchWindow(CLobuDoc& doc, std::int32_t nWidth, std::int32_t nHeight, bool bDump)
-        : m_doc(doc), m_rect{0, 0, nWidth, nHeight + CLobuView::kStatusHeight}, m_bDump(bDump) {}
+    CBatchWindow(CLobuDoc& doc, std::int32_t nWidth, std::int32_t nHeight, bool bDump, bool bSquaredError)
+        : m_doc(doc), m_rect{0, 0, nWidth, nHeight + CLobuView::kStatusHeight}, m_bDump(bDump),
+          m_bSquaredError(bSquaredError) {}
 
     CRect GetClientRect() const override { return m_rect; }
     void Invalidate() override {
@@ -250,8 +268,15 @@ private:
     void PrintState() const {
         std::string out = CLobuView::StatusText(m_doc);
         out += '\n';
+        char buf[64];
+        if (m_bSquaredError) {
+            const auto res =
+                std::to_chars(buf, buf + sizeof buf, m_doc.m_dSquaredError, std::chars_format::general, 17);
+            out += "mean squared error ";
+            out.append(buf, res.ptr);
+            out += '\n';
+        }
         if (m_bDump) {
-            char buf[64];
             for (std::int32_t k = 0; k < m_doc.m_nCentroids; ++k) {
                 out += "centroid " + std::to_string(k);
                 for (float v : {m_doc.m_pCodebook[k].x, m_doc.m_pCodebook[k].y}) {
@@ -272,6 +297,7 @@ private:
     CLobuDoc& m_doc;
     CRect m_rect;
     bool m_bDump;
+    bool m_bSquaredError;
     bool m_bInStep = false;
 };
 
@@ -589,7 +615,7 @@ int main(int argc, char** argv) {
     doc.SetExhaustiveSearch(o.bExhaustive);
     doc.SetTitle("Lobu1");
     CLobuView view;
-    CBatchWindow window(doc, o.nWidth, o.nHeight, o.bDump);
+    CBatchWindow window(doc, o.nWidth, o.nHeight, o.bDump, o.Iterates());
     view.SetWindow(&window);
     doc.AddView(&view);
     {
@@ -652,28 +678,60 @@ int main(int argc, char** argv) {
         if (!animation)
             return 2;
     }
-    for (std::int64_t s = 0; s < nSteps; ++s) {
+    // One step or iteration, printed as the window would show it; false when out of memory.
+    auto run = [&](UINT nID) {
         window.SetInStep(true);
         try {
-            doc.OnCmdMsg(ID_EDIT_COPY, nullptr);
+            doc.OnCmdMsg(nID, nullptr);
         } catch (const std::bad_alloc&) {
             std::fflush(stdout);
             std::fputs("Out of memory.\n", stderr);
-            return 3;
+            return false;
         }
         window.SetInStep(false);
-        curve.AddStep(doc);
-        if (bStepFigures) {
-            SignalRebuild::Rebuilt rebuilt;
-            if (RebuildSignal(doc, rebuilt)) {
-                curve.steps.back().dDecibels = rebuilt.dDecibels;
-                if (o.bDump)
-                    std::printf("%s %.17g\n", FigureName(doc.m_signal.kind), rebuilt.dDecibels);
-            }
-        }
         // A frame that cannot be made ends the animation; the run goes on.
         if (animation && !bAnimationFailed)
             bAnimationFailed = !animation->AddStep(view);
+        return true;
+    };
+    // The signal's figure after a step or an iteration, where it is shown; a step's
+    // goes on its curve row too.
+    auto figure = [&](bool bStep) {
+        if (!bStepFigures)
+            return;
+        SignalRebuild::Rebuilt rebuilt;
+        if (RebuildSignal(doc, rebuilt)) {
+            if (bStep)
+                curve.steps.back().dDecibels = rebuilt.dDecibels;
+            if (o.bDump)
+                std::printf("%s %.17g\n", FigureName(doc.m_signal.kind), rebuilt.dDecibels);
+        }
+    };
+    // The iterations of the current codebook size: N of them, or with --converge
+    // until they settle. A continued experiment part-way through them finishes them.
+    const std::int32_t nCap = o.nLloyd.value_or(CLobuDoc::kDefaultLbgCap);
+    auto iterate = [&] {
+        for (;;) {
+            const bool bMore = o.converge
+                                   ? doc.WantsIteration(*o.converge, nCap)
+                                   : doc.m_bExperiment && doc.m_nCentroids > 0 && doc.m_nIteration < nCap;
+            if (!bMore)
+                return true;
+            std::printf("Lloyd iteration %d\n", doc.m_nIteration + 1);
+            if (!run(ID_LLOYD_ITERATION))
+                return false;
+            figure(false);
+        }
+    };
+    if (o.Iterates() && !iterate())
+        return 3;
+    for (std::int64_t s = 0; s < nSteps; ++s) {
+        if (!run(ID_EDIT_COPY))
+            return 3;
+        curve.AddStep(doc);
+        figure(true);
+        if (o.Iterates() && !iterate())
+            return 3;
     }
     std::fflush(stdout);
 

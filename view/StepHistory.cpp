@@ -1,5 +1,7 @@
 #include "view/StepHistory.h"
 
+#include <algorithm>
+
 #include "experiment/Random.h"
 #include "experiment/lobuDoc.h"
 #include "framework/AfxIds.h"
@@ -29,8 +31,10 @@ private:
 } // namespace
 
 bool CStepHistory::Covers(const CLobuDoc& doc) {
-    return doc.m_nStep >= 0 && doc.GetStepStartsFrom() == 0 &&
-           static_cast<std::size_t>(doc.m_nStep) == doc.GetStepStarts().size();
+    const auto& operations = doc.GetOperations();
+    const auto nSteps = std::count_if(operations.begin(), operations.end(),
+                                      [](const CLobuDoc::COperation& op) { return !op.bIteration; });
+    return doc.m_nStep >= 0 && doc.GetOperationsFrom() == 0 && nSteps == doc.m_nStep;
 }
 
 bool CStepHistory::Replay(const CLobuDoc& doc, CLobuDoc& replay, const std::function<bool()>& onStep) {
@@ -49,9 +53,9 @@ bool CStepHistory::Replay(const CLobuDoc& doc, CLobuDoc& replay, const std::func
     replay.m_pPointPix = doc.m_pPointPix;
     replay.m_nAreaWidth = doc.m_nAreaWidth;
     replay.m_nAreaHeight = doc.m_nAreaHeight;
-    for (const std::uint32_t nStart : doc.GetStepStarts()) {
-        SeedRandom(nStart);
-        replay.OnCmdMsg(ID_NEXT_STEP, nullptr);
+    for (const CLobuDoc::COperation& op : doc.GetOperations()) {
+        SeedRandom(op.nRandomState);
+        replay.OnCmdMsg(op.bIteration ? ID_LLOYD_ITERATION : ID_NEXT_STEP, nullptr);
         if (!onStep())
             return false;
     }

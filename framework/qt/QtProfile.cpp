@@ -1,5 +1,7 @@
 #include "framework/qt/QtProfile.h"
 
+#include <cmath>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -161,6 +163,12 @@ void CQtProfile::LoadStdProfileSettings(int nMaxMRU) {
         const int nPace =
             settings.value(QString::fromLatin1(kSettingsSection) + '/' + kRunPaceEntry).toInt(&bOk);
         m_nRunPace = bOk && nPace >= 0 && nPace <= kMaxRunPace ? nPace : -1;
+        const double dEpsilon =
+            settings.value(QString::fromLatin1(kSettingsSection) + '/' + kLbgEpsilonEntry).toDouble(&bOk);
+        m_dLbgEpsilon = bOk && std::isfinite(dEpsilon) && dEpsilon >= 0 ? dEpsilon : -1;
+        const int nCap =
+            settings.value(QString::fromLatin1(kSettingsSection) + '/' + kLbgCapEntry).toInt(&bOk);
+        m_nLbgCap = bOk && nCap >= 1 && nCap <= kMaxLbgCap ? nCap : -1;
     }
 
     AddMissingSections(strFile);

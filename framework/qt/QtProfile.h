@@ -25,6 +25,11 @@ public:
     // The pause between the steps of a run, in milliseconds; read, never written.
     static constexpr const char* kRunPaceEntry = "RunPace";
     static constexpr int kMaxRunPace = 60000;
+    // The LBG run's rule: the relative fall of the squared error below which the
+    // iterations of a codebook size stop, and the most of them; read, never written.
+    static constexpr const char* kLbgEpsilonEntry = "LbgEpsilon";
+    static constexpr const char* kLbgCapEntry = "LbgIterations";
+    static constexpr int kMaxLbgCap = 1000000;
 
     // The organisation (the registry key) and the application (the title) name the file.
     CQtProfile(const std::string& strRegistryKey, const std::string& strAppName);
@@ -77,6 +82,10 @@ public:
     int GetGifFrameMs() const { return m_nGifFrameMs; }
     // The run's pace as the file sets it (0 to kMaxRunPace), else nDefault.
     int GetRunPace(int nDefault) const { return m_nRunPace >= 0 ? m_nRunPace : nDefault; }
+    // The LBG rule as the file sets it (a finite epsilon of 0 or more; a cap of 1 to
+    // kMaxLbgCap), else the defaults given.
+    double GetLbgEpsilon(double dDefault) const { return m_dLbgEpsilon >= 0 ? m_dLbgEpsilon : dDefault; }
+    int GetLbgCap(int nDefault) const { return m_nLbgCap > 0 ? m_nLbgCap : nDefault; }
 
     // The settings file and its folder.
     QString FileName() const;
@@ -93,6 +102,8 @@ private:
     bool m_bCurve = false;
     int m_nGifFrameMs = kDefaultGifFrameMs;
     int m_nRunPace = -1;
+    double m_dLbgEpsilon = -1;
+    int m_nLbgCap = -1;
     bool m_bLoaded = false;
     bool m_bUnregistered = false;
     // The name is taken by something that is not a regular file: left alone.

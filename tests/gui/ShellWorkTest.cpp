@@ -262,7 +262,7 @@ void ShellWorkTest::cancelledStepLeavesTheDocumentAsItWas() {
         app.Key(Qt::Key_C, Qt::ControlModifier);
     CLobuDoc* pDoc = ActiveDoc();
     const DocSnapshot before(*pDoc);
-    const std::vector<std::uint32_t> starts = pDoc->GetStepStarts();
+    const std::vector<CLobuDoc::COperation> starts = pDoc->GetOperations();
     const std::size_t nUndoBytes = pDoc->UndoBytes();
     const CurveData curve = pDoc->GetCurve();
 
@@ -275,7 +275,7 @@ void ShellWorkTest::cancelledStepLeavesTheDocumentAsItWas() {
     }
     QVERIFY(!AfxGetQtProgressHost().GetDialog());
     QCOMPARE(QString::fromStdString(before.Diff(DocSnapshot(*pDoc))), QString());
-    QVERIFY(pDoc->GetStepStarts() == starts);
+    QVERIFY(pDoc->GetOperations() == starts);
     QCOMPARE(pDoc->UndoBytes(), nUndoBytes);
     QVERIFY(pDoc->GetCurve() == curve);
     QVERIFY(app.messages.messages.empty());
@@ -298,7 +298,7 @@ void ShellWorkTest::cancelledUndoLeavesTheDocumentAsItWas() {
         app.Key(Qt::Key_C, Qt::ControlModifier);
     CLobuDoc* pDoc = ActiveDoc();
     const DocSnapshot before(*pDoc);
-    const std::vector<std::uint32_t> starts = pDoc->GetStepStarts();
+    const std::vector<CLobuDoc::COperation> starts = pDoc->GetOperations();
     CQtProgressHost::SetShowAfter(0);
     {
         CCancelWhenShown cancel;
@@ -306,7 +306,7 @@ void ShellWorkTest::cancelledUndoLeavesTheDocumentAsItWas() {
         QCOMPARE(cancel.Seen(), 1);
     }
     QCOMPARE(QString::fromStdString(before.Diff(DocSnapshot(*pDoc))), QString());
-    QVERIFY(pDoc->GetStepStarts() == starts);
+    QVERIFY(pDoc->GetOperations() == starts);
     QVERIFY(pDoc->CanUndo());
 }
 

@@ -56,6 +56,8 @@ TEST(MenusTest, DocumentMenu) {
         {"&Edit", "&Paste\tCtrl+V", 57637},
         {"&Edit", "Undo step\tCtrl+Z", 57643},
         {"&Edit", "Run / Pause\tF5", 32773},
+        {"&Edit", "Lloyd iteration\tCtrl+I", 32780},
+        {"&Edit", "Run LBG\tShift+F5", 32781},
         {"&View", "&Toolbar", 59392},
         {"&View", "&Status Bar", 59393},
         {"&View", "&Cells\tCtrl+L", 32771},
@@ -85,7 +87,7 @@ TEST(AcceleratorsTest, VirtualKeyEntries) {
         {FCONTROL, 'Z', 57643}, {FCONTROL, 'X', 57635}, {FCONTROL, 'C', 57634},  {FCONTROL, 'V', 57637},
         {FALT, 0x08, 57643},    {FSHIFT, 0x2E, 57635},  {FCONTROL, 0x2D, 57634}, {FSHIFT, 0x2D, 57637},
         {0, 0x75, 57680},       {FSHIFT, 0x75, 57681},  {FCONTROL, 'L', 32771},  {FCONTROL, 'E', 32772},
-        {FCONTROL, 'G', 32774}, {0, 0x74, 32773},
+        {FCONTROL, 'G', 32774}, {0, 0x74, 32773},       {FCONTROL, 'I', 32780},  {FSHIFT, 0x74, 32781},
     };
     ASSERT_EQ(table.size(), std::size(expected));
     for (std::size_t i = 0; i < table.size(); ++i) {
