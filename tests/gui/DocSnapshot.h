@@ -29,8 +29,9 @@ struct DocSnapshot {
           nWidth(d.m_nWidth), nStep(d.m_nStep), codebook(d.m_pCodebook.begin(), d.m_pCodebook.end()),
           points(d.m_pPoints), prevCodebook(d.m_pPrevCodebook.begin(), d.m_pPrevCodebook.end()),
           nCentroids(d.m_nCentroids), dMeanError(d.m_dMeanError), dTotalError(d.m_dTotalError),
-          title(d.GetTitle()), path(d.GetPathName()), bModified(d.IsModified()),
-          nRandomState(GetRandomState()) {}
+          dSquaredError(d.m_dSquaredError), nIteration(d.m_nIteration),
+          dSquaredErrorBefore(d.m_dSquaredErrorBefore), title(d.GetTitle()), path(d.GetPathName()),
+          bModified(d.IsModified()), nRandomState(GetRandomState()) {}
 
     // The first field that differs, or empty. With bLiveOnly the codebook arrays
     // count only up to the codebook size.
@@ -68,6 +69,12 @@ struct DocSnapshot {
             return "m_dMeanError";
         if (std::memcmp(&dTotalError, &o.dTotalError, sizeof dTotalError) != 0)
             return "m_dTotalError";
+        if (std::memcmp(&dSquaredError, &o.dSquaredError, sizeof dSquaredError) != 0)
+            return "m_dSquaredError";
+        if (nIteration != o.nIteration)
+            return "m_nIteration";
+        if (std::memcmp(&dSquaredErrorBefore, &o.dSquaredErrorBefore, sizeof dSquaredErrorBefore) != 0)
+            return "m_dSquaredErrorBefore";
         if (title != o.title)
             return "title";
         if (path != o.path)
@@ -88,6 +95,9 @@ struct DocSnapshot {
     std::vector<FPoint> codebook, points, prevCodebook;
     std::int32_t nCentroids;
     double dMeanError, dTotalError;
+    double dSquaredError;
+    std::int32_t nIteration;
+    double dSquaredErrorBefore;
     std::string title, path;
     bool bModified;
     std::uint32_t nRandomState;

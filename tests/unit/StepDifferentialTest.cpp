@@ -47,6 +47,10 @@ void ExpectSameDocument(const CLobuDoc& a, const CLobuDoc& b) {
     ASSERT_EQ(a.m_nCentroids, b.m_nCentroids);
     ASSERT_EQ(Bits(a.m_dTotalError), Bits(b.m_dTotalError)) << a.m_dTotalError << " vs " << b.m_dTotalError;
     ASSERT_EQ(Bits(a.m_dMeanError), Bits(b.m_dMeanError));
+    ASSERT_EQ(Bits(a.m_dSquaredError), Bits(b.m_dSquaredError))
+        << a.m_dSquaredError << " vs " << b.m_dSquaredError;
+    ASSERT_EQ(a.m_nIteration, b.m_nIteration);
+    ASSERT_EQ(Bits(a.m_dSquaredErrorBefore), Bits(b.m_dSquaredErrorBefore));
     for (std::int32_t k = 0; k < a.m_nCentroids; ++k) {
         ASSERT_EQ(Bits(a.m_pCodebook[k].x), Bits(b.m_pCodebook[k].x)) << "entry " << k;
         ASSERT_EQ(Bits(a.m_pCodebook[k].y), Bits(b.m_pCodebook[k].y)) << "entry " << k;
@@ -60,8 +64,9 @@ void ExpectSameDocument(const CLobuDoc& a, const CLobuDoc& b) {
         ASSERT_EQ(a.m_linkOrder[n], b.m_linkOrder[n]) << "link " << n;
 }
 
-// Steps both documents from the same random state; nSteps steps, compared after each.
-void StepBoth(CLobuDoc& reference, CLobuDoc& indexed, int nSteps) {
+// Steps both documents from the same random state; nSteps steps, each followed by
+// nIterations Lloyd iterations, compared after each.
+void StepBoth(CLobuDoc& reference, CLobuDoc& indexed, int nSteps, int nIterations = 0) {
     for (int s = 0; s < nSteps; ++s) {
         const std::uint32_t state = GetRandomState();
         reference.SetExhaustiveSearch(true);
@@ -74,6 +79,15 @@ void StepBoth(CLobuDoc& reference, CLobuDoc& indexed, int nSteps) {
         ExpectSameDocument(reference, indexed);
         if (testing::Test::HasFatalFailure())
             return;
+        for (int i = 0; i < nIterations; ++i) {
+            SCOPED_TRACE(testing::Message() << "iteration " << i + 1);
+            reference.OnLloydIteration();
+            indexed.OnLloydIteration();
+            ASSERT_EQ(GetRandomState(), after);
+            ExpectSameDocument(reference, indexed);
+            if (testing::Test::HasFatalFailure())
+                return;
+        }
     }
 }
 
@@ -397,6 +411,100 @@ TEST(StepDifferentialTest, PicturePairsMatchOneThreadAndTheSearchesAsWritten) {
                     return;
             }
         }
+}
+
+// Lloyd iterations after every step, through the index, the cell lists and the
+// threads, against the searches as written: uniform, lattices of ties, one spot,
+// far and infinite points, and points far along one axis and a hair apart along
+// the other, where squares that differ can share a root.
+TEST(StepDifferentialTest, IterationsMatchTheSearchesAsWritten) {
+    const std::uint32_t nSeed = 20270102;
+    std::cout << "seed " << nSeed << "\n";
+    std::mt19937 rng(nSeed);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    auto uniform = [&](int n, float w, float h) {
+        std::vector<FPoint> v;
+        for (int i = 0; i < n; ++i)
+            v.push_back({unit(rng) * w, unit(rng) * h, 0});
+        return v;
+    };
+    auto lattice = [&](int n, int side) {
+        std::vector<FPoint> v;
+        for (int i = 0; i < n; ++i)
+            v.push_back({static_cast<float>(rng() % side), static_cast<float>(rng() % side), 0});
+        return v;
+    };
+    auto hairs = [&](int n) {
+        std::vector<FPoint> v;
+        for (int i = 0; i < n; ++i)
+            v.push_back({(i % 2) * 65535.0f, static_cast<float>(rng() % 4000) * 0.0001f, 0});
+        return v;
+    };
+    auto withFar = [&](std::vector<FPoint> v) {
+        const float inf = std::numeric_limits<float>::infinity();
+        const float far[][2] = {{3e38f, 1}, {-3e38f, -3e38f}, {2147483520.0f, 5}, {inf, 1}, {1, -inf}};
+        for (std::size_t i = 0; i < std::size(far); ++i)
+            v[(i * 7919) % v.size()] = {far[i][0], far[i][1], 0};
+        return v;
+    };
+    struct Case {
+        const char* name;
+        std::vector<FPoint> points;
+        int nSteps, nIterations;
+    };
+    std::vector<Case> cases = {
+        {"uniform, 40000 points", uniform(40000, 1000, 700), 9, 3},
+        {"uniform, 3001 points", uniform(3001, 500, 500), 10, 4},
+        {"two points", {{0.0f, 0.0f, 0}, {1.0f, 1.0f, 0}}, 6, 2},
+        {"lattice 3, 2001 points", lattice(2001, 3), 9, 3},
+        {"lattice 60, 40000 points", lattice(40000, 60), 9, 2},
+        {"one spot, 777 points", std::vector<FPoint>(777, FPoint{5.0f, 5.0f, 0}), 8, 2},
+        {"far and infinite among 3001", withFar(uniform(3001, 500, 500)), 9, 3},
+        {"far along one axis, a hair apart along the other", hairs(4000), 8, 3},
+    };
+    struct ThreadsGuard {
+        ~ThreadsGuard() { CStepThreads::SetForcedThreads(0); }
+    } guard;
+    for (const Case& c : cases) {
+        for (const int nThreads : {0, 3, 8}) {
+            CTestHosts hosts;
+            SeedRandom(nSeed);
+            auto reference = MakeDoc(c.points, 100, 100);
+            auto indexed = MakeDoc(c.points, 100, 100);
+            reference->SetExhaustiveSearch(true);
+            SCOPED_TRACE(testing::Message() << c.name << ", " << nThreads << " threads");
+            CStepThreads::SetForcedThreads(nThreads);
+            StepBoth(*reference, *indexed, c.nSteps, c.nIterations);
+            CStepThreads::SetForcedThreads(0);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
+// Small random experiments with iterations: steps and iterations mixed at random.
+TEST(StepDifferentialTest, HundredsOfSmallRandomExperimentsWithIterations) {
+    std::mt19937 rng(2027);
+    for (int run = 0; run < 200; ++run) {
+        const std::int32_t nWidth = static_cast<std::int32_t>(rng() % 2000);
+        const std::int32_t nHeight =
+            static_cast<std::int32_t>(rng() % 5 == 0 ? -(rng() % 300) : rng() % 1500);
+        const std::int32_t nPoints = 2 + static_cast<std::int32_t>(rng() % 300);
+        CTestHosts hosts(static_cast<std::uint32_t>(rng()));
+        auto reference = std::make_unique<CLobuDoc>();
+        reference->m_nWidth = nWidth;
+        reference->m_nHeight = nHeight;
+        reference->m_nPoints = nPoints;
+        reference->GeneratePoints(nPoints);
+        reference->ComputePixels();
+        reference->m_nMaxSteps = 1000;
+        auto indexed = MakeDoc(reference->m_pPoints, nWidth, nHeight);
+        SCOPED_TRACE(testing::Message()
+                     << "run " << run << ": " << nWidth << " x " << nHeight << ", " << nPoints << " points");
+        StepBoth(*reference, *indexed, 2 + static_cast<int>(rng() % 7), 1 + static_cast<int>(rng() % 4));
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 } // namespace
