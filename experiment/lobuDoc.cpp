@@ -880,7 +880,9 @@ void CLobuDoc::UpdateCentroids(CStepSearch& search, CStepArray<std::int32_t>& co
 void CLobuDoc::ComputeError(CStepSearch& search) {
     m_dTotalError = search.TotalError(m_pPoints, m_pCodebook.data(), m_nCentroids);
     m_dMeanError = m_dTotalError / m_nPoints;
-    m_dSquaredError = search.SquaredError(m_pPoints, m_pCodebook.data(), m_nCentroids) / m_nPoints;
+    m_dSquaredError = m_bMeasureSquares
+                          ? search.SquaredError(m_pPoints, m_pCodebook.data(), m_nCentroids) / m_nPoints
+                          : std::numeric_limits<double>::quiet_NaN();
 }
 
 // ---- links

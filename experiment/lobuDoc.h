@@ -114,6 +114,10 @@ public:
     // The searches of this document's steps: through the nearest-entry index (the
     // window's), or exhaustive as first written (the reference; same results, slower).
     void SetExhaustiveSearch(bool bExhaustive) { m_bExhaustive = bExhaustive; }
+    // Whether steps and iterations measure the squared error (by default they do);
+    // where nothing reads it, a search over every point is saved. Not measured, it
+    // is NaN.
+    void SetMeasureSquaredError(bool bMeasure) { m_bMeasureSquares = bMeasure; }
     bool IsExhaustiveSearch() const { return m_bExhaustive; }
 
     // The points that have a link, grouped by entry in the order the links are drawn
@@ -287,6 +291,7 @@ private:
     bool ReadSignal(std::istream& in, const std::string& strPath);
 
     bool m_bExhaustive = false;
+    bool m_bMeasureSquares = true;
     // Rows of every step run; those beyond the current step are left from before
     // the step count went back, and each new step replaces them.
     CurveData m_curve;

@@ -81,8 +81,8 @@ constexpr const char* kOptionHelp =
     "  --gif FILE        write every step of the run as a frame of an animated GIF\n"
     "  --frame-time MS   how long each frame of the GIF is shown, 10 to 655350 ms (default 1000)\n"
     "  --reconstruct FILE  write the image (.png) or sound (.wav) rebuilt from the final codebook\n"
-    "  --lloyd N         N Lloyd iterations after each step, 0 to 1000000; every step and iteration\n"
-    "                    prints its mean squared error on a line after its status line\n"
+    "  --lloyd N         N Lloyd iterations after each step, 0 to 1000000; with --dump, every step\n"
+    "                    and iteration prints its mean squared error on a line after its status line\n"
     "  --converge EPS    iterate only while the mean squared error falls by more than EPS of its new\n"
     "                    value, at most N times (--lloyd, default 100); stop where it reaches 0\n"
     "  --help, -h        show this help and exit\n"
@@ -615,7 +615,10 @@ int main(int argc, char** argv) {
     doc.SetExhaustiveSearch(o.bExhaustive);
     doc.SetTitle("Lobu1");
     CLobuView view;
-    CBatchWindow window(doc, o.nWidth, o.nHeight, o.bDump, o.Iterates());
+    // The squared error is measured where it is printed, saved or ruled on.
+    const bool bDumpSquares = o.bDump && o.Iterates();
+    doc.SetMeasureSquaredError(o.converge || (o.Iterates() && (o.bDump || !o.savePath.empty())));
+    CBatchWindow window(doc, o.nWidth, o.nHeight, o.bDump, bDumpSquares);
     view.SetWindow(&window);
     doc.AddView(&view);
     {

@@ -57,17 +57,18 @@ for set in "$data"/*.csv; do
   check "$name: six steps of four iterations each: $out" $(($? != 0))
   [ "$out" = "6 24" ]
   check "$name: 24 iterations: $out" $?
-  LOBU_THREADS=3 "$run" --seed "$seed" --input "$set" --steps 7 --lloyd 100 --converge 0.001 >"$tmp/$name.cv" 2>&1
-  "$run" --seed "$seed" --input "$set" --steps 7 --lloyd 100 --converge 0.001 --exhaustive >"$tmp/$name.cvx" 2>&1
+  LOBU_THREADS=3 "$run" --seed "$seed" --input "$set" --steps 7 --lloyd 100 --converge 0.001 --dump >"$tmp/$name.cv" 2>&1
+  "$run" --seed "$seed" --input "$set" --steps 7 --lloyd 100 --converge 0.001 --dump --exhaustive >"$tmp/$name.cvx" 2>&1
   cmp -s "$tmp/$name.cv" "$tmp/$name.cvx"
   check "$name: --converge, indexed as written" $?
   out=$(python3 "$tmp/rule.py" 0.001 100 rule "$tmp/$name.cv" 2>&1)
   check "$name: the iterations stop by the rule: $out" $(($? != 0))
-  out=$(python3 "$tmp/rule.py" 0.05 3 rule <("$run" --seed "$seed" --input "$set" --steps 7 --lloyd 3 --converge 0.05) 2>&1)
+  out=$(python3 "$tmp/rule.py" 0.05 3 rule <("$run" --seed "$seed" --input "$set" --steps 7 --lloyd 3 --converge 0.05 --dump) 2>&1)
   check "$name: a coarse rule and a cap of 3: $out" $(($? != 0))
 done
 
-# Without the new options nothing changes; --lloyd 0 adds the squared error only.
+# Without the new options nothing changes; --lloyd 0 adds the squared error only,
+# and only to --dump.
 "$run" --seed "$seed" --input "$data/ring.csv" --steps 5 --dump >"$tmp/plain.out"
 ! grep -q 'squared\|Lloyd' "$tmp/plain.out"
 check "no squared error and no iterations without the options" $?
@@ -76,6 +77,11 @@ cmp -s "$tmp/plain.out" <(grep -v '^mean squared error ' "$tmp/zero.out")
 check "--lloyd 0 is the plain run with a squared error line after each status line" $?
 [ "$(grep -c '^mean squared error ' "$tmp/zero.out")" = 5 ]
 check "five squared errors" $?
+"$run" --seed "$seed" --input "$data/ring.csv" --steps 5 --lloyd 2 >"$tmp/nodump.out"
+! grep -q 'squared' "$tmp/nodump.out" && [ "$(grep -c '^Lloyd iteration ' "$tmp/nodump.out")" = 10 ]
+check "without --dump, iterations named and no squared error" $?
+grep '^Step ' "$tmp/nodump.out" | cmp -s - <("$run" --seed "$seed" --input "$data/ring.csv" --steps 5 --lloyd 2 --dump | grep '^Step ')
+check "and the same status lines as with it" $?
 
 # Saved part-way through the iterations of a size and continued: the straight run.
 common=(--seed "$seed" --points 900 --width 640 --height 480)

@@ -1,0 +1,157 @@
+// Lloyd iterations and Run LBG in the window: their keys and menu items, the
+// squared error in the status bar, Run LBG to the step-limit box, and the rule's
+// settings read from the settings file.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+
+#include "DocSnapshot.h"
+#include "NoWindowsLeft.h"
+#include "ShellFixture.h"
+#include "experiment/lobuDoc.h"
+#include "framework/AfxIds.h"
+#include "framework/Clock.h"
+#include "framework/qt/QtProfile.h"
+#include "resources/resource.h"
+
+using namespace shelltest;
+
+namespace {
+
+constexpr std::uint32_t kSeed = 20270102;
+const QString kIterationItem = QStringLiteral("Lloyd iteration\tCtrl+I");
+const QString kLbgItem = QStringLiteral("Run LBG\tShift+F5");
+
+CLobuDoc* ActiveDoc() {
+    return static_cast<CLobuDoc*>(CRunningApp::Active()->GetActiveDocument());
+}
+
+void NewExperiment(CRunningApp& app, const char* points, const char* steps) {
+    using H = CScriptedDialogHost;
+    app.dialogs.runs.push_back({{H::TypeText(IDC_POINTS, points), H::TypeText(IDC_STEPS, steps),
+                                 H::TypeText(IDC_THRESHOLD, "-1"), H::PressOK()}});
+    app.Key(Qt::Key_X, Qt::ControlModifier);
+}
+
+QLabel* SquaredErrorLabel() {
+    return CRunningApp::Frame()->findChild<QLabel*>(QStringLiteral("squaredError"));
+}
+
+} // namespace
+
+class LbgTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        std::printf("seed %u\n", kSeed);
+        AfxSetClock([] { return kSeed; });
+    }
+    void cleanup() {
+        AfxSetClock({});
+        CLobuDoc::SetRunPace(CLobuDoc::kDefaultRunPace);
+        CLobuDoc::SetLbgRule(CLobuDoc::kDefaultLbgEpsilon, CLobuDoc::kDefaultLbgCap);
+        VerifyNoWindowsLeft();
+    }
+    void iterationKeyIteratesAndTheStatusBarSaysSo();
+    void runLbgToTheStepLimitBox();
+    void ruleFromTheSettings_data();
+    void ruleFromTheSettings();
+};
+
+void LbgTest::iterationKeyIteratesAndTheStatusBarSaysSo() {
+    CRunningApp app;
+    QVERIFY(app.Started());
+    NewExperiment(app, "500", "12");
+    CLobuDoc* pDoc = ActiveDoc();
+    app.Settle();
+    QVERIFY(!app.MenuItem("&Edit", kIterationItem)->isEnabled());
+    QVERIFY(SquaredErrorLabel() && SquaredErrorLabel()->isHidden());
+    app.Key(Qt::Key_C, Qt::ControlModifier);
+    app.Key(Qt::Key_C, Qt::ControlModifier);
+    app.Settle();
+    QVERIFY(app.MenuItem("&Edit", kIterationItem)->isEnabled());
+    QVERIFY(SquaredErrorLabel()->isVisible());
+    QCOMPARE(SquaredErrorLabel()->text(),
+             QStringLiteral("Mean squared error %1").arg(pDoc->m_dSquaredError, 0, 'g', 6));
+    const double dAfterStep = pDoc->m_dSquaredError;
+    app.Key(Qt::Key_I, Qt::ControlModifier);
+    app.Key(Qt::Key_I, Qt::ControlModifier);
+    app.Settle();
+    QCOMPARE(pDoc->m_nStep, 2);
+    QCOMPARE(pDoc->m_nIteration, 2);
+    QVERIFY(pDoc->m_dSquaredError <= dAfterStep);
+    QCOMPARE(
+        SquaredErrorLabel()->text(),
+        QStringLiteral("Mean squared error %1, Lloyd iteration 2").arg(pDoc->m_dSquaredError, 0, 'g', 6));
+    // Undo takes one iteration back.
+    app.Key(Qt::Key_Z, Qt::ControlModifier);
+    app.Settle();
+    QCOMPARE(pDoc->m_nIteration, 1);
+    QCOMPARE(pDoc->m_nStep, 2);
+    QVERIFY(app.messages.messages.empty());
+    QCOMPARE(app.MenuItem("&Edit", kIterationItem)->statusTip(),
+             QStringLiteral("Move every entry to the mean of its points once more, without splitting"));
+}
+
+void LbgTest::runLbgToTheStepLimitBox() {
+    CRunningApp app;
+    QVERIFY(app.Started());
+    CLobuDoc::SetRunPace(0);
+    NewExperiment(app, "2000", "6");
+    CLobuDoc* pDoc = ActiveDoc();
+    app.Settle();
+    QVERIFY(app.MenuItem("&Edit", kLbgItem)->isEnabled());
+    bool bCheckedAtBox = false;
+    app.messages.onShow = [&](const CRecordingMessageHost::Message&) {
+        bCheckedAtBox = app.MenuItem("&Edit", kLbgItem)->isChecked();
+    };
+    app.Key(Qt::Key_F5, Qt::ShiftModifier);
+    QTRY_COMPARE(app.messages.Texts(), std::vector<std::string>{"Am atins numarul maxim de pasi!"});
+    app.messages.onShow = nullptr;
+    QVERIFY(bCheckedAtBox);
+    app.Settle();
+    QCOMPARE(pDoc->m_nStep, 6);
+    QVERIFY(!pDoc->IsRunning());
+    QVERIFY(!app.MenuItem("&Edit", kLbgItem)->isChecked());
+    std::size_t nIterations = 0;
+    for (const auto& op : pDoc->GetOperations())
+        nIterations += op.bIteration;
+    QVERIFY(nIterations > 5);
+}
+
+void LbgTest::ruleFromTheSettings_data() {
+    QTest::addColumn<QByteArray>("entries");
+    QTest::addColumn<double>("epsilon");
+    QTest::addColumn<int>("cap");
+    QTest::newRow("none") << QByteArray() << 0.001 << 100;
+    QTest::newRow("both") << QByteArray("LbgEpsilon=0.05\nLbgIterations=7\n") << 0.05 << 7;
+    QTest::newRow("an epsilon of 0") << QByteArray("LbgEpsilon=0\n") << 0.0 << 100;
+    QTest::newRow("out of range") << QByteArray("LbgEpsilon=-1\nLbgIterations=0\n") << 0.001 << 100;
+    QTest::newRow("not numbers") << QByteArray("LbgEpsilon=nan\nLbgIterations=x\n") << 0.001 << 100;
+}
+
+void LbgTest::ruleFromTheSettings() {
+    QFETCH(QByteArray, entries);
+    QFETCH(double, epsilon);
+    QFETCH(int, cap);
+    const QString strFile =
+        CQtProfile("Local AppWizard-Generated Applications", theApp.m_strAppName).FileName();
+    QVERIFY(QDir().mkpath(QFileInfo(strFile).absolutePath()));
+    QFile file(strFile);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[Settings]\n" + entries);
+    file.close();
+    CLobuDoc::SetLbgRule(123, 45);
+    {
+        CRunningApp app;
+        QVERIFY(app.Started());
+        QCOMPARE(CLobuDoc::GetLbgEpsilon(), epsilon);
+        QCOMPARE(CLobuDoc::GetLbgCap(), cap);
+    }
+    QVERIFY(QFile::remove(strFile));
+}
+
+QTEST_MAIN(LbgTest)
+#include "LbgTest.moc"
