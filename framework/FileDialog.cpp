@@ -92,6 +92,14 @@ void AfxNoteSavedFile(const std::string& strPathName) {
         g_strLastSaveFolder = slash == 0 ? std::string("/") : strPathName.substr(0, slash);
 }
 
+std::string AfxGetLastSaveFolder() {
+    return g_strLastSaveFolder;
+}
+
+void AfxSetLastSaveFolder(const std::string& strFolder) {
+    g_strLastSaveFolder = strFolder;
+}
+
 void AfxSetFirstOpenFolder(const std::string& strFolder) {
     g_strFirstOpenFolder = strFolder;
     g_bFolderUsed = false;

@@ -52,6 +52,9 @@ void AfxSetDefaultSaveFolder(const std::string& strFolder);
 void AfxSetShippedFolder(const std::string& strFolder);
 // A save through a dialog went to this file: its folder is the one proposed next.
 void AfxNoteSavedFile(const std::string& strPathName);
+// The folder last saved to, kept between runs by the application.
+std::string AfxGetLastSaveFolder();
+void AfxSetLastSaveFolder(const std::string& strFolder);
 
 // Answers each dialog with the next name (an empty one cancels) and records what
 // was proposed.

@@ -79,6 +79,8 @@ BOOL CLobuApp::InitInstance() {
     AfxSetShippedFolder(DataFolder());
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     AfxSetDefaultSaveFolder((QFileInfo(documents).isDir() ? documents : QDir::homePath()).toStdString());
+    if (const CQtProfile* pProfile = GetProfile())
+        AfxSetLastSaveFolder(pProfile->GetSaveFolder());
 
     // The main window; the frame owns itself once shown and is deleted on close.
     auto* pMainFrame = new CMainFrame;
@@ -98,6 +100,12 @@ BOOL CLobuApp::InitInstance() {
     if (m_nCmdShow != SW_HIDE)
         pMainFrame->show();
     return TRUE;
+}
+
+void CLobuApp::SaveStdProfileSettings() {
+    if (CQtProfile* pProfile = GetProfile())
+        pProfile->SetSaveFolder(AfxGetLastSaveFolder());
+    CWinApp::SaveStdProfileSettings();
 }
 
 void CLobuApp::OnAppAbout() {

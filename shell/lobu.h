@@ -14,6 +14,8 @@ public:
     ~CLobuApp() override = default;
 
     BOOL InitInstance() override;
+    // The settings, the folder last saved to among them.
+    void SaveStdProfileSettings() override;
     // The example data sets: share/lobu/data beside the program's bin folder, as
     // installed; a build tree holds a copy at the same place relative to its
     // programs. Empty when there is none.

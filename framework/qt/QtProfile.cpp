@@ -156,6 +156,9 @@ void CQtProfile::LoadStdProfileSettings(int nMaxMRU) {
             bOk;
         m_bCurve =
             settings.value(QString::fromLatin1(kSettingsSection) + '/' + kCurveEntry).toInt(&bOk) == 1 && bOk;
+        m_strSaveFolder = settings.value(QString::fromLatin1(kSettingsSection) + '/' + kSaveFolderEntry)
+                              .toString()
+                              .toStdString();
         const int nFrameMs =
             settings.value(QString::fromLatin1(kSettingsSection) + '/' + kGifFrameEntry).toInt(&bOk);
         m_nGifFrameMs = bOk && nFrameMs >= 10 && nFrameMs <= 655350 ? nFrameMs : kDefaultGifFrameMs;
@@ -223,6 +226,11 @@ bool CQtProfile::SaveStdProfileSettings() {
         else
             settings.remove(strKey);
     }
+    const QString strFolderKey = QString::fromLatin1(kSettingsSection) + '/' + kSaveFolderEntry;
+    if (!m_strSaveFolder.empty())
+        settings.setValue(strFolderKey, QString::fromStdString(m_strSaveFolder));
+    else
+        settings.remove(strFolderKey);
     settings.sync();
     // A FormatError only says the file read was malformed; it was rewritten cleanly.
     if (settings.status() == QSettings::AccessError)

@@ -19,6 +19,7 @@ public:
     static constexpr const char* kFitEntry = "FitToWindow";
     static constexpr const char* kLargeMarkersEntry = "LargeMarkers";
     static constexpr const char* kCurveEntry = "Curve";
+    static constexpr const char* kSaveFolderEntry = "SaveFolder";
     static constexpr const char* kGifFrameEntry = "GifFrameTime";
     // An animation's frame time when none is set, in milliseconds.
     static constexpr int kDefaultGifFrameMs = 1000;
@@ -77,6 +78,9 @@ public:
     // Whether the distortion curve's panel is shown.
     bool GetCurve() const { return m_bCurve; }
     void SetCurve(bool bCurve) { m_bCurve = bCurve; }
+    // The folder last saved to (empty: none yet).
+    const std::string& GetSaveFolder() const { return m_strSaveFolder; }
+    void SetSaveFolder(const std::string& strFolder) { m_strSaveFolder = strFolder; }
     // The time each frame of an exported animation is shown, in milliseconds: 10 to
     // 655350 (what a GIF can say), else the default. Read only: set in the file.
     int GetGifFrameMs() const { return m_nGifFrameMs; }
@@ -100,6 +104,7 @@ private:
     bool m_bFit = false;
     bool m_bLargeMarkers = false;
     bool m_bCurve = false;
+    std::string m_strSaveFolder;
     int m_nGifFrameMs = kDefaultGifFrameMs;
     int m_nRunPace = -1;
     double m_dLbgEpsilon = -1;

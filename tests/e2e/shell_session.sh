@@ -80,18 +80,19 @@ e2e_wait_focus "$WID" "the main window after Escape"
 e2e_sync "$WID"
 e2e_has_window '^lobu$' && fail "a message box came after Escape"
 
-# Save: the Save As dialog; the file written has no bytes; the title is its name.
-SAVED=$E2E_TMP/experiment1
+# Save: the Save As dialog; a name typed bare becomes a saved experiment's; the file
+# written has no bytes; the title is its name.
+SAVED=$E2E_TMP/experiment1.lobu
 e2e_press ctrl+s
 SAVE=$(e2e_window '^Save As$' 10)
 e2e_wait_focus "$SAVE" "the Save As dialog"
 e2e_press ctrl+a
-e2e_type "$SAVED"
+e2e_type "$E2E_TMP/experiment1"
 e2e_press Return
 for ((i = 0; i < 100; i++)); do [ -f "$SAVED" ] && break; sleep 0.1; done
 [ -f "$SAVED" ] || fail "Save wrote no file"
 [ "$(stat -c %s "$SAVED")" = 0 ] || fail "the saved file is not empty"
-e2e_wait_title "$WID" "lobu - experiment1" "Save"
+e2e_wait_title "$WID" "lobu - experiment1.lobu" "Save"
 e2e_wait_focus "$WID" "the main window after Save As"
 
 # File, Close closes the document with both its windows, unasked.

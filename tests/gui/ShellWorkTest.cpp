@@ -104,6 +104,7 @@ private slots:
     void examplesOpenAsOpenDoes();
     void openOffersExperimentsAndPoints();
     void saveAsProposesTheLastFolderNeverTheShippedOne();
+    void lastSaveFolderKeptBetweenRuns();
     void cancelledStepLeavesTheDocumentAsItWas();
     void cancelledUndoLeavesTheDocumentAsItWas();
     void cancelledExportLeavesNoFile_data();
@@ -252,6 +253,36 @@ void ShellWorkTest::saveAsProposesTheLastFolderNeverTheShippedOne() {
     app.Settle();
     QCOMPARE(app.files.seen.back().proposed, saved);
     QVERIFY(app.messages.messages.empty());
+}
+
+void ShellWorkTest::lastSaveFolderKeptBetweenRuns() {
+    QTemporaryDir dir;
+    {
+        CRunningApp app;
+        QVERIFY(app.Started());
+        app.files.answers = {dir.filePath("first.lobu").toStdString()};
+        app.Key(Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(QFileInfo::exists(dir.filePath("first.lobu")));
+        // What the program's end writes.
+        theApp.SaveStdProfileSettings();
+    }
+    {
+        CRunningApp app;
+        QVERIFY(app.Started());
+        app.files.answers = {""};
+        app.Key(Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(app.files.seen.back().proposed, dir.filePath("Lobu1.lobu").toStdString());
+        theApp.SaveStdProfileSettings();
+    }
+    // A folder gone since: the documents folder again.
+    const QString gone = dir.path();
+    dir.remove();
+    CRunningApp app;
+    QVERIFY(app.Started());
+    app.files.answers = {""};
+    app.Key(Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(app.files.seen.back().proposed, DocumentsFolder() + "/Lobu1.lobu");
+    QVERIFY(!QFileInfo::exists(gone));
 }
 
 void ShellWorkTest::cancelledStepLeavesTheDocumentAsItWas() {
