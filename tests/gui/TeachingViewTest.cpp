@@ -259,6 +259,18 @@ void TeachingViewTest::largeMarkersOverTheLinks() {
     app.Settle();
     QVERIFY(pView->GetMapping().GetScale() > 1.5);
     QVERIFY(countRed(GrabView()) > countRed(large) * 2);
+    // Scaled down, the discs keep their own size.
+    app.Active()->showNormal();
+    app.Active()->resize(260, 200);
+    app.Settle();
+    QVERIFY(pView->GetMapping().GetScale() < 0.6);
+    const QImage small = GrabView();
+    const CPlaneMapping ms = pView->GetMapping();
+    for (std::int32_t k = 0; k < doc.m_nCentroids; ++k) {
+        const CPoint c = ms.ToPixel(doc.m_pCodebook[k]);
+        QCOMPARE(small.pixel(c.x + CLobuView::kEntryDisc / 2, c.y), qRgb(0, 0, 0));
+        QCOMPARE(small.pixel(c.x + CLobuView::kEntryDisc / 2 - 1, c.y), qRgb(255, 0, 0));
+    }
     app.MenuItem("&View", kFit)->trigger();
     app.MenuItem("&View", kLarge)->trigger();
     app.Settle();
