@@ -78,8 +78,10 @@ rc=$?; check "a picture that fits is made (rc=$rc): $(head -c 200 "$tmp/err")" $
 
 # Points through a pipe are held to the bound as they are read, as a named file's
 # are: 350 MB of them refused with the line, never a kill.
+# (Under AddressSanitizer freed arrays would wait in its quarantine, beyond the bound.)
 yes 1.5,2.5 | head -c 350000000 |
-  bash -c 'echo $$ >"$1/cgroup.procs" && exec "$2" --seed 5 --input - --steps 1' _ "$cg" "$run" \
+  ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0 \
+    bash -c 'echo $$ >"$1/cgroup.procs" && exec "$2" --seed 5 --input - --steps 1' _ "$cg" "$run" \
     >"$tmp/out" 2>"$tmp/err"
 rc=${PIPESTATUS[2]}
 [ "$rc" -eq 2 ] && grep -qE '^lobu-run: standard input:[0-9]+: more points than the memory bound allows \([0-9]+\)$' "$tmp/err"
