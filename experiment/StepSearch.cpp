@@ -159,12 +159,27 @@ double CStepSearch::SquaredError(const std::vector<FPoint>& points, const FPoint
     const FPoint* const pPoints = points.data();
     return SumInOrder(points.size(), CStepThreads::ThreadsFor(points.size()), m_pMemory, [&](std::size_t i) {
         const float x = pPoints[i].x, y = pPoints[i].y;
-        const double least = index.NearestSquare(x, y, kSquareSentinel);
+        // The point's own entry is most often still its nearest: it bounds the search.
+        double least = kSquareSentinel;
+        if (const std::int32_t k = pPoints[i].nCentroid; k >= 0 && k < nEntries) {
+            const double dx = static_cast<double>(x) - static_cast<double>(pCodebook[k].x);
+            const double dy = static_cast<double>(y) - static_cast<double>(pCodebook[k].y);
+            const double sq = dx * dx + dy * dy;
+            if (sq < least)
+                least = sq;
+        }
+        if (least != 0.0)
+            least = index.NearestSquare(x, y, least);
         const double d = std::sqrt(least);
         if (!(d < kDoubleSentinel))
             return kSquareSentinel;
+        // The greatest square with the same root: a few doubles on at most.
+        double most = least;
+        for (double next = std::nextafter(most, kSquareSentinel); std::sqrt(next) == d;
+             next = std::nextafter(most, kSquareSentinel))
+            most = next;
         // Only the least square has this root: no other can be picked.
-        if (std::sqrt(std::nextafter(least, kSquareSentinel)) != d)
+        if (most == least)
             return least;
         // Every square with this root lies within a relative 2^-51 of d * d, so
         // every such entry within a hair more than d of the point on each axis.
@@ -177,9 +192,11 @@ double CStepSearch::SquaredError(const std::vector<FPoint>& points, const FPoint
                 if (k >= nBest)
                     return;
                 const double dx = static_cast<double>(x) - static_cast<double>(cx);
+                if (!(std::fabs(dx) <= r))
+                    return;
                 const double dy = static_cast<double>(y) - static_cast<double>(cy);
                 const double sq = dx * dx + dy * dy;
-                if (std::sqrt(sq) == d) {
+                if (sq <= most) {
                     nBest = k;
                     square = sq;
                 }
