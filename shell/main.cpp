@@ -1,4 +1,5 @@
 // The program's entry: the framework runs the one application object.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -45,5 +46,8 @@ int main(int argc, char** argv) {
             return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
         }
     }
+    // A file size limit is a failed write like a full disk: the save says so and keeps the
+    // old file, instead of the kernel ending the program with every open experiment.
+    std::signal(SIGXFSZ, SIG_IGN);
     return AfxWinMain(theApp, argc, argv);
 }
