@@ -24,3 +24,4 @@
 // The view's scale and markers.
 #define ID_VIEW_FIT 32790
 #define ID_VIEW_LARGE_MARKERS 32791
+#define ID_VIEW_RECONSTRUCTION 32792

@@ -36,6 +36,8 @@ void Trace(const char* pszText) {
 const AFX_MSGMAP_ENTRY kMainFrameEntries[] = {
     AfxOnCommand(ID_VIEW_CURVE, &CMainFrame::OnViewCurve),
     AfxOnUpdateCommandUI(ID_VIEW_CURVE, &CMDIFrameWnd::OnUpdateControlBarMenu),
+    AfxOnCommand(ID_VIEW_RECONSTRUCTION, &CMainFrame::OnViewReconstruction),
+    AfxOnUpdateCommandUI(ID_VIEW_RECONSTRUCTION, &CMDIFrameWnd::OnUpdateControlBarMenu),
 };
 
 } // namespace
@@ -45,6 +47,7 @@ const AFX_MSGMAP CMainFrame::messageMap = {&CMDIFrameWnd::messageMap, kMainFrame
 CMainFrame::~CMainFrame() {
     // The panel goes before the window it reports to.
     disconnect(&m_wndCurve, nullptr, this, nullptr);
+    disconnect(&m_wndReconstruction, nullptr, this, nullptr);
 }
 
 bool CMainFrame::CanOpenDroppedFile(const std::string& strPathName) const {
@@ -96,9 +99,28 @@ int CMainFrame::OnCreate() {
     connect(&m_wndCurve, &QDockWidget::visibilityChanged, this,
             [this] { QTimer::singleShot(0, this, &CMainFrame::KeepActiveWindowWhole); });
     GetMdiArea()->installEventFilter(this);
-    // Shown again where the settings say it was.
+    // The rebuilt picture or sound, likewise.
+    addDockWidget(Qt::RightDockWidgetArea, &m_wndReconstruction);
+    m_wndReconstruction.hide();
+    RegisterControlBar(ID_VIEW_RECONSTRUCTION, &m_wndReconstruction);
+    connect(&m_wndReconstruction, &QDockWidget::visibilityChanged, this, &CMainFrame::FollowActiveDocument);
+    connect(&m_wndReconstruction, &QDockWidget::visibilityChanged, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            // Its first width once the layout has room for it: shown from the settings,
+            // it is laid out only with the window.
+            if (!m_bReconstructionSized && m_wndReconstruction.isVisible() &&
+                !m_wndReconstruction.isFloating()) {
+                resizeDocks({&m_wndReconstruction}, {kReconstructionPanelWidth}, Qt::Horizontal);
+                m_bReconstructionSized = true;
+            }
+            KeepActiveWindowWhole();
+        });
+    });
+    // Shown again where the settings say they were.
     if (CQtProfile* pProfile = theApp.GetProfile(); pProfile && pProfile->GetCurve())
         OnViewCurve();
+    if (CQtProfile* pProfile = theApp.GetProfile(); pProfile && pProfile->GetReconstruction())
+        OnViewReconstruction();
 
     return 0;
 }
@@ -118,10 +140,22 @@ void CMainFrame::OnViewCurve() {
     FollowActiveDocument();
 }
 
+void CMainFrame::OnViewReconstruction() {
+    OnBarCheck(ID_VIEW_RECONSTRUCTION);
+    if (CQtProfile* pProfile = theApp.GetProfile())
+        pProfile->SetReconstruction(!m_wndReconstruction.isHidden());
+    if (!m_bReconstructionSized && m_wndReconstruction.isVisible() && !m_wndReconstruction.isFloating()) {
+        resizeDocks({&m_wndReconstruction}, {kReconstructionPanelWidth}, Qt::Horizontal);
+        m_bReconstructionSized = true;
+    }
+    FollowActiveDocument();
+}
+
 void CMainFrame::FollowActiveDocument() {
     CMDIChildWnd* pChild = MDIGetActive();
     const auto* pDoc = pChild ? dynamic_cast<const CLobuDoc*>(pChild->GetActiveDocument()) : nullptr;
     m_wndCurve.Follow(pDoc);
+    m_wndReconstruction.Follow(pDoc);
     const QString text = SquaredErrorText(pDoc);
     if (text != m_squaredError.text())
         m_squaredError.setText(text);

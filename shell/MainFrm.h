@@ -10,6 +10,7 @@
 #include "framework/qt/StatusBar.h"
 #include "framework/qt/ToolBar.h"
 #include "view/qt/CurvePanel.h"
+#include "view/qt/ReconstructionPanel.h"
 
 class CMainFrame : public CMDIFrameWnd {
     Q_OBJECT
@@ -31,9 +32,12 @@ public:
     // its Lloyd iterations since the last step. Hidden without a codebook.
     QLabel m_squaredError;
     static QString SquaredErrorText(const class CLobuDoc* pDoc);
+    CReconstructionPanel m_wndReconstruction;
 
     // Command 32774: shows or hides the distortion curve's panel.
     void OnViewCurve();
+    // Command 32792: shows or hides the reconstruction panel.
+    void OnViewReconstruction();
     // The panel shows the active document's curve.
     void FollowActiveDocument();
     // The active document window, moved and if need be narrowed into the room the
@@ -47,10 +51,13 @@ public:
 
 protected:
     static constexpr int kCurvePanelWidth = 420;
+    // Two pictures side by side.
+    static constexpr int kReconstructionPanelWidth = 560;
     bool m_bCurveSized = false;
     // The last window narrowed to keep it whole, and the size it had.
     QPointer<QMdiSubWindow> m_pNarrowed;
     QSize m_wholeSize;
+    bool m_bReconstructionSized = false;
     // Saved experiments and points files, the files a drop opens.
     bool CanOpenDroppedFile(const std::string& strPathName) const override;
     void ExtendMenu(UINT nIDResource, int nPopup, QMenu* pPopup) override;

@@ -159,6 +159,10 @@ void CQtProfile::LoadStdProfileSettings(int nMaxMRU) {
         m_strSaveFolder = settings.value(QString::fromLatin1(kSettingsSection) + '/' + kSaveFolderEntry)
                               .toString()
                               .toStdString();
+        m_bReconstruction =
+            settings.value(QString::fromLatin1(kSettingsSection) + '/' + kReconstructionEntry).toInt(&bOk) ==
+                1 &&
+            bOk;
         const int nFrameMs =
             settings.value(QString::fromLatin1(kSettingsSection) + '/' + kGifFrameEntry).toInt(&bOk);
         m_nGifFrameMs = bOk && nFrameMs >= 10 && nFrameMs <= 655350 ? nFrameMs : kDefaultGifFrameMs;
@@ -219,7 +223,8 @@ bool CQtProfile::SaveStdProfileSettings() {
     for (const auto& [pszEntry, bOn] : {std::pair{kCellsEntry, m_bCells},
                                         {kFitEntry, m_bFit},
                                         {kLargeMarkersEntry, m_bLargeMarkers},
-                                        {kCurveEntry, m_bCurve}}) {
+                                        {kCurveEntry, m_bCurve},
+                                        {kReconstructionEntry, m_bReconstruction}}) {
         const QString strKey = QString::fromLatin1(kSettingsSection) + '/' + pszEntry;
         if (bOn)
             settings.setValue(strKey, 1);

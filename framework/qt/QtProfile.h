@@ -20,6 +20,7 @@ public:
     static constexpr const char* kLargeMarkersEntry = "LargeMarkers";
     static constexpr const char* kCurveEntry = "Curve";
     static constexpr const char* kSaveFolderEntry = "SaveFolder";
+    static constexpr const char* kReconstructionEntry = "Reconstruction";
     static constexpr const char* kGifFrameEntry = "GifFrameTime";
     // An animation's frame time when none is set, in milliseconds.
     static constexpr int kDefaultGifFrameMs = 1000;
@@ -81,6 +82,9 @@ public:
     // The folder last saved to (empty: none yet).
     const std::string& GetSaveFolder() const { return m_strSaveFolder; }
     void SetSaveFolder(const std::string& strFolder) { m_strSaveFolder = strFolder; }
+    // Whether the reconstruction panel is shown.
+    bool GetReconstruction() const { return m_bReconstruction; }
+    void SetReconstruction(bool bShown) { m_bReconstruction = bShown; }
     // The time each frame of an exported animation is shown, in milliseconds: 10 to
     // 655350 (what a GIF can say), else the default. Read only: set in the file.
     int GetGifFrameMs() const { return m_nGifFrameMs; }
@@ -105,6 +109,7 @@ private:
     bool m_bLargeMarkers = false;
     bool m_bCurve = false;
     std::string m_strSaveFolder;
+    bool m_bReconstruction = false;
     int m_nGifFrameMs = kDefaultGifFrameMs;
     int m_nRunPace = -1;
     double m_dLbgEpsilon = -1;

@@ -64,6 +64,7 @@ TEST(MenusTest, DocumentMenu) {
         {"&View", "Distortion &curve\tCtrl+G", 32774},
         {"&View", "&Fit to window", 32790},
         {"&View", "Large &markers", 32791},
+        {"&View", "&Reconstruction", 32792},
         {"&Window", "&New Window", 57648},
         {"&Window", "&Cascade", 57650},
         {"&Window", "&Tile", 57651},
