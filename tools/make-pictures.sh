@@ -110,6 +110,19 @@ cells_pictures() {
     "$run" --seed 1 --input docs/anscombe.csv --steps 5 --png "$docs/cells-anscombe-5.png" --cells >/dev/null
 }
 
+# The shipped landscape compressed: the picture itself, the cloud of its pixel
+# pairs, and after 2, 4, 6 and 8 steps the codebook over them and the picture it
+# rebuilds. The figures each rebuilding prints go to the README.
+signal_pictures() {
+    local steps
+    convert data/landscape.pgm "$docs/picture-landscape.png"
+    "$run" --seed 2027 --input data/landscape.pgm --steps 0 --png "$docs/picture-pairs.png" >/dev/null
+    for steps in 2 4 6 8; do
+        "$run" --seed 2027 --input data/landscape.pgm --steps "$steps" --png "$docs/picture-codebook-$steps.png" \
+            --reconstruct "$docs/picture-rebuilt-$steps.png" | grep '^rebuilt'
+    done
+}
+
 main() {
     if [ -n "$inner" ]; then
         screenshot_inside_xvfb
@@ -120,6 +133,7 @@ main() {
     walkthrough_pictures
     curve_pictures
     cells_pictures
+    signal_pictures
     window_screenshot
     local f
     for f in "$docs"/*.png; do
