@@ -167,6 +167,15 @@ void ReconstructionPanelTest::showsThePictureRebuiltAtEveryStep() {
                      qPrintable(figures));
         QVERIFY2(figures.contains(QString("PSNR %1 dB").arg(psnr, 0, 'f', 2)), qPrintable(figures));
     }
+    // A Lloyd iteration moves the codebook without a step: the panel follows it too.
+    const QImage beforeIteration = Panel().GetRebuilt();
+    app.Key(Qt::Key_I, Qt::ControlModifier);
+    QCOMPARE(ActiveDoc()->m_nIteration, 1);
+    double psnr = 0;
+    const QImage iterated = Expected(picture, *ActiveDoc(), psnr);
+    QVERIFY(!SamePixels(iterated, beforeIteration));
+    QVERIFY(SamePixels(Panel().GetRebuilt(), iterated));
+    QVERIFY(Panel().GetFigures().contains(QString("PSNR %1 dB").arg(psnr, 0, 'f', 2)));
     // Own size or fitted to the panel.
     auto* pRebuiltLabel = Panel().findChild<QLabel*>("Rebuilt");
     Panel().SetFitted(false);

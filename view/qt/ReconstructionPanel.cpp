@@ -99,11 +99,14 @@ void CReconstructionPanel::Follow(const CLobuDoc* pDoc) {
         return;
     CStamp stamp;
     if (pDoc) {
+        // A Lloyd iteration moves the codebook without a step.
         stamp = {pDoc,
                  pDoc->m_nStep,
                  pDoc->m_nCentroids,
+                 pDoc->m_nIteration,
                  std::bit_cast<std::uint64_t>(pDoc->m_dTotalError),
                  std::bit_cast<std::uint64_t>(pDoc->m_dMeanError),
+                 std::bit_cast<std::uint64_t>(pDoc->m_dSquaredError),
                  pDoc->m_signal.kind,
                  pDoc->GetTitle()};
     }

@@ -61,8 +61,8 @@ protected:
 private:
     struct CStamp {
         const CLobuDoc* pDoc = nullptr;
-        std::int32_t nStep = -1, nCentroids = -1;
-        std::uint64_t nTotalBits = 0, nMeanBits = 0;
+        std::int32_t nStep = -1, nCentroids = -1, nIteration = -1;
+        std::uint64_t nTotalBits = 0, nMeanBits = 0, nSquaredBits = 0;
         SignalSource::Kind kind = SignalSource::Kind::None;
         std::string strTitle;
         bool operator==(const CStamp&) const = default;
