@@ -6,9 +6,36 @@
 #include "experiment/lobuDoc.h"
 
 void CurveData::AddStep(const CLobuDoc& doc) {
-    while (!steps.empty() && steps.back().nStep >= doc.m_nStep)
+    while (!steps.empty() &&
+           (steps.back().nStep > doc.m_nStep ||
+            (steps.back().nStep == doc.m_nStep && steps.back().nIteration >= doc.m_nIteration)))
         steps.pop_back();
-    steps.push_back({doc.m_nStep, doc.m_nCentroids, doc.m_dTotalError, doc.m_dMeanError});
+    CurveStep row{doc.m_nStep, doc.m_nCentroids, doc.m_dTotalError, doc.m_dMeanError};
+    row.nIteration = doc.m_nIteration;
+    // An unmeasured squared error is a NaN.
+    if (!std::isnan(doc.m_dSquaredError))
+        row.dSquaredError = doc.m_dSquaredError;
+    steps.push_back(row);
+}
+
+std::optional<double> CurveData::Variance() const {
+    for (const CurveStep& s : steps)
+        if (s.nEntries == 1 && s.nIteration == 0)
+            return s.dSquaredError;
+    return std::nullopt;
+}
+
+std::optional<double> SnrDecibels(const CurveData& data, const CurveStep& row) {
+    const std::optional<double> variance = data.Variance();
+    if (!variance || !row.dSquaredError || !(*variance > 0) || !std::isfinite(*variance))
+        return std::nullopt;
+    if (*row.dSquaredError == 0)
+        return INFINITY;
+    return 10 * std::log10(*variance / *row.dSquaredError);
+}
+
+double RatePerDimension(std::int64_t nEntries) {
+    return std::log2(static_cast<double>(nEntries)) / 2;
 }
 
 double CurveData::Area() const {
@@ -37,13 +64,24 @@ std::string CurveCsv(const CurveData& data) {
     csv += "step,entries,total_error,mean_error,optimum";
     if (!data.signalFigure.empty())
         csv += "," + data.signalFigure;
-    csv += '\n';
+    csv += ",iteration,mean_squared_error,snr_db,rate\n";
     for (const CurveStep& s : data.steps) {
-        char line[200];
+        char line[400];
         int n = std::snprintf(line, sizeof line, "%d,%d,%.17g,%.17g,%.17g", s.nStep, s.nEntries,
                               s.dTotalError, s.dMeanError, HexagonOptimum(data.Area(), s.nEntries));
         if (!data.signalFigure.empty())
             n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), ",%.17g", s.dDecibels);
+        n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), ",%d,", s.nIteration);
+        if (s.dSquaredError)
+            n +=
+                std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), "%.17g", *s.dSquaredError);
+        line[n++] = ',';
+        if (const std::optional<double> snr = SnrDecibels(data, s))
+            n += std::isinf(*snr)
+                     ? std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), "inf")
+                     : std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), "%.17g", *snr);
+        n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), ",%.17g",
+                           RatePerDimension(s.nEntries));
         csv.append(line, static_cast<std::size_t>(n));
         csv += '\n';
     }

@@ -506,6 +506,7 @@ void CLobuDoc::Iterate(bool bReplay) {
         m_dSquaredErrorBefore = m_dSquaredError;
         AssignUpdateMeasure(snapshot, true, *progress);
         ++m_nIteration;
+        m_curve.AddStep(*this);
         progress.reset();
         if (bReplay)
             return;
@@ -978,7 +979,9 @@ const CStepArray<std::int32_t>* CLobuDoc::GetLinkOrder() const {
 
 CurveData CLobuDoc::GetCurve() const {
     CurveData curve = m_curve;
-    while (!curve.steps.empty() && curve.steps.back().nStep > m_nStep)
+    while (!curve.steps.empty() &&
+           (curve.steps.back().nStep > m_nStep ||
+            (curve.steps.back().nStep == m_nStep && curve.steps.back().nIteration > m_nIteration)))
         curve.steps.pop_back();
     return curve;
 }

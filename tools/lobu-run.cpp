@@ -617,7 +617,10 @@ int main(int argc, char** argv) {
     CLobuView view;
     // The squared error is measured where it is printed, saved or ruled on.
     const bool bDumpSquares = o.bDump && o.Iterates();
-    doc.SetMeasureSquaredError(o.converge || (o.Iterates() && (o.bDump || !o.savePath.empty())));
+    // The CSV curve carries every row's squared error and its SNR.
+    const bool bCurveSquares = !o.curvePath.empty() && CurveFormatOf(o.curvePath) == CurveFormat::Csv;
+    doc.SetMeasureSquaredError(o.converge || (o.Iterates() && (o.bDump || !o.savePath.empty())) ||
+                               bCurveSquares);
     CBatchWindow window(doc, o.nWidth, o.nHeight, o.bDump, bDumpSquares);
     view.SetWindow(&window);
     doc.AddView(&view);
@@ -697,15 +700,14 @@ int main(int argc, char** argv) {
             bAnimationFailed = !animation->AddStep(view);
         return true;
     };
-    // The signal's figure after a step or an iteration, where it is shown; a step's
-    // goes on its curve row too.
-    auto figure = [&](bool bStep) {
+    // The signal's figure after a step or an iteration, where it is shown; it goes on
+    // the curve's row too.
+    auto figure = [&] {
         if (!bStepFigures)
             return;
         SignalRebuild::Rebuilt rebuilt;
         if (RebuildSignal(doc, rebuilt)) {
-            if (bStep)
-                curve.steps.back().dDecibels = rebuilt.dDecibels;
+            curve.steps.back().dDecibels = rebuilt.dDecibels;
             if (o.bDump)
                 std::printf("%s %.17g\n", FigureName(doc.m_signal.kind), rebuilt.dDecibels);
         }
@@ -723,7 +725,8 @@ int main(int argc, char** argv) {
             std::printf("Lloyd iteration %d\n", doc.m_nIteration + 1);
             if (!run(ID_LLOYD_ITERATION))
                 return false;
-            figure(false);
+            curve.AddStep(doc);
+            figure();
         }
     };
     if (o.Iterates() && !iterate())
@@ -732,7 +735,7 @@ int main(int argc, char** argv) {
         if (!run(ID_EDIT_COPY))
             return 3;
         curve.AddStep(doc);
-        figure(true);
+        figure();
         if (o.Iterates() && !iterate())
             return 3;
     }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # lobu-run --curve: the CSV holds the numbers the status lines show, with the
-# hexagon optimum beside them; SVG and PNG are drawn; and every output path
+# hexagon optimum beside them, then each row's iteration, squared error, SNR and
+# rate; SVG and PNG are drawn; and every output path
 # (--curve, --png, --svg) that cannot be written is refused before any step.
 set -u
 run=$1
@@ -21,7 +22,7 @@ w, h, n, k = map(int, sys.argv[3:])
 status = [l for l in open(out).read().splitlines() if l.startswith("Step ")]
 rows = open(csv).read().splitlines()
 errors = []
-if rows[0] != "step,entries,total_error,mean_error,optimum":
+if rows[0] != "step,entries,total_error,mean_error,optimum,iteration,mean_squared_error,snr_db,rate":
     errors.append("header %r" % rows[0])
 rows = [r.split(",") for r in rows[1:]]
 if len(rows) != k or len(status) != k:
@@ -50,9 +51,66 @@ done <<'CASES'
 1700000000 1 1 10 6 0.5
 CASES
 
+# Steps and Lloyd iterations: a row each, in the order run, with the squared error
+# --dump prints, the SNR against the first step's squared error as computed here, and
+# the rate. A squared error of 0 (as many entries as points) has no finite SNR: "inf".
+while read -r seed n k lloyd; do
+  "$run" --seed "$seed" --points "$n" --steps "$k" --lloyd "$lloyd" --dump \
+    --curve "$tmp/it.csv" >"$tmp/out" 2>"$tmp/err"
+  rc=$?
+  check "iterated curve run $seed $n $k $lloyd exits 0 (rc=$rc): $(cat "$tmp/err")" $rc
+  python3 - "$tmp/out" "$tmp/it.csv" "$k" "$lloyd" <<'PY'
+import math, sys
+out, csv = sys.argv[1], sys.argv[2]
+k, lloyd = map(int, sys.argv[3:])
+lines = open(out).read().splitlines()
+# What --dump says of each step and iteration, in order.
+runs, it = [], 0
+for i, l in enumerate(lines):
+    if l.startswith("Lloyd iteration "):
+        it = int(l.split()[2])
+    elif l.startswith("Step "):
+        f = l.split()
+        step = int(f[1])
+        if not runs or runs[-1][0] != step:
+            it = 0
+        runs.append((step, int(f[3]), f[6], f[9], it, lines[i + 1]))
+rows = open(csv).read().splitlines()
+errors = []
+if rows[0] != "step,entries,total_error,mean_error,optimum,iteration,mean_squared_error,snr_db,rate":
+    errors.append("header %r" % rows[0])
+rows = [r.split(",") for r in rows[1:]]
+if len(rows) != len(runs) or len(rows) != k * (1 + lloyd):
+    errors.append("%d rows, %d dumped, %d steps of %d iterations" % (len(rows), len(runs), k, lloyd))
+variance = float(rows[0][6])
+for (step, entries, total, mean, it, squared), row in zip(runs, rows):
+    if (int(row[0]), int(row[1]), "%f" % float(row[2]), "%f" % float(row[3])) != (step, entries, total, mean):
+        errors.append("row %r against step %d" % (row, step))
+    if int(row[5]) != it or squared != "mean squared error " + row[6]:
+        errors.append("row %r against iteration %d, %r" % (row, it, squared))
+    mse = float(row[6])
+    snr = "inf" if mse == 0 else repr(10 * math.log10(variance / mse))
+    if mse != 0 and float(row[7]) != float(snr) or mse == 0 and row[7] != "inf":
+        errors.append("snr %r, computed %s" % (row[7], snr))
+    if float(row[8]) != math.log2(entries) / 2:
+        errors.append("rate %r for K %d" % (row[8], entries))
+if rows and (rows[0][1], rows[0][5], rows[0][7]) != ("1", "0", "0"):
+    errors.append("the first step's row %r is not the variance's own" % rows[0])
+for e in errors[:10]:
+    print("FAIL:", e)
+sys.exit(1 if errors else 0)
+PY
+  check "iterated CSV matches --dump and the SNR computed here for $seed $n $k $lloyd" $?
+done <<'CASES'
+3 200 5 2
+11 16 6 1
+CASES
+grep -q ',inf,' "$tmp/it.csv"
+check "every point its own entry: SNR inf" $?
+
 "$run" --seed 7 --steps 0 --curve "$tmp/empty.csv" >/dev/null 2>&1
 check "zero steps exit 0" $?
-[ "$(cat "$tmp/empty.csv")" = "step,entries,total_error,mean_error,optimum" ]
+[ "$(cat "$tmp/empty.csv")" = "step,entries,total_error,mean_error,optimum,iteration,mean_squared_error,snr_db,rate" ]
 check "zero steps: the header alone" $?
 
 # The pictures: written, of the size they are drawn for, the title as text in the SVG.

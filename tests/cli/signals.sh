@@ -100,7 +100,7 @@ assert abs(printed - psnr) < 1e-6 * psnr, (printed, psnr)
 psnrs = [float(l.split()[1]) for l in out if l.startswith("psnr ")]
 assert len(psnrs) == 5 and abs(psnrs[-1] - psnr) < 1e-9 * psnr, psnrs
 csv = open(f"{tmp}/curve.csv").read().splitlines()
-assert csv[0] == "step,entries,total_error,mean_error,optimum,psnr", csv[0]
+assert csv[0] == "step,entries,total_error,mean_error,optimum,psnr,iteration,mean_squared_error,snr_db,rate", csv[0]
 assert [float(r.split(",")[5]) for r in csv[1:]] == psnrs, csv
 print("ok")
 PY
@@ -159,7 +159,7 @@ ok=$?; check "the rebuilt sound: each pair its nearest entry's samples, the SNR 
 # Other points keep their outputs' bytes: no figure.
 printf '1,2\n30,40\n5,60\n70,8\n' >"$tmp/pts.txt"
 "$run" --seed 1 --input "$tmp/pts.txt" --steps 2 --dump --curve "$tmp/pts.csv" >"$tmp/out" 2>&1
-! grep -q '^psnr\|^snr' "$tmp/out" && head -n 1 "$tmp/pts.csv" | grep -qx 'step,entries,total_error,mean_error,optimum'
+! grep -q '^psnr\|^snr' "$tmp/out" && head -n 1 "$tmp/pts.csv" | grep -qx 'step,entries,total_error,mean_error,optimum,iteration,mean_squared_error,snr_db,rate'
 check "points of one's own: no figure in --dump or the curve" $?
 
 # Refusals, each naming the file, and the run never started.

@@ -2,6 +2,8 @@
 // number, and the points' area and count from the start of the experiment.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <string>
 
@@ -9,6 +11,7 @@
 #include "experiment/DataFit.h"
 #include "experiment/ExperimentFile.h"
 #include "framework/AfxIds.h"
+#include "resources/resource.h"
 
 namespace {
 
@@ -163,6 +166,84 @@ TEST(DocCurveTest, FittedDataKeepsItsScale) {
     EXPECT_EQ(curve.nPoints, 40);
     ASSERT_EQ(curve.steps.size(), 1u);
     EXPECT_EQ(CurveCsv(curve).rfind("# fitted: ", 0), 0u);
+}
+
+// A row for every Lloyd iteration too, after its step's, with the squared error;
+// taken back with the iteration, replaced when the next step comes.
+TEST(DocCurveTest, IterationsAddRowsWithTheirSquaredError) {
+    CTestHosts hosts(21);
+    CLobuDoc doc;
+    NewExperiment(doc, hosts, "250", 200, 150);
+    doc.OnCmdMsg(ID_EDIT_COPY, nullptr);
+    doc.OnCmdMsg(ID_EDIT_COPY, nullptr);
+    doc.OnCmdMsg(ID_LLOYD_ITERATION, nullptr);
+    doc.OnCmdMsg(ID_LLOYD_ITERATION, nullptr);
+    CurveData curve = doc.GetCurve();
+    ASSERT_EQ(curve.steps.size(), 4u);
+    const std::int32_t iterations[] = {0, 0, 1, 2};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(curve.steps[i].nStep, i == 0 ? 1 : 2);
+        EXPECT_EQ(curve.steps[i].nIteration, iterations[i]);
+        ASSERT_TRUE(curve.steps[i].dSquaredError);
+    }
+    ExpectRowIsTheStep(curve.steps.back(), doc);
+    EXPECT_EQ(*curve.steps.back().dSquaredError, doc.m_dSquaredError);
+    EXPECT_EQ(curve.Variance(), curve.steps[0].dSquaredError);
+
+    doc.OnCmdMsg(ID_EDIT_UNDO, nullptr);
+    EXPECT_EQ(doc.m_nIteration, 1);
+    curve = doc.GetCurve();
+    ASSERT_EQ(curve.steps.size(), 3u);
+    EXPECT_EQ(curve.steps.back().nIteration, 1);
+    doc.OnCmdMsg(ID_EDIT_COPY, nullptr);
+    curve = doc.GetCurve();
+    ASSERT_EQ(curve.steps.size(), 4u);
+    EXPECT_EQ(curve.steps.back().nStep, 3);
+    EXPECT_EQ(curve.steps.back().nIteration, 0);
+}
+
+// The SNR against the first step's squared error: a table of squared errors,
+// none measured and none at all among them.
+TEST(DocCurveTest, SnrAgainstTheOneEntryCodebook) {
+    CurveData curve;
+    auto row = [](std::int32_t nStep, std::int32_t nEntries, std::int32_t nIteration,
+                  std::optional<double> mse) {
+        CurveStep s{nStep, nEntries, 1.0, 0.5};
+        s.nIteration = nIteration;
+        s.dSquaredError = mse;
+        return s;
+    };
+    curve.steps = {row(1, 1, 0, 400.0), row(2, 2, 0, 100.0), row(2, 2, 1, 40.0), row(3, 4, 0, std::nullopt),
+                   row(4, 8, 0, 0.0)};
+    EXPECT_EQ(SnrDecibels(curve, curve.steps[0]), 0.0);
+    EXPECT_EQ(SnrDecibels(curve, curve.steps[1]), 10 * std::log10(400.0 / 100.0));
+    EXPECT_EQ(SnrDecibels(curve, curve.steps[2]), 10 * std::log10(400.0 / 40.0));
+    EXPECT_FALSE(SnrDecibels(curve, curve.steps[3]));
+    EXPECT_EQ(SnrDecibels(curve, curve.steps[4]), INFINITY);
+    EXPECT_EQ(RatePerDimension(8), 1.5);
+    const std::string csv = CurveCsv(curve);
+    std::istringstream lines(csv);
+    std::string line;
+    std::vector<std::string> rows;
+    while (std::getline(lines, line))
+        rows.push_back(line);
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[0],
+              "step,entries,total_error,mean_error,optimum,iteration,mean_squared_error,snr_db,rate");
+    // The columns that were there come first, as before; a missing figure is an empty field.
+    char snr[40];
+    std::snprintf(snr, sizeof snr, "%.17g", 10 * std::log10(400.0 / 40.0));
+    EXPECT_EQ(rows[3], std::string("2,2,1,0.5,0,1,40,") + snr + ",0.5");
+    EXPECT_EQ(rows[4], "3,4,1,0.5,0,0,,,1");
+    EXPECT_EQ(rows[5], "4,8,1,0.5,0,0,0,inf,1.5");
+
+    // Without the first step's row (a continued experiment) there is no variance.
+    curve.steps.erase(curve.steps.begin());
+    EXPECT_FALSE(curve.Variance());
+    EXPECT_FALSE(SnrDecibels(curve, curve.steps[0]));
+    // All points alike: no signal, no ratio.
+    curve.steps.insert(curve.steps.begin(), row(1, 1, 0, 0.0));
+    EXPECT_FALSE(SnrDecibels(curve, curve.steps.back()));
 }
 
 } // namespace
