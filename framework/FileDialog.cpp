@@ -136,7 +136,7 @@ bool CScriptedFileDialogHost::PromptFileNameFiltered(std::string& strFileName, U
 }
 
 bool CScriptedFileDialogHost::PromptFileName(std::string& strFileName, UINT nIDSTitle, bool bOpenFileDialog) {
-    seen.push_back({strFileName, nIDSTitle, bOpenFileDialog});
+    seen.push_back({strFileName, nIDSTitle, bOpenFileDialog, {}});
     if (answers.empty())
         return false;
     std::string answer = answers.front();

@@ -91,10 +91,12 @@ TEST(PlaneMappingTest, PixelCentresMapBackToTheirPixels) {
     for (const CPlaneMapping& m : {CPlaneMapping(240), CPlaneMapping::For(600, 400, 1230, 777, true),
                                    CPlaneMapping::For(800, 500, 333, 201, false)}) {
         for (std::int32_t row = 0; row < 200; row += 7)
-            for (std::int32_t col = 0; col < 300; col += 11)
-                if (m.PlaneX(col) >= 0 && m.PlaneY(row) >= 0)
+            for (std::int32_t col = 0; col < 300; col += 11) {
+                if (m.PlaneX(col) >= 0 && m.PlaneY(row) >= 0) {
                     ASSERT_EQ(m.ToPixel(m.PlaneX(col), m.PlaneY(row)), CPoint(col, row))
                         << "scale " << m.GetScale() << " pixel " << col << "," << row;
+                }
+            }
     }
 }
 
