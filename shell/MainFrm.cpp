@@ -117,6 +117,13 @@ int CMainFrame::OnCreate() {
         });
     });
     // Shown again where the settings say they were.
+    if (CQtProfile* pProfile = theApp.GetProfile()) {
+        m_wndCurve.SetSnrChart(pProfile->GetCurveSnr());
+        m_wndCurve.SetOnChartChange([](bool bSnr) {
+            if (CQtProfile* pSettings = theApp.GetProfile())
+                pSettings->SetCurveSnr(bSnr);
+        });
+    }
     if (CQtProfile* pProfile = theApp.GetProfile(); pProfile && pProfile->GetCurve())
         OnViewCurve();
     if (CQtProfile* pProfile = theApp.GetProfile(); pProfile && pProfile->GetReconstruction())
@@ -154,7 +161,12 @@ void CMainFrame::OnViewReconstruction() {
 void CMainFrame::FollowActiveDocument() {
     CMDIChildWnd* pChild = MDIGetActive();
     const auto* pDoc = pChild ? dynamic_cast<const CLobuDoc*>(pChild->GetActiveDocument()) : nullptr;
-    m_wndCurve.Follow(pDoc);
+    std::vector<const CLobuDoc*> others;
+    for (CMDIChildWnd* pFrame : GetChildFrames())
+        if (const auto* pOther = dynamic_cast<const CLobuDoc*>(pFrame->GetActiveDocument());
+            pOther && pOther != pDoc && std::find(others.begin(), others.end(), pOther) == others.end())
+            others.push_back(pOther);
+    m_wndCurve.Follow(pDoc, others);
     m_wndReconstruction.Follow(pDoc);
     const QString text = SquaredErrorText(pDoc);
     if (text != m_squaredError.text())

@@ -156,6 +156,9 @@ void CQtProfile::LoadStdProfileSettings(int nMaxMRU) {
             bOk;
         m_bCurve =
             settings.value(QString::fromLatin1(kSettingsSection) + '/' + kCurveEntry).toInt(&bOk) == 1 && bOk;
+        m_bCurveSnr =
+            settings.value(QString::fromLatin1(kSettingsSection) + '/' + kCurveSnrEntry).toInt(&bOk) == 1 &&
+            bOk;
         m_strSaveFolder = settings.value(QString::fromLatin1(kSettingsSection) + '/' + kSaveFolderEntry)
                               .toString()
                               .toStdString();
@@ -224,7 +227,8 @@ bool CQtProfile::SaveStdProfileSettings() {
                                         {kFitEntry, m_bFit},
                                         {kLargeMarkersEntry, m_bLargeMarkers},
                                         {kCurveEntry, m_bCurve},
-                                        {kReconstructionEntry, m_bReconstruction}}) {
+                                        {kReconstructionEntry, m_bReconstruction},
+                                        {kCurveSnrEntry, m_bCurveSnr}}) {
         const QString strKey = QString::fromLatin1(kSettingsSection) + '/' + pszEntry;
         if (bOn)
             settings.setValue(strKey, 1);

@@ -19,6 +19,7 @@ public:
     static constexpr const char* kFitEntry = "FitToWindow";
     static constexpr const char* kLargeMarkersEntry = "LargeMarkers";
     static constexpr const char* kCurveEntry = "Curve";
+    static constexpr const char* kCurveSnrEntry = "CurveSnr";
     static constexpr const char* kSaveFolderEntry = "SaveFolder";
     static constexpr const char* kReconstructionEntry = "Reconstruction";
     static constexpr const char* kGifFrameEntry = "GifFrameTime";
@@ -79,6 +80,9 @@ public:
     // Whether the distortion curve's panel is shown.
     bool GetCurve() const { return m_bCurve; }
     void SetCurve(bool bCurve) { m_bCurve = bCurve; }
+    // Whether the panel shows the signal-to-noise ratio instead of the mean error.
+    bool GetCurveSnr() const { return m_bCurveSnr; }
+    void SetCurveSnr(bool bSnr) { m_bCurveSnr = bSnr; }
     // The folder last saved to (empty: none yet).
     const std::string& GetSaveFolder() const { return m_strSaveFolder; }
     void SetSaveFolder(const std::string& strFolder) { m_strSaveFolder = strFolder; }
@@ -108,6 +112,7 @@ private:
     bool m_bFit = false;
     bool m_bLargeMarkers = false;
     bool m_bCurve = false;
+    bool m_bCurveSnr = false;
     std::string m_strSaveFolder;
     bool m_bReconstruction = false;
     int m_nGifFrameMs = kDefaultGifFrameMs;

@@ -7,11 +7,14 @@
 #include <QFile>
 #include <QImage>
 #include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QLogValueAxis>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
+#include <QScatterSeries>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -95,6 +98,8 @@ private slots:
     void savesWhatTheBatchRunnerWrites();
     void contextMenuSavesThroughTheFileDialog();
     void aRefusedNameIsToldAndLeftAlone();
+    void snrChartComparesTheOpenExperiments();
+    void chartChosenInTheMenuIsRemembered();
 };
 
 void CurvePanelTest::ctrlGShowsAndHidesIt() {
@@ -246,7 +251,9 @@ void CurvePanelTest::contextMenuSavesThroughTheFileDialog() {
     });
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20), Panel().mapToGlobal(QPoint(20, 20)));
     QApplication::sendEvent(&Panel(), &event);
-    QCOMPARE(offered, QStringList({"Save as &PNG...", "Save as &SVG...", "Save as &CSV..."}));
+    // The saves, then the charts to choose from (after a separator).
+    QCOMPARE(offered, QStringList({"Save as &PNG...", "Save as &SVG...", "Save as &CSV...", "",
+                                   "&Mean error chart", "Signal-to-&noise ratio chart"}));
     QTRY_VERIFY(QFile::exists(path));
     QCOMPARE(app.files.seen.size(), std::size_t(1));
     QCOMPARE(app.files.seen[0].proposed, std::string("Lobu1-curve.csv"));
@@ -276,6 +283,140 @@ void CurvePanelTest::aRefusedNameIsToldAndLeftAlone() {
     QCOMPARE(
         QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
         QStringList({"null"}));
+}
+
+// Chooses a chart through the panel's context menu, as a user would.
+void ChooseChart(const QString& text) {
+    QTimer::singleShot(0, [text] {
+        auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!pMenu)
+            return;
+        for (QAction* a : pMenu->actions())
+            if (a->text() == text)
+                a->trigger();
+        pMenu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20), Panel().mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(&Panel(), &event);
+}
+
+// The same points (the same seed) stepped in one window and iterated in the other:
+// both curves on the SNR chart, the other window's dimmed and named in the legend,
+// the iterations as points at their codebook's rate, each SNR as computed here.
+void CurvePanelTest::snrChartComparesTheOpenExperiments() {
+    CRunningApp app;
+    QVERIFY(app.Started());
+    app.Key(Qt::Key_G, Qt::ControlModifier);
+    NewExperiment(app, "400", 4);
+    const std::string firstTitle = ActiveDoc()->GetTitle();
+    app.Key(Qt::Key_N, Qt::ControlModifier);
+    NewExperiment(app, "400", 0);
+    int nIterations = 0;
+    for (int step = 1; step <= 3; ++step) {
+        app.Key(Qt::Key_C, Qt::ControlModifier);
+        for (int i = 0; i < 3; ++i, ++nIterations)
+            app.Key(Qt::Key_I, Qt::ControlModifier);
+    }
+    ChooseChart("Signal-to-&noise ratio chart");
+    QTRY_VERIFY(Panel().IsSnrChart());
+    app.Settle();
+    const CurveData curve = ActiveDoc()->GetCurve();
+    QCOMPARE(curve.steps.size(), std::size_t(3 + nIterations));
+    QCOMPARE(Panel().GetOthers().size(), std::size_t(1));
+    QCOMPARE(Panel().GetOthers()[0].curve.steps.size(), std::size_t(4));
+
+    QChart* pChart = Panel().GetChartView()->chart();
+    QCOMPARE(pChart->title(), QString(kSnrChartTitle));
+    QLineSeries* pOther = nullptr;
+    QLineSeries* pActive = nullptr;
+    QLineSeries* pReference = nullptr;
+    QScatterSeries* pIterations = nullptr;
+    for (QAbstractSeries* pSeries : pChart->series()) {
+        const QString name = pSeries->name();
+        if (name.endsWith("(other window)"))
+            pOther = static_cast<QLineSeries*>(pSeries);
+        else if (name.startsWith("6.02 dB per bit"))
+            pReference = static_cast<QLineSeries*>(pSeries);
+        else if (name == "Lloyd iterations")
+            pIterations = static_cast<QScatterSeries*>(pSeries);
+        else if (name.startsWith(QString::fromStdString(ActiveDoc()->GetTitle())))
+            pActive = static_cast<QLineSeries*>(pSeries);
+    }
+    QVERIFY(pOther && pActive && pReference && pIterations);
+    QVERIFY(pOther->name().startsWith(QString::fromStdString(firstTitle) + ", 400 points"));
+    QVERIFY(pActive->name().endsWith("with Lloyd iterations"));
+    // Dimmed: fainter and thinner than the active curve.
+    QVERIFY(pOther->pen().color().alpha() < 255);
+    QCOMPARE(pActive->pen().color().alpha(), 255);
+    QVERIFY(pOther->pen().widthF() < pActive->pen().widthF());
+    // In the legend: the other window's line, the active one's, its iterations, the reference.
+    for (QAbstractSeries* pSeries :
+         std::initializer_list<QAbstractSeries*>{pOther, pActive, pIterations, pReference}) {
+        const auto markers = pChart->legend()->markers(pSeries);
+        QVERIFY(!markers.isEmpty() && markers[0]->isVisible());
+    }
+    QVERIFY(pChart->legend()->isVisible());
+
+    // Every point against 10 log10(variance / MSE) and log2(K) / 2 from the curve's rows.
+    const double dVariance = *curve.steps[0].dSquaredError;
+    QList<QPointF> iterations, line;
+    for (const CurveStep& s : curve.steps) {
+        const QPointF at(std::log2(double(s.nEntries)) / 2, 10 * std::log10(dVariance / *s.dSquaredError));
+        if (s.nIteration > 0)
+            iterations << at;
+        // The line goes through each codebook size's last row.
+        if (!line.isEmpty() && s.nIteration > 0)
+            line.back() = at;
+        else
+            line << at;
+    }
+    QCOMPARE(pIterations->points(), iterations);
+    QCOMPARE(pActive->points(), line);
+    QCOMPARE(pOther->count(), 4);
+    // The other window's K = 1 to 8 lie on the rates 0 to 1.5.
+    QCOMPARE(pOther->points().back().x(), 1.5);
+    // Iterations only raise the SNR at a size: LBG's curve above the splitting's.
+    QVERIFY(pActive->points()[2].y() >= pOther->points()[2].y());
+    // 6.02 dB per bit.
+    const QPointF end = pReference->points().back();
+    QCOMPARE(end.y(), kDecibelsPerBit * end.x());
+
+    // Back to the mean error: the chart as it was.
+    ChooseChart("&Mean error chart");
+    QTRY_VERIFY(!Panel().IsSnrChart());
+    QCOMPARE(Panel().GetChartView()->chart()->title(), QString(kCurveChartTitle));
+    QCOMPARE(MeasuredPoints(), 3);
+}
+
+void CurvePanelTest::chartChosenInTheMenuIsRemembered() {
+    {
+        CRunningApp app;
+        QVERIFY(app.Started());
+        QVERIFY(!Panel().IsSnrChart());
+        app.Key(Qt::Key_G, Qt::ControlModifier);
+        ChooseChart("Signal-to-&noise ratio chart");
+        QTRY_VERIFY(Panel().IsSnrChart());
+        // The panel hidden again: only the chart's choice is left in the settings.
+        app.MenuItem("&View", "Distortion &curve\tCtrl+G")->trigger();
+        QTRY_VERIFY(!Panel().isVisible());
+        theApp.SaveStdProfileSettings();
+    }
+    {
+        CRunningApp app;
+        QVERIFY(app.Started());
+        QVERIFY(Panel().IsSnrChart());
+        app.Key(Qt::Key_G, Qt::ControlModifier);
+        QTRY_VERIFY(Panel().isVisible());
+        QCOMPARE(Panel().GetChartView()->chart()->title(), QString(kSnrChartTitle));
+        ChooseChart("&Mean error chart");
+        QTRY_VERIFY(!Panel().IsSnrChart());
+        app.MenuItem("&View", "Distortion &curve\tCtrl+G")->trigger();
+        QTRY_VERIFY(!Panel().isVisible());
+        theApp.SaveStdProfileSettings();
+    }
+    CRunningApp app;
+    QVERIFY(app.Started());
+    QVERIFY(!Panel().IsSnrChart());
 }
 
 QTEST_MAIN(CurvePanelTest)
@@ -394,7 +535,7 @@ void CurvePanelTest::shownAgainAfterARestart() {
         CRunningApp app;
         QVERIFY(app.Started());
         QTRY_VERIFY(Panel().isVisible());
-        app.Key(Qt::Key_G, Qt::ControlModifier);
+        app.MenuItem("&View", "Distortion &curve\tCtrl+G")->trigger();
         QTRY_VERIFY(!Panel().isVisible());
         theApp.SaveStdProfileSettings();
     }

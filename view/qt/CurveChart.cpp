@@ -9,11 +9,15 @@
 #include <QLineSeries>
 #include <QLogValueAxis>
 #include <QPainter>
+#include <QScatterSeries>
 #include <QSvgGenerator>
+#include <QValueAxis>
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 const char* const kCurveChartTitle = "Mean error against codebook size";
+const char* const kSnrChartTitle = "Signal-to-noise ratio against rate";
 
 namespace {
 
@@ -83,6 +87,9 @@ std::unique_ptr<QChart> MakeCurveChartItem(const CurveData& data) {
         dMaxY = std::max(dMaxY, v);
     };
     for (const CurveStep& s : data.steps) {
+        // A point a step, as the splitting takes them; the iterations are the SNR chart's.
+        if (s.nIteration > 0)
+            continue;
         dMaxK = std::max(dMaxK, static_cast<double>(s.nEntries));
         if (s.dMeanError > 0) {
             measured->append(s.nEntries, s.dMeanError);
@@ -139,6 +146,147 @@ std::unique_ptr<QChart> MakeCurveChartItem(const CurveData& data) {
     return chart;
 }
 
+namespace {
+
+// The other experiments' colours, faint beside the active one's.
+QColor Dimmed(std::size_t i, int nAlpha) {
+    static const QColor colours[] = {{0, 140, 0}, {150, 0, 150}, {160, 90, 0}, {0, 140, 140}, {90, 90, 90}};
+    QColor c = colours[i % std::size(colours)];
+    c.setAlpha(nAlpha);
+    return c;
+}
+
+// A step's last row (after its iterations) on the line, its iterations as points.
+void AddSnrSeries(const NamedCurve& named, QLineSeries& line, QScatterSeries& points, double& dMinY,
+                  double& dMaxY, double& dMaxX) {
+    std::map<std::int32_t, QPointF> last;
+    for (const CurveStep& s : named.curve.steps) {
+        const std::optional<double> snr = SnrDecibels(named.curve, s);
+        if (!snr || !std::isfinite(*snr))
+            continue;
+        const QPointF at(RatePerDimension(s.nEntries), *snr);
+        last[s.nStep] = at;
+        if (s.nIteration > 0)
+            points.append(at);
+        dMinY = std::min(dMinY, at.y());
+        dMaxY = std::max(dMaxY, at.y());
+        dMaxX = std::max(dMaxX, at.x());
+    }
+    for (const auto& [nStep, at] : last)
+        line.append(at);
+}
+
+QString SnrName(const NamedCurve& named) {
+    QString name =
+        QString("%1, %2 points").arg(QString::fromStdString(named.strName)).arg(named.curve.nPoints);
+    for (const CurveStep& s : named.curve.steps)
+        if (s.nIteration > 0)
+            return name + " with Lloyd iterations";
+    return name;
+}
+
+} // namespace
+
+std::unique_ptr<QChart> MakeSnrChartItem(const NamedCurve& active, const std::vector<NamedCurve>& others) {
+    auto chart = std::make_unique<QChart>();
+    chart->setTitle(kSnrChartTitle);
+    chart->setTitleFont(Font(18, true));
+    chart->setBackgroundRoundness(0);
+    chart->setDropShadowEnabled(false);
+    chart->setAnimationOptions(QChart::NoAnimation);
+
+    double dMinY = 0, dMaxY = 0, dMaxX = 0;
+    struct Pair {
+        QLineSeries* pLine;
+        QScatterSeries* pPoints;
+        bool bActive;
+    };
+    std::vector<Pair> pairs;
+    // The others first, so that the active experiment is drawn over them.
+    for (std::size_t i = 0; i < others.size(); ++i) {
+        auto* line = new QLineSeries;
+        line->setName(SnrName(others[i]) + " (other window)");
+        line->setPen(QPen(Dimmed(i, 120), 1.5));
+        line->setPointsVisible(true);
+        line->setMarkerSize(5);
+        auto* points = new QScatterSeries;
+        points->setMarkerSize(5);
+        points->setColor(Dimmed(i, 90));
+        points->setBorderColor(Qt::transparent);
+        AddSnrSeries(others[i], *line, *points, dMinY, dMaxY, dMaxX);
+        pairs.push_back({line, points, false});
+    }
+    auto* line = new QLineSeries;
+    line->setName(SnrName(active));
+    line->setPen(QPen(QColor(0, 0, 200), 2.5));
+    line->setPointsVisible(true);
+    line->setMarkerSize(7);
+    auto* points = new QScatterSeries;
+    points->setName("Lloyd iterations");
+    points->setMarkerSize(7);
+    points->setColor(QColor(255, 140, 0));
+    points->setBorderColor(Qt::transparent);
+    AddSnrSeries(active, *line, *points, dMinY, dMaxY, dMaxX);
+    pairs.push_back({line, points, true});
+
+    // The axes from no bits and no gain up to a little beyond the curves and the
+    // reference line, in whole bits and steps of 5 or 10 dB.
+    const double dHighX = std::max(1.0, std::ceil(dMaxX + 0.25));
+    const double dReference = kDecibelsPerBit * dHighX;
+    const double dStepY = std::max(dMaxY, dReference) - dMinY > 50 ? 10 : 5;
+    const double dLowY = dStepY * std::floor(dMinY / dStepY);
+    const double dHighY = dStepY * std::ceil(std::max(dMaxY, dReference) / dStepY + 0.01);
+    auto* axisX = new QValueAxis;
+    axisX->setTitleText("rate (bits per dimension, log2 K / 2)");
+    axisX->setTitleFont(Font(14));
+    axisX->setLabelsFont(Font(12));
+    axisX->setRange(0, dHighX);
+    axisX->setTickCount(dHighX <= 4 ? static_cast<int>(2 * dHighX) + 1 : static_cast<int>(dHighX) + 1);
+    axisX->setLabelFormat(dHighX <= 4 ? "%.1f" : "%.0f");
+    auto* axisY = new QValueAxis;
+    axisY->setTitleText("signal-to-noise ratio (dB)");
+    axisY->setTitleFont(Font(14));
+    axisY->setLabelsFont(Font(12));
+    axisY->setRange(dLowY, dHighY);
+    axisY->setTickCount(static_cast<int>(std::lround((dHighY - dLowY) / dStepY)) + 1);
+    axisY->setLabelFormat("%.0f");
+    chart->addAxis(axisX, Qt::AlignBottom);
+    chart->addAxis(axisY, Qt::AlignLeft);
+
+    bool bAny = false;
+    auto add = [&](QXYSeries* series, bool bInLegend) {
+        if (series->count() == 0) {
+            delete series;
+            return;
+        }
+        chart->addSeries(series);
+        series->attachAxis(axisX);
+        series->attachAxis(axisY);
+        for (QLegendMarker* marker : chart->legend()->markers(series))
+            marker->setVisible(bInLegend);
+        bAny = true;
+    };
+    for (const Pair& pair : pairs) {
+        add(pair.pLine, true);
+        // The other experiments' iterations share their line's legend row.
+        add(pair.pPoints, pair.bActive);
+    }
+    if (bAny) {
+        auto* reference = new QLineSeries;
+        reference->setName("6.02 dB per bit, for reference");
+        reference->setPen(QPen(QColor(220, 0, 0), 1.5, Qt::DashLine));
+        reference->append(0, 0);
+        reference->append(dHighX, dReference);
+        add(reference, true);
+    }
+    QLegend* legend = chart->legend();
+    legend->setAlignment(Qt::AlignBottom);
+    legend->setFont(Font(13));
+    legend->setShowToolTips(false);
+    legend->setVisible(bAny);
+    return chart;
+}
+
 void PlaceCurveLegend(QChart& chart) {
     QLegend* legend = chart.legend();
     // A detached legend sizes its lines only once it has room for them.
@@ -166,14 +314,23 @@ void PlaceCurveLegendIn(QChart& chart, const QRectF& room) {
 
 bool DrawCurveChart(const CurveData& data, CurvePicture format, const char* pszDescription, QByteArray& bytes,
                     std::string& why) {
-    std::unique_ptr<QChartView> view = MakeCurveChart(data);
+    return DrawChartPicture(MakeCurveChartItem(data), true, format, pszDescription, bytes, why);
+}
+
+bool DrawChartPicture(std::unique_ptr<QChart> chart, bool bPlaceLegend, CurvePicture format,
+                      const char* pszDescription, QByteArray& bytes, std::string& why) {
+    const QString title = chart->title();
+    auto view = std::make_unique<QChartView>(chart.release());
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setFrameShape(QFrame::NoFrame);
+    view->resize(kCurveChartWidth, kCurveChartHeight);
     // Lay the chart out as a shown window would be.
     view->setAttribute(Qt::WA_DontShowOnScreen);
     view->show();
     QCoreApplication::processEvents();
-    PlaceCurveLegend(*view->chart());
+    if (bPlaceLegend)
+        PlaceCurveLegend(*view->chart());
     QCoreApplication::processEvents();
-
     bytes.clear();
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::WriteOnly)) {
@@ -196,7 +353,7 @@ bool DrawCurveChart(const CurveData& data, CurvePicture format, const char* pszD
         svg.setOutputDevice(&buffer);
         svg.setSize(QSize(kCurveChartWidth, kCurveChartHeight));
         svg.setViewBox(QRect(0, 0, kCurveChartWidth, kCurveChartHeight));
-        svg.setTitle(kCurveChartTitle);
+        svg.setTitle(title);
         svg.setDescription(pszDescription);
         {
             QPainter painter(&svg);

@@ -1,5 +1,6 @@
 // The distortion curve as a chart (Qt Charts): the mean error of every step against
-// the codebook size on log axes, beside the hexagon optimum. One drawing for every
+// the codebook size on log axes, beside the hexagon optimum; or the signal-to-noise
+// ratio against the rate, for several experiments at once. One drawing for every
 // place that shows the curve.
 #pragma once
 
@@ -7,6 +8,7 @@
 #include <QChartView>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "experiment/DistortionCurve.h"
 
@@ -24,7 +26,24 @@ void PlaceCurveLegend(QChart& chart);
 // on screen, whose layout settles as it is shown.
 void PlaceCurveLegendIn(QChart& chart, const QRectF& room);
 
+// An experiment's curve with the name the legend gives it.
+struct NamedCurve {
+    std::string strName;
+    CurveData curve;
+    bool operator==(const NamedCurve&) const = default;
+};
+extern const char* const kSnrChartTitle;
+// The SNR in dB against the rate in bits per dimension: a line through each codebook
+// size's last row, the Lloyd iterations as points at their rate, the other
+// experiments' curves dimmed, and the 6.02 dB-per-bit line. Rows without a finite SNR
+// are left out.
+std::unique_ptr<QChart> MakeSnrChartItem(const NamedCurve& active, const std::vector<NamedCurve>& others);
+
 enum class CurvePicture { Png, Svg };
+// A chart at the standard size as PNG or SVG bytes; the legend goes into the plot's
+// upper right corner where bPlaceLegend, else it stays where the chart put it.
+bool DrawChartPicture(std::unique_ptr<QChart> chart, bool bPlaceLegend, CurvePicture format,
+                      const char* pszDescription, QByteArray& bytes, std::string& why);
 // The chart at its standard size as PNG or SVG bytes (the description goes into the
 // SVG): what lobu-run --curve writes and the window saves. Needs a QApplication.
 // False, saying why, when the picture could not be made.

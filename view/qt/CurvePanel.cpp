@@ -1,6 +1,7 @@
 #include "view/qt/CurvePanel.h"
 
 #include <QAbstractAxis>
+#include <QActionGroup>
 #include <QByteArray>
 #include <QChart>
 #include <QChartView>
@@ -51,24 +52,38 @@ CCurvePanel::CCurvePanel(QWidget* pParent) : QDockWidget(pParent), m_pChartView(
 
 CCurvePanel::~CCurvePanel() = default;
 
-void CCurvePanel::Follow(const CLobuDoc* pDoc) {
+void CCurvePanel::Follow(const CLobuDoc* pDoc, const std::vector<const CLobuDoc*>& others) {
     if (isHidden())
         return;
     const bool bDocument = pDoc != nullptr;
-    // A copy of a row per step: a few dozen at most, as the codebook doubles each step.
+    // A copy of a row per step and iteration: a few thousand at most.
     CurveData curve = pDoc ? pDoc->GetCurve() : CurveData{};
     std::string strTitle = pDoc ? pDoc->GetTitle() : std::string();
-    if (m_bShown && bDocument == m_bDocument && curve == m_curve && strTitle == m_strTitle)
+    std::vector<NamedCurve> named;
+    for (const CLobuDoc* pOther : others)
+        if (pOther && pOther != pDoc)
+            named.push_back({pOther->GetTitle(), pOther->GetCurve()});
+    if (m_bShown && bDocument == m_bDocument && curve == m_curve && strTitle == m_strTitle &&
+        named == m_others)
         return;
     m_bDocument = bDocument;
     m_curve = std::move(curve);
     m_strTitle = std::move(strTitle);
+    m_others = std::move(named);
+    ShowChart();
+}
+
+void CCurvePanel::SetSnrChart(bool bSnr) {
+    if (bSnr == m_bSnr)
+        return;
+    m_bSnr = bSnr;
     ShowChart();
 }
 
 void CCurvePanel::ShowChart() {
     std::unique_ptr<QChart> pOld(m_pChartView->chart());
-    std::unique_ptr<QChart> pChart = MakeCurveChartItem(m_curve);
+    std::unique_ptr<QChart> pChart =
+        m_bSnr ? MakeSnrChartItem({m_strTitle, m_curve}, m_others) : MakeCurveChartItem(m_curve);
     QChart* pNew = pChart.get();
     // Smaller type than the saved picture's, so that the title and the legend's lines
     // fit a panel beside the documents.
@@ -116,6 +131,21 @@ void CCurvePanel::contextMenuEvent(QContextMenuEvent* pEvent) {
         connect(menu.addAction(QString::fromUtf8(item.pszText)), &QAction::triggered, this,
                 [this, format] { QTimer::singleShot(0, this, [this, format] { OnSaveCurve(format); }); });
     }
+    // The charts, after the saves.
+    menu.addSeparator();
+    auto* pGroup = new QActionGroup(&menu);
+    for (const bool bSnr : {false, true}) {
+        QAction* pAction = menu.addAction(bSnr ? QStringLiteral("Signal-to-&noise ratio chart")
+                                               : QStringLiteral("&Mean error chart"));
+        pAction->setCheckable(true);
+        pAction->setChecked(bSnr == m_bSnr);
+        pGroup->addAction(pAction);
+        connect(pAction, &QAction::triggered, this, [this, bSnr] {
+            SetSnrChart(bSnr);
+            if (m_onChartChange)
+                m_onChartChange(bSnr);
+        });
+    }
     menu.exec(pEvent->globalPos());
     pEvent->accept();
 }
@@ -148,8 +178,11 @@ bool CCurvePanel::SaveCurve(EFormat format, const std::string& strPath, std::str
         contents = CurveCsv(curve);
     } else {
         QByteArray bytes;
-        if (!DrawCurveChart(curve, format == EFormat::Png ? CurvePicture::Png : CurvePicture::Svg, "lobu",
-                            bytes, why)) {
+        const CurvePicture picture = format == EFormat::Png ? CurvePicture::Png : CurvePicture::Svg;
+        // The chart shown; the mean error's as lobu-run --curve draws it.
+        if (m_bSnr ? !DrawChartPicture(MakeSnrChartItem({m_strTitle, curve}, m_others), false, picture,
+                                       "lobu", bytes, why)
+                   : !DrawCurveChart(curve, picture, "lobu", bytes, why)) {
             why = "cannot write " + strPath + ": " + why;
             return false;
         }

@@ -1,12 +1,16 @@
 // The window's distortion-curve panel: a dock beside the documents that shows the
 // active experiment's curve, grows with its steps, and saves it as lobu-run --curve
-// writes it (PNG, SVG or CSV) from its context menu.
+// writes it (PNG, SVG or CSV) from its context menu. Its second chart, the
+// signal-to-noise ratio against the rate, shows the other open experiments too.
 #pragma once
 
 #include <QDockWidget>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "experiment/DistortionCurve.h"
+#include "view/qt/CurveChart.h"
 
 class QChartView;
 class CLobuDoc;
@@ -21,12 +25,19 @@ public:
     // Shows the curve of pDoc (null: none) when it differs from the one shown. Called
     // whenever the program falls idle: cheap while nothing changed, and nothing while
     // the panel is hidden.
-    void Follow(const CLobuDoc* pDoc);
+    // The other open experiments go on the SNR chart.
+    void Follow(const CLobuDoc* pDoc, const std::vector<const CLobuDoc*>& others = {});
     // The curve shown, and whether it belongs to a document.
     const CurveData& GetCurve() const { return m_curve; }
     bool HasDocument() const { return m_bDocument; }
     QChartView* GetChartView() const { return m_pChartView; }
+    const std::vector<NamedCurve>& GetOthers() const { return m_others; }
 
+    // Which chart the panel shows: the mean error, or the SNR (chosen in its context
+    // menu; pOnChange hears of the user's choice, to remember it).
+    bool IsSnrChart() const { return m_bSnr; }
+    void SetSnrChart(bool bSnr);
+    void SetOnChartChange(std::function<void(bool)> onChange) { m_onChartChange = std::move(onChange); }
     enum class EFormat { Png, Svg, Csv };
     // Asks for a name through the file dialog and saves the curve shown there; a
     // failure is told in a message box.
@@ -46,5 +57,8 @@ private:
     CurveData m_curve;
     bool m_bDocument = false;
     std::string m_strTitle; // the document's, for the name a save proposes
-    bool m_bShown = false;  // m_curve is on the chart
+    std::vector<NamedCurve> m_others;
+    bool m_bSnr = false;
+    std::function<void(bool)> m_onChartChange;
+    bool m_bShown = false; // m_curve is on the chart
 };
