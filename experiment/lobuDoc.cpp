@@ -446,6 +446,14 @@ void CLobuDoc::AssignUpdateMeasure(CSnapshot& snapshot, bool bIteration, CProgre
             if (m_nCentroids > 1)
                 SplitCodebook(search);
         }
+        // The first step assigns by no codebook: every point belongs to its one entry.
+        if (bIteration || m_nCentroids > 1) {
+            try {
+                snapshot.assigningCodebook.assign(m_pCodebook.begin(), m_pCodebook.end());
+            } catch (const std::bad_alloc&) {
+                snapshot.assigningCodebook.clear(); // only the view misses it
+            }
+        }
         progress.Report(0.4);
         if (search.IsExhaustive()) {
             for (std::int32_t k = 0; k < m_nCentroids; ++k)
@@ -468,6 +476,8 @@ void CLobuDoc::AssignUpdateMeasure(CSnapshot& snapshot, bool bIteration, CProgre
     m_linkOrder.swap(links);
     snapshot.linkOrder.swap(links);
     snapshot.bLinkOrder = true;
+    m_assigningCodebook.swap(snapshot.assigningCodebook);
+    snapshot.bAssigning = true;
 }
 
 void CLobuDoc::OnLloydIteration() {
@@ -554,6 +564,7 @@ void CLobuDoc::ForgetSteps() {
     m_pointsBox.Forget();
     m_undoBase = CUndoBase();
     m_operations.clear();
+    m_assigningCodebook = {};
 }
 
 void CLobuDoc::KeepUndoBase() {
@@ -571,6 +582,7 @@ void CLobuDoc::KeepUndoBase() {
     base.assigned.resize(m_pPoints.size());
     for (std::size_t j = 0; j < m_pPoints.size(); ++j)
         base.assigned[j] = m_pPoints[j].nCentroid;
+    base.assigningCodebook = m_assigningCodebook;
     base.bKept = true;
     m_undoBase = std::move(base);
     m_operations.clear();
@@ -580,7 +592,7 @@ std::size_t CLobuDoc::UndoBytes() const {
     const CUndoBase& b = m_undoBase;
     return b.prevCodebook.capacity() * sizeof(FPoint) + b.codebook.capacity() * sizeof(FPoint) +
            b.centroidPix.capacity() * sizeof(CPoint) + b.assigned.capacity() * sizeof(std::int32_t) +
-           m_operations.capacity() * sizeof(COperation);
+           b.assigningCodebook.capacity() * sizeof(FPoint) + m_operations.capacity() * sizeof(COperation);
 }
 
 void CLobuDoc::OnUpdateEditUndo(CCmdUI* pCmdUI) {
@@ -613,6 +625,9 @@ void CLobuDoc::OnEditUndo() {
         m_dSquaredError = base.dSquaredError;
         m_nIteration = base.nIteration;
         m_dSquaredErrorBefore = base.dSquaredErrorBefore;
+        snapshot.assigningCodebook = base.assigningCodebook;
+        m_assigningCodebook.swap(snapshot.assigningCodebook);
+        snapshot.bAssigning = true;
         BuildLinkOrder(links);
         m_linkOrder.swap(links);
         snapshot.linkOrder.swap(links);
@@ -779,6 +794,10 @@ void CLobuDoc::Restore(CSnapshot& snapshot) {
     if (snapshot.bLinkOrder) {
         m_linkOrder.swap(snapshot.linkOrder);
         snapshot.bLinkOrder = false;
+    }
+    if (snapshot.bAssigning) {
+        m_assigningCodebook.swap(snapshot.assigningCodebook);
+        snapshot.bAssigning = false;
     }
     m_dThreshold = snapshot.dThreshold;
     m_dMeanError = snapshot.dMeanError;

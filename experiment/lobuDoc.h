@@ -181,6 +181,12 @@ public:
     // arrays: each step reuses the block the step before gave back, already present.
     mutable CStepArray<std::int32_t> m_linkOrder;
 
+    // The codebook the last step or iteration assigned the points with (a step's
+    // split, an iteration's codebook before it moved), so that the view can show the
+    // assignment and the move apart. A copy beside the arithmetic, which never reads
+    // it; empty where unknown (before the first split, after Open, or without memory).
+    std::vector<FPoint> m_assigningCodebook;
+
     // The distortion curve so far: a row for every step up to the current one, and
     // the area and count of the points the experiment started from.
     CurveData GetCurve() const;
@@ -242,6 +248,8 @@ private:
         CStepArray<FPoint> prevCodebook, codebook;
         CStepArray<CPoint> centroidPix;
         CStepArray<std::int32_t> assigned, linkOrder;
+        bool bAssigning = false;
+        std::vector<FPoint> assigningCodebook;
     };
     CSnapshot TakeSnapshot() const;
     // Swaps the step's new arrays (sized for the new codebook) with the document's;
@@ -306,6 +314,7 @@ private:
         std::vector<FPoint> prevCodebook, codebook;
         std::vector<CPoint> centroidPix;
         std::vector<std::int32_t> assigned;
+        std::vector<FPoint> assigningCodebook;
     };
     CUndoBase m_undoBase;
     std::vector<COperation> m_operations;

@@ -25,3 +25,5 @@
 #define ID_VIEW_FIT 32790
 #define ID_VIEW_LARGE_MARKERS 32791
 #define ID_VIEW_RECONSTRUCTION 32792
+// The last step shown as its assignment, then its move.
+#define ID_VIEW_PHASES 32795

@@ -43,6 +43,8 @@ const AFX_MSGMAP_ENTRY kAppEntries[] = {
     AfxOnUpdateCommandUI(ID_VIEW_FIT, &CLobuApp::OnUpdateViewFit),
     AfxOnCommand(ID_VIEW_LARGE_MARKERS, &CLobuApp::OnViewLargeMarkers),
     AfxOnUpdateCommandUI(ID_VIEW_LARGE_MARKERS, &CLobuApp::OnUpdateViewLargeMarkers),
+    AfxOnCommand(ID_VIEW_PHASES, &CLobuApp::OnViewPhases),
+    AfxOnUpdateCommandUI(ID_VIEW_PHASES, &CLobuApp::OnUpdateViewPhases),
     AfxOnCommand(ID_FILE_EXPORT_PICTURE, &CLobuApp::OnFileExportPicture),
 };
 
@@ -67,6 +69,7 @@ BOOL CLobuApp::InitInstance() {
         CLobuView::SetCellsForNewViews(pProfile->GetCells());
         CLobuView::SetFitForNewViews(pProfile->GetFit());
         CLobuView::SetLargeMarkersForNewViews(pProfile->GetLargeMarkers());
+        CLobuView::SetPhasesForNewViews(pProfile->GetPhases());
         CLobuDoc::SetRunPace(pProfile->GetRunPace(CLobuDoc::kDefaultRunPace));
         CLobuDoc::SetLbgRule(pProfile->GetLbgEpsilon(CLobuDoc::kDefaultLbgEpsilon),
                              pProfile->GetLbgCap(CLobuDoc::kDefaultLbgCap));
@@ -179,6 +182,18 @@ void CLobuApp::OnViewLargeMarkers() {
 
 void CLobuApp::OnUpdateViewLargeMarkers(CCmdUI* pCmdUI) {
     pCmdUI->SetCheck(CLobuView::LargeMarkersForNewViews() ? 1 : 0);
+}
+
+void CLobuApp::OnViewPhases() {
+    const bool bPhases = !CLobuView::PhasesForNewViews();
+    CLobuView::SetPhasesForNewViews(bPhases);
+    if (CQtProfile* pProfile = GetProfile())
+        pProfile->SetPhases(bPhases);
+    ForEachLobuView([bPhases](CLobuView& view) { view.SetPhasesShown(bPhases); });
+}
+
+void CLobuApp::OnUpdateViewPhases(CCmdUI* pCmdUI) {
+    pCmdUI->SetCheck(CLobuView::PhasesForNewViews() ? 1 : 0);
 }
 
 void CLobuApp::OnFileExportPicture() {

@@ -33,6 +33,9 @@ public:
     void OnUpdateViewFit(CCmdUI* pCmdUI);
     void OnViewLargeMarkers();
     void OnUpdateViewLargeMarkers(CCmdUI* pCmdUI);
+    // The last step in its phases: in every view, and in the settings.
+    void OnViewPhases();
+    void OnUpdateViewPhases(CCmdUI* pCmdUI);
     // The active view's picture, or its experiment's steps, in a file.
     void OnFileExportPicture();
 

@@ -105,7 +105,13 @@ void CLobuView::OnDraw(CDC* pDC) {
     DrawLinks(pDC);
     if (!pDC->QueryAbort())
         return;
-    if (m_bCells) {
+    // With the phases the cells are the assigning codebook's, which every link agrees
+    // with: the arrows show what the update changed instead of the rings.
+    if (AssigningCodebook()) {
+        DrawArrows(pDC, GetMapping());
+        if (!pDC->QueryAbort())
+            return;
+    } else if (m_bCells) {
         DrawStrayPoints(pDC, GetMapping());
         if (!pDC->QueryAbort())
             return;
@@ -138,13 +144,26 @@ CPoint CLobuView::EntryPixel(std::int32_t k, const CPlaneMapping& mapping) const
     return mapping.ToPixel(GetDocument()->m_pCodebook[static_cast<std::size_t>(k)]);
 }
 
+const FPoint* CLobuView::AssigningCodebook() const {
+    const CLobuDoc* pDoc = GetDocument();
+    if (!m_bPhases || !pDoc || !pDoc->m_bExperiment || pDoc->m_nCentroids <= 0 ||
+        pDoc->m_assigningCodebook.size() != static_cast<std::size_t>(pDoc->m_nCentroids))
+        return nullptr;
+    return pDoc->m_assigningCodebook.data();
+}
+
+const FPoint* CLobuView::LinkedCodebook() const {
+    const FPoint* pAssigning = AssigningCodebook();
+    return pAssigning ? pAssigning : GetDocument()->m_pCodebook.data();
+}
+
 const CCellsPicture* CLobuView::GetCells() {
     const CLobuDoc* pDoc = GetDocument();
     if (!pDoc)
         return nullptr;
     const std::int32_t nHeight = std::max(pDoc->m_nHeight, 0);
     const std::size_t nEntries = static_cast<std::size_t>(std::max(pDoc->m_nCentroids, 0));
-    const FPoint* pEntries = pDoc->m_pCodebook.data();
+    const FPoint* pEntries = LinkedCodebook();
     const CPlaneMapping mapping = GetMapping();
     if (m_nCellsWidth == pDoc->m_nWidth && m_nCellsHeight == nHeight && m_cellsMapping == mapping &&
         m_cellsCodebook.size() == nEntries &&
@@ -349,6 +368,8 @@ void CLobuView::DrawCentroids(CDC* pDC) {
 void CLobuView::DrawLinks(CDC* pDC) {
     const CLobuDoc* pDoc = GetDocument();
     const CPlaneMapping mapping = GetMapping();
+    const FPoint* pEntries = LinkedCodebook();
+    const auto linked = [&](std::int32_t k) { return mapping.ToPixel(pEntries[k]); };
     CPen pen;
     pen.CreatePen(PS_SOLID, 1, RGB(0, 0, 200));
     CPen* pOldPen = pDC->SelectObject(&pen);
@@ -359,7 +380,7 @@ void CLobuView::DrawLinks(CDC* pDC) {
             if (!GoOn(pDC, n))
                 break;
             const std::int32_t j = (*pOrder)[n];
-            pDC->MoveTo(EntryPixel(pDoc->m_pPoints[j].nCentroid, mapping));
+            pDC->MoveTo(linked(pDoc->m_pPoints[j].nCentroid));
             pDC->LineTo(PointPixel(j, mapping));
         }
     } else {
@@ -369,7 +390,7 @@ void CLobuView::DrawLinks(CDC* pDC) {
                 break;
             for (std::int32_t j = 0; j < pDoc->m_nPoints; ++j) {
                 if (pDoc->m_pPoints[j].nCentroid == i) {
-                    pDC->MoveTo(EntryPixel(i, mapping));
+                    pDC->MoveTo(linked(i));
                     pDC->LineTo(PointPixel(j, mapping));
                 }
             }
@@ -377,6 +398,42 @@ void CLobuView::DrawLinks(CDC* pDC) {
     }
     pDC->SelectObject(pOldPen);
     pen.DeleteObject();
+}
+
+void CLobuView::DrawArrows(CDC* pDC, const CPlaneMapping& mapping) {
+    const FPoint* pFrom = AssigningCodebook();
+    if (!pFrom)
+        return;
+    const CLobuDoc* pDoc = GetDocument();
+    const double dHead = kArrowHead * std::max(mapping.GetScale(), 1.0);
+    CPen pen(PS_SOLID, 2, kArrowColour);
+    CPen* pOldPen = pDC->SelectObject(&pen);
+    for (std::int32_t k = 0; k < pDoc->m_nCentroids; ++k) {
+        if (!GoOn(pDC, static_cast<std::size_t>(k)))
+            break;
+        const CPoint a = mapping.ToPixel(pFrom[k]);
+        const CPoint b = EntryPixel(k, mapping);
+        // An entry that stayed on its pixel has no arrow; one far off the picture
+        // would overflow its head's arithmetic, and shows nothing anyway.
+        if (a == b || FarBeyond(a) || FarBeyond(b))
+            continue;
+        pDC->MoveTo(a);
+        pDC->LineTo(b);
+        // The head: two sides at 25 degrees either side of the shaft, no longer than it.
+        const double dx = static_cast<double>(b.x) - a.x;
+        const double dy = static_cast<double>(b.y) - a.y;
+        const double dLength = std::hypot(dx, dy);
+        const double dSide = std::min(dHead, dLength);
+        constexpr double kCos = 0.90630778703665, kSin = 0.42261826174070;
+        const double ux = -dx / dLength, uy = -dy / dLength;
+        for (const double s : {kSin, -kSin}) {
+            const double hx = ux * kCos - uy * s, hy = ux * s + uy * kCos;
+            pDC->MoveTo(b);
+            pDC->LineTo(b.x + static_cast<int>(std::lround(hx * dSide)),
+                        b.y + static_cast<int>(std::lround(hy * dSide)));
+        }
+    }
+    pDC->SelectObject(pOldPen);
 }
 
 std::string CLobuView::StatusText(const CLobuDoc& doc) {

@@ -15,7 +15,7 @@ class CLobuView : public CView {
 public:
     CLobuView()
         : m_bCells(s_bCellsForNewViews), m_bFit(s_bFitForNewViews),
-          m_bLargeMarkers(s_bLargeMarkersForNewViews) {}
+          m_bLargeMarkers(s_bLargeMarkersForNewViews), m_bPhases(s_bPhasesForNewViews) {}
     ~CLobuView() override = default;
 
     CLobuDoc* GetDocument() const { return static_cast<CLobuDoc*>(m_pDocument); }
@@ -51,6 +51,20 @@ public:
     bool IsLargeMarkers() const { return m_bLargeMarkers; }
     static void SetLargeMarkersForNewViews(bool bLarge) { s_bLargeMarkersForNewViews = bLarge; }
     static bool LargeMarkersForNewViews() { return s_bLargeMarkersForNewViews; }
+    // The last step in its phases: links and cells of the codebook that assigned the
+    // points, and an arrow from each of its entries to where the update moved it.
+    // Off, or where that codebook is not known: the picture without them.
+    void SetPhasesShown(bool bPhases) { m_bPhases = bPhases; }
+    bool IsPhasesShown() const { return m_bPhases; }
+    static void SetPhasesForNewViews(bool bPhases) { s_bPhasesForNewViews = bPhases; }
+    static bool PhasesForNewViews() { return s_bPhasesForNewViews; }
+    // The codebook the phases show the assignment of: null when they are off or it
+    // is not known.
+    const FPoint* AssigningCodebook() const;
+    void DrawArrows(CDC* pDC, const CPlaneMapping& mapping);
+    static constexpr COLORREF kArrowColour = RGB(0, 150, 0);
+    // The arrowhead's sides at scale 1, in pixels.
+    static constexpr int kArrowHead = 7;
 
     // The one mapping from the experiment's plane to this view's pixels, for the
     // document's area and the plotting area last recorded.
@@ -58,6 +72,9 @@ public:
     // Where a point and an entry are drawn.
     CPoint PointPixel(std::int32_t j, const CPlaneMapping& mapping) const;
     CPoint EntryPixel(std::int32_t k, const CPlaneMapping& mapping) const;
+    // Where the links and cells take their entries from: the document's codebook, or
+    // with the phases the assigning one.
+    const FPoint* LinkedCodebook() const;
 
     // The points whose nearest entry is no longer the one they are linked to: the
     // next assignment moves them. Computed only when the codebook or the points
@@ -93,9 +110,11 @@ private:
     static inline bool s_bCellsForNewViews = false;
     static inline bool s_bFitForNewViews = false;
     static inline bool s_bLargeMarkersForNewViews = false;
+    static inline bool s_bPhasesForNewViews = false;
     bool m_bCells;
     bool m_bFit;
     bool m_bLargeMarkers;
+    bool m_bPhases;
     // What the cached cells were computed for: a paint compares, which costs far
     // less than computing them.
     CCellsPicture m_cells;

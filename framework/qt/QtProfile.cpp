@@ -154,6 +154,9 @@ void CQtProfile::LoadStdProfileSettings(int nMaxMRU) {
             settings.value(QString::fromLatin1(kSettingsSection) + '/' + kLargeMarkersEntry).toInt(&bOk) ==
                 1 &&
             bOk;
+        m_bPhases =
+            settings.value(QString::fromLatin1(kSettingsSection) + '/' + kPhasesEntry).toInt(&bOk) == 1 &&
+            bOk;
         m_bCurve =
             settings.value(QString::fromLatin1(kSettingsSection) + '/' + kCurveEntry).toInt(&bOk) == 1 && bOk;
         m_bCurveSnr =
@@ -226,6 +229,7 @@ bool CQtProfile::SaveStdProfileSettings() {
     for (const auto& [pszEntry, bOn] : {std::pair{kCellsEntry, m_bCells},
                                         {kFitEntry, m_bFit},
                                         {kLargeMarkersEntry, m_bLargeMarkers},
+                                        {kPhasesEntry, m_bPhases},
                                         {kCurveEntry, m_bCurve},
                                         {kReconstructionEntry, m_bReconstruction},
                                         {kCurveSnrEntry, m_bCurveSnr}}) {

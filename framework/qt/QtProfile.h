@@ -18,6 +18,7 @@ public:
     static constexpr const char* kCellsEntry = "Cells";
     static constexpr const char* kFitEntry = "FitToWindow";
     static constexpr const char* kLargeMarkersEntry = "LargeMarkers";
+    static constexpr const char* kPhasesEntry = "StepPhases";
     static constexpr const char* kCurveEntry = "Curve";
     static constexpr const char* kCurveSnrEntry = "CurveSnr";
     static constexpr const char* kSaveFolderEntry = "SaveFolder";
@@ -77,6 +78,9 @@ public:
     void SetFit(bool bFit) { m_bFit = bFit; }
     bool GetLargeMarkers() const { return m_bLargeMarkers; }
     void SetLargeMarkers(bool bLarge) { m_bLargeMarkers = bLarge; }
+    // Whether the views show the last step in its phases; written only while on.
+    bool GetPhases() const { return m_bPhases; }
+    void SetPhases(bool bPhases) { m_bPhases = bPhases; }
     // Whether the distortion curve's panel is shown.
     bool GetCurve() const { return m_bCurve; }
     void SetCurve(bool bCurve) { m_bCurve = bCurve; }
@@ -111,6 +115,7 @@ private:
     bool m_bCells = false;
     bool m_bFit = false;
     bool m_bLargeMarkers = false;
+    bool m_bPhases = false;
     bool m_bCurve = false;
     bool m_bCurveSnr = false;
     std::string m_strSaveFolder;

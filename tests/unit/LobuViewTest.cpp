@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -369,6 +370,176 @@ TEST_F(LobuViewTest, CellsFollowTheCodebookAndTheArea) {
     // The 100 x 100 area no longer fits: the cells are scaled with the layers.
     EXPECT_EQ(view.GetMapping().GetScale(), 0.5);
     EXPECT_TRUE(SameAsFresh(*view.GetCells(), doc, view.GetMapping()));
+}
+
+// The step in its phases: every entry's move from the codebook that assigned the
+// points to the mean of its points, drawn as an arrow of its own colour.
+std::vector<std::pair<CPoint, CPoint>> ArrowShafts(const std::vector<CRecordingDC::Record>& records) {
+    std::vector<std::pair<CPoint, CPoint>> lines;
+    for (const auto& r : records)
+        if (r.op == Op::LineTo && r.crPen == CLobuView::kArrowColour)
+            lines.emplace_back(r.from, r.pt);
+    // Each arrow: its shaft, then the two sides of its head from the tip, no longer
+    // than the head (rounded) and pointing back along the shaft.
+    std::vector<std::pair<CPoint, CPoint>> shafts;
+    EXPECT_EQ(lines.size() % 3, 0u);
+    for (std::size_t i = 0; i + 2 < lines.size(); i += 3) {
+        const auto& [a, b] = lines[i];
+        shafts.push_back(lines[i]);
+        for (std::size_t n = 1; n <= 2; ++n) {
+            const auto& [from, to] = lines[i + n];
+            EXPECT_EQ(from, b);
+            const double dx = to.x - b.x, dy = to.y - b.y;
+            EXPECT_LE(std::hypot(dx, dy), CLobuView::kArrowHead + 1.0);
+            EXPECT_LE(dx * (b.x - a.x) + dy * (b.y - a.y), 0.0) << "a side points back along the shaft";
+        }
+    }
+    return shafts;
+}
+
+// Records equal but for the pens' addresses, which differ from paint to paint.
+bool SamePicture(const std::vector<CRecordingDC::Record>& x, const std::vector<CRecordingDC::Record>& y) {
+    return std::equal(x.begin(), x.end(), y.begin(), y.end(), [](const auto& a, const auto& b) {
+        return a.op == b.op && a.pt == b.pt && a.from == b.from && a.nPenWidth == b.nPenWidth &&
+               a.crPen == b.crPen && a.text == b.text;
+    });
+}
+
+std::vector<std::pair<CPoint, CPoint>> LinksOfColour(const std::vector<CRecordingDC::Record>& records) {
+    std::vector<std::pair<CPoint, CPoint>> links;
+    for (const auto& r : records)
+        if (r.op == Op::LineTo && r.crPen == RGB(0, 0, 200))
+            links.emplace_back(r.from, r.pt);
+    return links;
+}
+
+bool AnyOfColour(const std::vector<CRecordingDC::Record>& records, COLORREF cr) {
+    return std::any_of(records.begin(), records.end(),
+                       [cr](const CRecordingDC::Record& r) { return r.op == Op::LineTo && r.crPen == cr; });
+}
+
+double Squared(const FPoint& p, const FPoint& e) {
+    const double dx = static_cast<double>(p.x) - e.x, dy = static_cast<double>(p.y) - e.y;
+    return dx * dx + dy * dy;
+}
+
+class PhasesTest : public LobuViewTest {
+protected:
+    void SetUp() override {
+        AfxSetClock([] { return 4242u; });
+        window.rect = CRect{0, 0, 200, 120};
+        doc.m_nWidth = 200;
+        doc.m_nHeight = 100;
+        doc.m_nPoints = 300;
+        doc.m_nMaxSteps = 100;
+        doc.GeneratePoints(300);
+        doc.ComputePixels();
+    }
+    void TearDown() override { AfxSetClock({}); }
+
+    std::vector<FPoint> Codebook() const {
+        return std::vector<FPoint>(doc.m_pCodebook.begin(), doc.m_pCodebook.begin() + doc.m_nCentroids);
+    }
+    // What the phases must show of a codebook A that assigned the points.
+    void ExpectPhasesOf(const std::vector<FPoint>& assigning, const std::string& strWhen) {
+        ASSERT_EQ(assigning.size(), static_cast<std::size_t>(doc.m_nCentroids)) << strWhen;
+        const CPlaneMapping mapping = view.GetMapping();
+        // Each point linked to its nearest entry of that codebook.
+        for (std::int32_t j = 0; j < doc.m_nPoints; ++j) {
+            const FPoint& p = doc.m_pPoints[j];
+            for (const FPoint& e : assigning)
+                ASSERT_GE(Squared(p, e), Squared(p, assigning[p.nCentroid]) - 1e-2)
+                    << strWhen << ", point " << j;
+        }
+        const auto records = Draw();
+        std::vector<std::pair<CPoint, CPoint>> links;
+        for (std::int32_t k = 0; k < doc.m_nCentroids; ++k)
+            for (std::int32_t j = 0; j < doc.m_nPoints; ++j)
+                if (doc.m_pPoints[j].nCentroid == k)
+                    links.emplace_back(mapping.ToPixel(assigning[k]), mapping.ToPixel(doc.m_pPoints[j]));
+        EXPECT_EQ(LinksOfColour(records), links) << strWhen;
+        std::vector<std::pair<CPoint, CPoint>> arrows;
+        for (std::int32_t k = 0; k < doc.m_nCentroids; ++k) {
+            const CPoint a = mapping.ToPixel(assigning[k]), b = mapping.ToPixel(doc.m_pCodebook[k]);
+            if (a != b)
+                arrows.emplace_back(a, b);
+        }
+        EXPECT_FALSE(arrows.empty()) << strWhen;
+        EXPECT_EQ(ArrowShafts(records), arrows) << strWhen;
+        // The cells are the assigning codebook's, and no point is ringed.
+        if (view.IsCellsShown()) {
+            CCellsPicture fresh;
+            fresh.Compute(assigning.data(), doc.m_nCentroids, doc.m_nWidth, doc.m_nHeight, mapping);
+            const CCellsPicture* pCells = view.GetCells();
+            ASSERT_NE(pCells, nullptr);
+            for (std::int32_t row = 0; row < fresh.GetHeight(); ++row)
+                for (std::int32_t col = 0; col < fresh.GetWidth(); ++col)
+                    ASSERT_EQ(pCells->EntryAt(col, row), fresh.EntryAt(col, row)) << strWhen;
+            EXPECT_FALSE(AnyOfColour(records, CLobuView::kStrayColour)) << strWhen;
+        }
+    }
+};
+
+TEST_F(PhasesTest, ArrowsRunFromTheSplitThatAssignedToTheMeansAndLinksAndCellsAgreeWithIt) {
+    for (int s = 0; s < 3; ++s)
+        doc.OnNextStep();
+    const std::vector<FPoint> before = Codebook();
+    doc.OnNextStep();
+    view.SetPhasesShown(true);
+    view.SetCellsShown(true);
+    // The split: each old entry kept, and a copy one unit away along each axis.
+    const FPoint* pAssigning = view.AssigningCodebook();
+    ASSERT_NE(pAssigning, nullptr);
+    const std::vector<FPoint> assigning(pAssigning, pAssigning + doc.m_nCentroids);
+    const std::size_t h = before.size();
+    ASSERT_EQ(assigning.size(), 2 * h);
+    for (std::size_t i = 0; i < h; ++i) {
+        EXPECT_EQ(assigning[i].x, before[i].x);
+        EXPECT_EQ(assigning[i].y, before[i].y);
+        EXPECT_EQ(std::abs(assigning[h + i].x - before[i].x), 1.0f);
+        EXPECT_EQ(std::abs(assigning[h + i].y - before[i].y), 1.0f);
+    }
+    ExpectPhasesOf(assigning, "after step 4");
+
+    // An iteration assigns with the codebook as the step left it.
+    const std::vector<FPoint> stepped = Codebook();
+    doc.OnLloydIteration();
+    ExpectPhasesOf(stepped, "after an iteration");
+    // Undo brings back the step's phases, from the record; a second the step's before.
+    doc.OnEditUndo();
+    ExpectPhasesOf(assigning, "after undoing the iteration");
+    doc.OnNextStep();
+    const std::vector<FPoint> split5(view.AssigningCodebook(), view.AssigningCodebook() + doc.m_nCentroids);
+    doc.OnEditUndo();
+    ExpectPhasesOf(assigning, "after undoing step 5");
+    doc.OnNextStep();
+    ExpectPhasesOf(split5, "after step 5 again");
+}
+
+TEST_F(PhasesTest, OffOrUnknownThePictureIsTheStepsOwn) {
+    doc.OnNextStep();
+    // After the first step no codebook did the assigning: nothing to show.
+    auto plain = Draw();
+    view.SetPhasesShown(true);
+    EXPECT_EQ(view.AssigningCodebook(), nullptr);
+    EXPECT_TRUE(SamePicture(Draw(), plain));
+
+    doc.OnNextStep();
+    doc.OnNextStep();
+    view.SetPhasesShown(false);
+    view.SetCellsShown(true);
+    plain = Draw();
+    EXPECT_FALSE(AnyOfColour(plain, CLobuView::kArrowColour));
+    EXPECT_EQ(LinksOfColour(plain), LinksAsWritten(doc));
+    view.SetPhasesShown(true);
+    const auto phases = Draw();
+    EXPECT_TRUE(AnyOfColour(phases, CLobuView::kArrowColour));
+    EXPECT_NE(LinksOfColour(phases), LinksOfColour(plain));
+    // Without the assigning codebook (an experiment opened part-way) the same picture as off.
+    doc.m_assigningCodebook.clear();
+    EXPECT_TRUE(SamePicture(Draw(), plain));
+    view.SetPhasesShown(false);
+    EXPECT_TRUE(SamePicture(Draw(), plain));
 }
 
 } // namespace

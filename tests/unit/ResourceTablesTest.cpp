@@ -65,6 +65,7 @@ TEST(MenusTest, DocumentMenu) {
         {"&View", "&Fit to window", 32790},
         {"&View", "Large &markers", 32791},
         {"&View", "&Reconstruction", 32792},
+        {"&View", "Step in &phases", 32795},
         {"&Window", "&New Window", 57648},
         {"&Window", "&Cascade", 57650},
         {"&Window", "&Tile", 57651},
