@@ -107,17 +107,20 @@ void CLobuView::OnDraw(CDC* pDC) {
         return;
     // With the phases the cells are the assigning codebook's, which every link agrees
     // with: the arrows show what the update changed instead of the rings.
-    if (AssigningCodebook()) {
-        DrawArrows(pDC, GetMapping());
-        if (!pDC->QueryAbort())
-            return;
-    } else if (m_bCells) {
+    const bool bArrows = AssigningCodebook() != nullptr;
+    if (m_bCells && !bArrows) {
         DrawStrayPoints(pDC, GetMapping());
         if (!pDC->QueryAbort())
             return;
     }
     if (m_bLargeMarkers) {
         DrawCentroids(pDC);
+        if (!pDC->QueryAbort())
+            return;
+    }
+    // Over the entries, so that a large disc does not hide the arrow's head.
+    if (bArrows) {
+        DrawArrows(pDC, GetMapping());
         if (!pDC->QueryAbort())
             return;
     }

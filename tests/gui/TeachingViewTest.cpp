@@ -23,6 +23,7 @@ namespace {
 constexpr std::uint32_t kSeed = 42;
 const QString kFit = QStringLiteral("&Fit to window");
 const QString kLarge = QStringLiteral("Large &markers");
+const QString kPhases = QStringLiteral("Step in &phases");
 
 CLobuView* ActiveView() {
     CMDIChildWnd* pChild = CRunningApp::Active();
@@ -90,6 +91,7 @@ private slots:
     void largeMarkersOverTheLinks();
     void strayPointsRingedWithTheCells();
     void bothAreRemembered();
+    void phasesShownAndRemembered();
 };
 
 void TeachingViewTest::itemsComeAfterThePartsItems() {
@@ -339,6 +341,74 @@ void TeachingViewTest::bothAreRemembered() {
         app.MenuItem("&View", kFit)->trigger();
         theApp.SaveStdProfileSettings();
         QCOMPARE(reread(), std::pair(false, false));
+    }
+}
+
+int CountColour(const QImage& img, QRgb c) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            n += img.pixel(x, y) == c;
+    return n;
+}
+
+// The last step in its phases: arrows over the picture, which is otherwise the
+// step's own once the item is off again; remembered like the other view items.
+void TeachingViewTest::phasesShownAndRemembered() {
+    const QRgb arrow = qRgb(GetRValue(CLobuView::kArrowColour), GetGValue(CLobuView::kArrowColour),
+                            GetBValue(CLobuView::kArrowColour));
+    auto reread = [] {
+        CQtProfile profile(theApp.m_strRegistryKey, theApp.m_strAppName);
+        profile.LoadStdProfileSettings(4);
+        return profile.GetPhases();
+    };
+    {
+        CRunningApp app;
+        QVERIFY(app.Started());
+        QStringList items;
+        for (QAction* a : app.Popup("&View")->actions())
+            items << a->text();
+        QVERIFY(items.indexOf(kPhases) > items.indexOf(kLarge));
+        QVERIFY(!app.MenuItem("&View", kPhases)->isChecked());
+        app.Active()->resize(500, 380);
+        app.Settle();
+        SeededExperiment(app, "300", 4);
+        app.Key(Qt::Key_L, Qt::ControlModifier);
+        const QImage plain = GrabView();
+        QCOMPARE(CountColour(plain, arrow), 0);
+        QVERIFY(CountColour(plain, qRgb(255, 0, 255)) > 0);
+        app.MenuItem("&View", kPhases)->trigger();
+        app.Settle();
+        QVERIFY(app.MenuItem("&View", kPhases)->isChecked());
+        QVERIFY(ActiveView()->IsPhasesShown());
+        const QImage phases = GrabView();
+        QVERIFY(CountColour(phases, arrow) > 20);
+        // The cells agree with the links: no point ringed.
+        QCOMPARE(CountColour(phases, qRgb(255, 0, 255)), 0);
+        // An iteration's phases too.
+        app.Key(Qt::Key_I, Qt::ControlModifier);
+        QVERIFY(CountColour(GrabView(), arrow) > 0);
+        app.Key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(GrabView(), phases);
+        theApp.SaveStdProfileSettings();
+        QVERIFY(reread());
+        app.MenuItem("&View", kPhases)->trigger();
+        app.Settle();
+        QCOMPARE(GrabView(), plain);
+        app.MenuItem("&View", kPhases)->trigger();
+    }
+    {
+        CRunningApp app;
+        QVERIFY(app.Started());
+        QVERIFY(app.MenuItem("&View", kPhases)->isChecked());
+        QVERIFY(ActiveView()->IsPhasesShown());
+        app.MenuItem("&View", kPhases)->trigger();
+        QVERIFY(!ActiveView()->IsPhasesShown());
+        theApp.SaveStdProfileSettings();
+        QVERIFY(!reread());
+        // The cells are left as this test found them.
+        app.Key(Qt::Key_L, Qt::ControlModifier);
+        theApp.SaveStdProfileSettings();
     }
 }
 

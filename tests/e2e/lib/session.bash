@@ -8,7 +8,7 @@ e2e_under_xvfb() {
         export LOBU_E2E_INNER=1
         # The search for a free display starts at a random number: scripts started
         # together elsewhere on the machine would otherwise race for the same one.
-        exec xvfb-run -a -n $((100 + RANDOM % 5000)) -s '-screen 0 1280x800x24' bash "$0" "$@"
+        exec xvfb-run -a -n $((100 + RANDOM % 5000)) -s "-screen 0 ${E2E_SCREEN:-1280x800}x24" bash "$0" "$@"
     fi
 }
 
