@@ -123,7 +123,8 @@ void ReconstructionPanelTest::viewMenuShowsAndHidesIt() {
     for (QAction* a : app.Popup("&View")->actions())
         if (!a->isSeparator())
             items << a->text();
-    QCOMPARE(items.last(), kItem);
+    QVERIFY(items.contains(kItem));
+    QVERIFY(items.indexOf(QStringLiteral("Large &markers")) < items.indexOf(kItem));
     QVERIFY(items.indexOf(QStringLiteral("Distortion &curve\tCtrl+G")) < items.indexOf(kItem));
     ShowPanel(app);
     QCOMPARE(app.Frame()->dockWidgetArea(&Panel()), Qt::RightDockWidgetArea);
