@@ -15,7 +15,8 @@ e2e_window_manager
 
 # Pixels of one colour (#RRGGBB) in a picture taken by e2e_shot.
 colour_count() {
-    convert "$E2E_TMP/$1.png" -depth 8 txt:- | grep -ci "#$2" || true
+    convert "$E2E_TMP/$1.png" -alpha off -fill black +opaque "#$2" -fill white -opaque "#$2" \
+        -colorspace gray -format '%[fx:round(mean*w*h)]' info:
 }
 ARROW=009600
 RING=FF00FF
