@@ -641,12 +641,7 @@ bool ReadFile(const std::string& path, std::uint64_t nMaxPoints, bool& bExperime
         return true;
     }
     std::istream& in = file;
-    char head[SignalSource::kHeadBytes] = {};
-    in.read(head, sizeof head);
-    const SignalSource::Kind kind =
-        SignalSource::KindOf(std::string_view(head, static_cast<std::size_t>(in.gcount())));
-    in.clear();
-    in.seekg(0);
+    const SignalSource::Kind kind = SignalSource::KindOfStream(in);
     if (kind != SignalSource::Kind::None) {
         SignalSource::Result s = SignalSource::Read(kind, path, in, nMaxPoints);
         if (!s.bOk) {

@@ -140,9 +140,16 @@ Kind KindOfFile(const std::string& path) {
     if (!std::filesystem::is_regular_file(path, ec))
         return Kind::None;
     std::ifstream file(path, std::ios::binary);
+    return KindOfStream(file);
+}
+
+Kind KindOfStream(std::istream& in) {
     std::array<char, kHeadBytes> head{};
-    file.read(head.data(), head.size());
-    return KindOf(std::string_view(head.data(), static_cast<std::size_t>(file.gcount())));
+    in.read(head.data(), head.size());
+    const Kind kind = KindOf(std::string_view(head.data(), static_cast<std::size_t>(in.gcount())));
+    in.clear();
+    in.seekg(0);
+    return kind;
 }
 
 void ImagePairs(const std::uint8_t* pGrey, std::int32_t nWidth, std::int32_t nHeight,

@@ -25,6 +25,8 @@ Kind KindOf(std::string_view head);
 inline constexpr std::size_t kHeadBytes = 18;
 // The kind of a named file, None for what cannot be opened or is no regular file.
 Kind KindOfFile(const std::string& path);
+// The kind of a seekable stream's first bytes; the stream is left at its start.
+Kind KindOfStream(std::istream& in);
 
 // What the points of a signal came from.
 struct Signal {

@@ -140,12 +140,7 @@ void CLobuDoc::Serialize(CArchive& ar) {
 }
 
 bool CLobuDoc::ReadSignal(std::istream& in, const std::string& strPath) {
-    char head[SignalSource::kHeadBytes] = {};
-    in.read(head, sizeof head);
-    const SignalSource::Kind kind =
-        SignalSource::KindOf(std::string_view(head, static_cast<std::size_t>(in.gcount())));
-    in.clear();
-    in.seekg(0);
+    const SignalSource::Kind kind = SignalSource::KindOfStream(in);
     if (kind == SignalSource::Kind::None)
         return false;
     // The readers seek about the file.
@@ -686,6 +681,14 @@ void CLobuDoc::OnUpdateRunLbg(CCmdUI* pCmdUI) {
 }
 
 void CLobuDoc::OnRunLbg() {
+    StartOrPauseRun(true);
+}
+
+void CLobuDoc::OnRunPause() {
+    StartOrPauseRun(false);
+}
+
+void CLobuDoc::StartOrPauseRun(bool bLbg) {
     // Either key pauses any run.
     if (m_bRunning) {
         PauseRun();
@@ -693,20 +696,7 @@ void CLobuDoc::OnRunLbg() {
     }
     if (!m_bExperiment)
         return;
-    m_bRunLbg = true;
-    m_bRunning = true;
-    m_nRunMessages = AfxGetMessageBoxCount();
-    m_runTimer.Start(0);
-}
-
-void CLobuDoc::OnRunPause() {
-    if (m_bRunning) {
-        PauseRun();
-        return;
-    }
-    if (!m_bExperiment)
-        return;
-    m_bRunLbg = false;
+    m_bRunLbg = bLbg;
     m_bRunning = true;
     m_nRunMessages = AfxGetMessageBoxCount();
     m_runTimer.Start(0);

@@ -83,6 +83,7 @@ public:
     bool IsRunning() const { return m_bRunning; }
     bool IsRunningLbg() const { return m_bRunning && m_bRunLbg; }
     void PauseRun();
+    void StartOrPauseRun(bool bLbg);
     // Closing a window of the document pauses its run.
     void OnViewRemoved() override { PauseRun(); }
     // The pause between the steps of a run, in milliseconds (a setting).
