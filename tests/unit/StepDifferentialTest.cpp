@@ -95,6 +95,34 @@ struct Area {
     std::int32_t nWidth, nHeight;
 };
 
+// The same experiment stepped through the searches as written, on one thread and on
+// nThreads, each step from the same random state: all three agree bit for bit.
+void StepOnThreads(const std::vector<FPoint>& points, std::int32_t nWidth, std::int32_t nHeight, int nSteps,
+                   int nThreads, std::uint32_t nSeed) {
+    CTestHosts hosts;
+    SeedRandom(nSeed);
+    auto reference = MakeDoc(points, nWidth, nHeight);
+    auto single = MakeDoc(points, nWidth, nHeight);
+    auto threaded = MakeDoc(points, nWidth, nHeight);
+    reference->SetExhaustiveSearch(true);
+    for (int s = 0; s < nSteps; ++s) {
+        SCOPED_TRACE(testing::Message() << "step " << s + 1);
+        const std::uint32_t state = GetRandomState();
+        reference->OnNextStep();
+        SeedRandom(state);
+        CStepThreads::SetForcedThreads(1);
+        single->OnNextStep();
+        SeedRandom(state);
+        CStepThreads::SetForcedThreads(nThreads);
+        threaded->OnNextStep();
+        CStepThreads::SetForcedThreads(0);
+        ExpectSameDocument(*single, *threaded);
+        ExpectSameDocument(*reference, *threaded);
+        if (testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
 // Experiments as the window makes them: points drawn from the seeded source over
 // areas from 1 x 1 to near 2^31, negative heights included.
 TEST(StepDifferentialTest, GeneratedExperimentsMatchTheSearchesAsWritten) {
@@ -322,29 +350,10 @@ TEST(StepDifferentialTest, ThreadsMatchOneThreadAndTheSearchesAsWritten) {
     } guard;
     for (const Case& c : cases) {
         for (const int nThreads : {2, 3, 8}) {
-            CTestHosts hosts;
-            SeedRandom(nSeed);
-            auto reference = MakeDoc(c.points, 100, 100);
-            auto single = MakeDoc(c.points, 100, 100);
-            auto threaded = MakeDoc(c.points, 100, 100);
             SCOPED_TRACE(testing::Message() << c.name << ", " << nThreads << " threads");
-            for (int s = 0; s < c.nSteps; ++s) {
-                SCOPED_TRACE(testing::Message() << "step " << s + 1);
-                const std::uint32_t state = GetRandomState();
-                reference->SetExhaustiveSearch(true);
-                reference->OnNextStep();
-                SeedRandom(state);
-                CStepThreads::SetForcedThreads(1);
-                single->OnNextStep();
-                SeedRandom(state);
-                CStepThreads::SetForcedThreads(nThreads);
-                threaded->OnNextStep();
-                CStepThreads::SetForcedThreads(0);
-                ExpectSameDocument(*single, *threaded);
-                ExpectSameDocument(*reference, *threaded);
-                if (HasFatalFailure())
-                    return;
-            }
+            StepOnThreads(c.points, 100, 100, c.nSteps, nThreads, nSeed);
+            if (HasFatalFailure())
+                return;
         }
     }
 }
@@ -387,29 +396,10 @@ TEST(StepDifferentialTest, PicturePairsMatchOneThreadAndTheSearchesAsWritten) {
     } guard;
     for (const Case& c : cases)
         for (const int nThreads : {3, 8}) {
-            CTestHosts hosts;
-            SeedRandom(nSeed);
-            auto reference = MakeDoc(c.points, 256, 256);
-            auto single = MakeDoc(c.points, 256, 256);
-            auto threaded = MakeDoc(c.points, 256, 256);
             SCOPED_TRACE(testing::Message() << c.name << ", " << nThreads << " threads");
-            for (int s = 0; s < c.nSteps; ++s) {
-                SCOPED_TRACE(testing::Message() << "step " << s + 1);
-                const std::uint32_t state = GetRandomState();
-                reference->SetExhaustiveSearch(true);
-                reference->OnNextStep();
-                SeedRandom(state);
-                CStepThreads::SetForcedThreads(1);
-                single->OnNextStep();
-                SeedRandom(state);
-                CStepThreads::SetForcedThreads(nThreads);
-                threaded->OnNextStep();
-                CStepThreads::SetForcedThreads(0);
-                ExpectSameDocument(*single, *threaded);
-                ExpectSameDocument(*reference, *threaded);
-                if (HasFatalFailure())
-                    return;
-            }
+            StepOnThreads(c.points, 256, 256, c.nSteps, nThreads, nSeed);
+            if (HasFatalFailure())
+                return;
         }
 }
 
