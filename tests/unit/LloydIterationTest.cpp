@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DocumentState.h"
 #include "TestSupport.h"
 #include "experiment/ExperimentFile.h"
 #include "experiment/NearestIndex.h"
@@ -23,6 +24,9 @@
 
 namespace {
 
+using doctest::Enabled;
+using doctest::NewExperiment;
+using doctest::State;
 using shelltest::DocSnapshot;
 
 constexpr std::uint32_t kSeed = 20270102;
@@ -30,37 +34,6 @@ constexpr std::uint32_t kSeed = 20270102;
 std::uint64_t Bits(double v) {
     return std::bit_cast<std::uint64_t>(v);
 }
-
-bool Enabled(CLobuDoc& doc, UINT nID) {
-    return AfxQueryCommand({&doc}, nID).m_bEnabled;
-}
-
-std::unique_ptr<CLobuDoc> NewExperiment(CTestHosts& hosts, const char* points, const char* steps,
-                                        const char* threshold) {
-    auto doc = std::make_unique<CLobuDoc>();
-    doc->m_nWidth = 640;
-    doc->m_nHeight = 480;
-    hosts.AcceptParams(points, steps, threshold);
-    doc->OnNewExperiment();
-    return doc;
-}
-
-// Everything a document shows and holds, its links and status line included.
-struct State {
-    explicit State(const CLobuDoc& doc)
-        : snapshot(doc), links(*doc.GetLinkOrder()), status(CLobuView::StatusText(doc)) {}
-    std::string Diff(const State& o) const {
-        const std::string d = snapshot.Diff(o.snapshot, true);
-        if (!d.empty())
-            return d;
-        if (links != o.links)
-            return "links";
-        return status == o.status ? std::string() : "status line";
-    }
-    DocSnapshot snapshot;
-    CStepArray<std::int32_t> links;
-    std::string status;
-};
 
 // ---- the squared error
 
@@ -300,14 +273,14 @@ TEST(LloydIterationTest, UndoTakesBackIterationsAndStepsByOneRecord) {
         SCOPED_TRACE("undone to " + std::to_string(i));
         ASSERT_TRUE(doc->CanUndo());
         doc->OnEditUndo();
-        ASSERT_EQ(State(*doc).Diff(undone[i]), "");
+        ASSERT_EQ(State(*doc).Diff(undone[i], true), "");
     }
     EXPECT_FALSE(doc->CanUndo());
     for (std::size_t i = 0; i < std::size(kMixed); ++i) {
         SCOPED_TRACE("again " + std::to_string(i + 1));
         SeedRandom(starts[i]);
         Operate(*doc, kMixed[i]);
-        ASSERT_EQ(State(*doc).Diff(done[i]), "");
+        ASSERT_EQ(State(*doc).Diff(done[i], true), "");
     }
 }
 
@@ -331,7 +304,7 @@ TEST(LloydIterationTest, SavedPartWayThroughIterationsContinuesAsTheStraightRun)
         CLobuDoc opened;
         ExperimentFile::Apply(std::move(st), opened);
         opened.m_nWidth = doc->m_nWidth;
-        ASSERT_EQ(State(opened).Diff(State(*doc)), "");
+        ASSERT_EQ(State(opened).Diff(State(*doc), true), "");
         std::uint32_t nRandom = GetRandomState();
         for (std::size_t i = nAt; i < std::size(kMixed); ++i) {
             SCOPED_TRACE("operation " + std::to_string(i + 1));
@@ -341,7 +314,7 @@ TEST(LloydIterationTest, SavedPartWayThroughIterationsContinuesAsTheStraightRun)
             const std::uint32_t nAfter = GetRandomState();
             SeedRandom(nRandom);
             Operate(opened, kMixed[i]);
-            ASSERT_EQ(State(opened).Diff(straight), "");
+            ASSERT_EQ(State(opened).Diff(straight, true), "");
             ASSERT_EQ(GetRandomState(), nAfter);
             // Both documents continue from the same source from here on.
             nRandom = nAfter;
@@ -481,7 +454,7 @@ TEST_F(RunLbgTest, IteratesEverySizeUntilItSettlesThenSplitsToTheStepLimitBox) {
         EXPECT_FALSE(doc->IsRunning());
         EXPECT_EQ(doc->m_nStep, 6);
         EXPECT_EQ(nFired, static_cast<int>(ops.size()));
-        EXPECT_EQ(State(*doc).Diff(stepped), "");
+        EXPECT_EQ(State(*doc).Diff(stepped, true), "");
         ASSERT_EQ(doc->GetOperations().size(), ops.size());
         for (std::size_t i = 0; i < ops.size(); ++i)
             EXPECT_EQ(doc->GetOperations()[i].bIteration, ops[i]) << i;

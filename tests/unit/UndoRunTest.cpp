@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "DocumentState.h"
 #include "TestSupport.h"
 #include "experiment/ExperimentFile.h"
 #include "framework/AfxIds.h"
@@ -18,41 +19,12 @@
 
 namespace {
 
+using doctest::Enabled;
+using doctest::NewExperiment;
+using doctest::State;
 using shelltest::DocSnapshot;
 
 constexpr std::uint32_t kSeed = 20260316;
-
-// Everything the window shows of a document and everything a next step reads.
-struct State {
-    explicit State(const CLobuDoc& doc)
-        : snapshot(doc), links(*doc.GetLinkOrder()), status(CLobuView::StatusText(doc)) {}
-    std::string Diff(const State& o) const {
-        const std::string d = snapshot.Diff(o.snapshot);
-        if (!d.empty())
-            return d;
-        if (links != o.links)
-            return "links";
-        return status == o.status ? std::string() : "status line";
-    }
-    DocSnapshot snapshot;
-    CStepArray<std::int32_t> links;
-    std::string status;
-};
-
-bool Enabled(CLobuDoc& doc, UINT nID) {
-    return AfxQueryCommand({&doc}, nID).m_bEnabled;
-}
-
-// A seeded experiment on a 640 x 480 area.
-std::unique_ptr<CLobuDoc> NewExperiment(CTestHosts& hosts, const char* points, const char* steps,
-                                        const char* threshold) {
-    auto doc = std::make_unique<CLobuDoc>();
-    doc->m_nWidth = 640;
-    doc->m_nHeight = 480;
-    hosts.AcceptParams(points, steps, threshold);
-    doc->OnNewExperiment();
-    return doc;
-}
 
 TEST(UndoStepTest, BackToTheFirstStepAndForwardAgainIsTheFirstRun) {
     std::printf("seed %u\n", kSeed);
