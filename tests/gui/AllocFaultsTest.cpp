@@ -175,10 +175,6 @@ namespace {
 // the loop never saw the operation run clean.
 constexpr long kMaxAllocations = 200000;
 
-CLobuDoc* ActiveDoc() {
-    return static_cast<CLobuDoc*>(CRunningApp::Active()->GetActiveDocument());
-}
-
 CScriptedDialogHost::Run Params(const char* points, const char* steps, const char* threshold) {
     return {{CScriptedDialogHost::TypeText(IDC_POINTS, points),
              CScriptedDialogHost::TypeText(IDC_STEPS, steps),
@@ -291,13 +287,13 @@ void AllocFaultsTest::commandFaults() {
     app.Settle();
     QCoreApplication::processEvents();
     QVERIFY(app.messages.messages.empty());
-    const DocSnapshot clean(*ActiveDoc());
+    const DocSnapshot clean(*CRunningApp::ActiveDoc());
 
     long nFaults = 0;
     for (long n = 1;; ++n) {
         QVERIFY2(n < kMaxAllocations, "the operation never ran without a fault");
         Prepare(app, nStepsBefore);
-        CLobuDoc* pDoc = ActiveDoc();
+        CLobuDoc* pDoc = CRunningApp::ActiveDoc();
         const DocSnapshot before(*pDoc);
         app.dialogs.runs = {Params("30", "15", "0.5")};
         const CCmdRoute route = app.Frame()->GetCommandRoute();
@@ -368,7 +364,7 @@ void AllocFaultsTest::menuCommandNeverLetsAFaultOut() {
     for (long n = 1;; ++n) {
         QVERIFY2(n < kMaxAllocations, "the command never ran without a fault");
         Prepare(app, 2);
-        CLobuDoc* pDoc = ActiveDoc();
+        CLobuDoc* pDoc = CRunningApp::ActiveDoc();
         const DocSnapshot before(*pDoc);
         bool bFired = false;
         try {
@@ -413,7 +409,7 @@ void AllocFaultsTest::paintFaults() {
         QPainter painter(&reference);
         CViewWnd::PaintClient(*pView, painter, rc);
     }
-    CLobuDoc* pDoc = ActiveDoc();
+    CLobuDoc* pDoc = CRunningApp::ActiveDoc();
     const DocSnapshot before(*pDoc);
     long nFaults = 0;
     for (long n = 1;; ++n) {

@@ -36,11 +36,6 @@ CCurvePanel& Panel() {
     return CRunningApp::Frame()->m_wndCurve;
 }
 
-CLobuDoc* ActiveDoc() {
-    CMDIChildWnd* pChild = CRunningApp::Active();
-    return pChild ? dynamic_cast<CLobuDoc*>(pChild->GetActiveDocument()) : nullptr;
-}
-
 // The points of the chart's measured series, as drawn.
 int MeasuredPoints() {
     const QChart* pChart = Panel().GetChartView()->chart();
@@ -136,14 +131,14 @@ void CurvePanelTest::followsTheActiveDocument() {
     QVERIFY(Panel().GetCurve().steps.empty());
     QCOMPARE(MeasuredPoints(), 0);
     NewExperiment(app, "90", 1);
-    QCOMPARE(Panel().GetCurve(), ActiveDoc()->GetCurve());
+    QCOMPARE(Panel().GetCurve(), CRunningApp::ActiveDoc()->GetCurve());
     QCOMPARE(MeasuredPoints(), 1);
     QVERIFY(LegendName().contains("90 points"));
 
     app.Frame()->MDIActivate(pFirst);
     app.Settle();
     QCOMPARE(Panel().GetCurve().steps.size(), std::size_t(3));
-    QCOMPARE(Panel().GetCurve(), ActiveDoc()->GetCurve());
+    QCOMPARE(Panel().GetCurve(), CRunningApp::ActiveDoc()->GetCurve());
     QCOMPARE(MeasuredPoints(), 3);
     QVERIFY(LegendName().contains("200 points"));
 
@@ -165,7 +160,7 @@ void CurvePanelTest::growsWithEachStepAndStartsAgainWithANewExperiment() {
     for (int i = 1; i <= 5; ++i) {
         app.Key(Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(Panel().GetCurve().steps.size(), std::size_t(i));
-        QCOMPARE(Panel().GetCurve().steps.back().dMeanError, ActiveDoc()->m_dMeanError);
+        QCOMPARE(Panel().GetCurve().steps.back().dMeanError, CRunningApp::ActiveDoc()->m_dMeanError);
         QCOMPARE(MeasuredPoints(), i);
     }
     NewExperiment(app, "150", 0);
@@ -258,7 +253,7 @@ void CurvePanelTest::contextMenuSavesThroughTheFileDialog() {
     QCOMPARE(app.files.seen.size(), std::size_t(1));
     QCOMPARE(app.files.seen[0].proposed, std::string("Lobu1-curve.csv"));
     QCOMPARE(app.files.seen[0].nIDSTitle, AFX_IDS_SAVEFILE);
-    QCOMPARE(ReadAll(path).toStdString(), CurveCsv(ActiveDoc()->GetCurve()));
+    QCOMPARE(ReadAll(path).toStdString(), CurveCsv(CRunningApp::ActiveDoc()->GetCurve()));
     QVERIFY(app.messages.messages.empty());
 }
 
@@ -308,7 +303,7 @@ void CurvePanelTest::snrChartComparesTheOpenExperiments() {
     QVERIFY(app.Started());
     app.Key(Qt::Key_G, Qt::ControlModifier);
     NewExperiment(app, "400", 4);
-    const std::string firstTitle = ActiveDoc()->GetTitle();
+    const std::string firstTitle = CRunningApp::ActiveDoc()->GetTitle();
     app.Key(Qt::Key_N, Qt::ControlModifier);
     NewExperiment(app, "400", 0);
     int nIterations = 0;
@@ -320,7 +315,7 @@ void CurvePanelTest::snrChartComparesTheOpenExperiments() {
     ChooseChart("Signal-to-&noise ratio chart");
     QTRY_VERIFY(Panel().IsSnrChart());
     app.Settle();
-    const CurveData curve = ActiveDoc()->GetCurve();
+    const CurveData curve = CRunningApp::ActiveDoc()->GetCurve();
     QCOMPARE(curve.steps.size(), std::size_t(3 + nIterations));
     QCOMPARE(Panel().GetOthers().size(), std::size_t(1));
     QCOMPARE(Panel().GetOthers()[0].curve.steps.size(), std::size_t(4));
@@ -339,7 +334,7 @@ void CurvePanelTest::snrChartComparesTheOpenExperiments() {
             pReference = static_cast<QLineSeries*>(pSeries);
         else if (name == "Lloyd iterations")
             pIterations = static_cast<QScatterSeries*>(pSeries);
-        else if (name.startsWith(QString::fromStdString(ActiveDoc()->GetTitle())))
+        else if (name.startsWith(QString::fromStdString(CRunningApp::ActiveDoc()->GetTitle())))
             pActive = static_cast<QLineSeries*>(pSeries);
     }
     QVERIFY(pOther && pActive && pReference && pIterations);
@@ -491,7 +486,7 @@ void CurvePanelTest::stepZeroShowsSensibleAxes() {
     const auto* pX = static_cast<QLogValueAxis*>(axesX[0]);
     // The errors the first steps will have: about the mean distance to the centre
     // of the area down to a few pixels; the codebook sizes of several steps.
-    const CLobuDoc* pDoc = ActiveDoc();
+    const CLobuDoc* pDoc = CRunningApp::ActiveDoc();
     const double dSide = std::sqrt(double(pDoc->m_nWidth) * pDoc->m_nHeight);
     QVERIFY(pY->max() >= 0.4 * dSide);
     QVERIFY(pY->min() <= HexagonOptimum(dSide * dSide, 64));
@@ -515,7 +510,7 @@ void CurvePanelTest::hexagonBoundOnlyForUniformPoints() {
     app.Key(Qt::Key_O, Qt::ControlModifier);
     for (int i = 0; i < 3; ++i)
         app.Key(Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(ActiveDoc()->m_nStep, 3);
+    QCOMPARE(CRunningApp::ActiveDoc()->m_nStep, 3);
     // The ring's points are no uniform spread: no bound drawn for them.
     QCOMPARE(Panel().GetChartView()->chart()->series().size(), 1);
     QCOMPARE(MeasuredPoints(), 3);

@@ -23,17 +23,6 @@ constexpr std::uint32_t kSeed = 20270102;
 const QString kIterationItem = QStringLiteral("Lloyd iteration\tCtrl+I");
 const QString kLbgItem = QStringLiteral("Run LBG\tShift+F5");
 
-CLobuDoc* ActiveDoc() {
-    return static_cast<CLobuDoc*>(CRunningApp::Active()->GetActiveDocument());
-}
-
-void NewExperiment(CRunningApp& app, const char* points, const char* steps) {
-    using H = CScriptedDialogHost;
-    app.dialogs.runs.push_back({{H::TypeText(IDC_POINTS, points), H::TypeText(IDC_STEPS, steps),
-                                 H::TypeText(IDC_THRESHOLD, "-1"), H::PressOK()}});
-    app.Key(Qt::Key_X, Qt::ControlModifier);
-}
-
 QLabel* SquaredErrorLabel() {
     return CRunningApp::Frame()->findChild<QLabel*>(QStringLiteral("squaredError"));
 }
@@ -63,8 +52,8 @@ private slots:
 void LbgTest::iterationKeyIteratesAndTheStatusBarSaysSo() {
     CRunningApp app;
     QVERIFY(app.Started());
-    NewExperiment(app, "500", "12");
-    CLobuDoc* pDoc = ActiveDoc();
+    app.NewExperiment("500", "12");
+    CLobuDoc* pDoc = CRunningApp::ActiveDoc();
     app.Settle();
     QVERIFY(!app.MenuItem("&Edit", kIterationItem)->isEnabled());
     QVERIFY(SquaredErrorLabel() && SquaredErrorLabel()->isHidden());
@@ -99,8 +88,8 @@ void LbgTest::runLbgToTheStepLimitBox() {
     CRunningApp app;
     QVERIFY(app.Started());
     CLobuDoc::SetRunPace(0);
-    NewExperiment(app, "2000", "6");
-    CLobuDoc* pDoc = ActiveDoc();
+    app.NewExperiment("2000", "6");
+    CLobuDoc* pDoc = CRunningApp::ActiveDoc();
     app.Settle();
     QVERIFY(app.MenuItem("&Edit", kLbgItem)->isEnabled());
     bool bCheckedAtBox = false;

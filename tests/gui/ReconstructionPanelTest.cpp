@@ -25,11 +25,6 @@ CReconstructionPanel& Panel() {
     return CRunningApp::Frame()->m_wndReconstruction;
 }
 
-CLobuDoc* ActiveDoc() {
-    CMDIChildWnd* pFrame = CRunningApp::Active();
-    return pFrame ? static_cast<CLobuDoc*>(pFrame->GetActiveDocument()) : nullptr;
-}
-
 const QString kItem = QStringLiteral("&Reconstruction");
 
 void ShowPanel(CRunningApp& app) {
@@ -157,7 +152,7 @@ void ReconstructionPanelTest::showsThePictureRebuiltAtEveryStep() {
     for (int step = 1; step <= 5; ++step) {
         app.Key(Qt::Key_C, Qt::ControlModifier);
         double psnr = 0;
-        const QImage expected = Expected(picture, *ActiveDoc(), psnr);
+        const QImage expected = Expected(picture, *CRunningApp::ActiveDoc(), psnr);
         QVERIFY2(SamePixels(Panel().GetRebuilt(), expected), qPrintable(QString("step %1").arg(step)));
         const int nEntries = 1 << (step - 1);
         const QString figures = Panel().GetFigures();
@@ -171,9 +166,9 @@ void ReconstructionPanelTest::showsThePictureRebuiltAtEveryStep() {
     // A Lloyd iteration moves the codebook without a step: the panel follows it too.
     const QImage beforeIteration = Panel().GetRebuilt();
     app.Key(Qt::Key_I, Qt::ControlModifier);
-    QCOMPARE(ActiveDoc()->m_nIteration, 1);
+    QCOMPARE(CRunningApp::ActiveDoc()->m_nIteration, 1);
     double psnr = 0;
-    const QImage iterated = Expected(picture, *ActiveDoc(), psnr);
+    const QImage iterated = Expected(picture, *CRunningApp::ActiveDoc(), psnr);
     QVERIFY(!SamePixels(iterated, beforeIteration));
     QVERIFY(SamePixels(Panel().GetRebuilt(), iterated));
     QVERIFY(Panel().GetFigures().contains(QString("PSNR %1 dB").arg(psnr, 0, 'f', 2)));

@@ -22,10 +22,6 @@ constexpr std::uint32_t kSeed = 20260316;
 const QString kRunItem = QStringLiteral("Run / Pause\tF5");
 const QString kUndoItem = QStringLiteral("Undo step\tCtrl+Z");
 
-CLobuDoc* ActiveDoc() {
-    return static_cast<CLobuDoc*>(CRunningApp::Active()->GetActiveDocument());
-}
-
 QImage ViewPicture() {
     return CRunningApp::Active()->GetViewWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
@@ -35,12 +31,6 @@ CScriptedDialogHost::Run Params(const char* points, const char* steps) {
     using H = CScriptedDialogHost;
     return {{H::TypeText(IDC_POINTS, points), H::TypeText(IDC_STEPS, steps), H::TypeText(IDC_THRESHOLD, "-1"),
              H::PressOK()}};
-}
-
-// A new experiment in the active window, by its key.
-void NewExperiment(CRunningApp& app, const char* points, const char* steps) {
-    app.dialogs.runs.push_back(Params(points, steps));
-    app.Key(Qt::Key_X, Qt::ControlModifier);
 }
 
 } // namespace
@@ -73,8 +63,8 @@ void RunUndoTest::f5RunsToTheStepLimitBox() {
     CRunningApp app;
     QVERIFY(app.Started());
     CLobuDoc::SetRunPace(0);
-    NewExperiment(app, "2000", "6");
-    CLobuDoc* pDoc = ActiveDoc();
+    app.NewExperiment("2000", "6");
+    CLobuDoc* pDoc = CRunningApp::ActiveDoc();
     QVERIFY(app.MenuItem("&Edit", kRunItem)->isEnabled());
     bool bCheckedAtBox = false;
     std::int32_t nStepAtBox = -1;
@@ -109,8 +99,8 @@ void RunUndoTest::pausedBy() {
     QFETCH(int, stepAfter);
     CRunningApp app;
     QVERIFY(app.Started());
-    NewExperiment(app, "500", "12");
-    CLobuDoc* pDoc = ActiveDoc();
+    app.NewExperiment("500", "12");
+    CLobuDoc* pDoc = CRunningApp::ActiveDoc();
     if (action == "close") {
         app.MenuItem("&Window", "&New Window")->trigger();
         app.Settle();
@@ -129,7 +119,7 @@ void RunUndoTest::pausedBy() {
     else if (action == "Ctrl+Z")
         app.Key(Qt::Key_Z, Qt::ControlModifier);
     else if (action == "Ctrl+X")
-        NewExperiment(app, "500", "12");
+        app.NewExperiment("500", "12");
     else
         app.Active()->close();
     app.Settle();
@@ -142,11 +132,11 @@ void RunUndoTest::pausedByABoxOfAnotherWindow() {
     CRunningApp app;
     QVERIFY(app.Started());
     CLobuDoc::SetRunPace(0);
-    NewExperiment(app, "500", "12");
+    app.NewExperiment("500", "12");
     CMDIChildWnd* pFirst = app.Active();
-    CLobuDoc* pFirstDoc = ActiveDoc();
+    CLobuDoc* pFirstDoc = CRunningApp::ActiveDoc();
     app.Key(Qt::Key_N, Qt::ControlModifier);
-    NewExperiment(app, "500", "1");
+    app.NewExperiment("500", "1");
     CMDIChildWnd* pSecond = app.Active();
     // Both runs start before either steps: the second stops at its first step with
     // its step-limit box, and the first stops as it sees the box.
@@ -164,8 +154,8 @@ void RunUndoTest::closedWhileItRuns() {
     CRunningApp app;
     QVERIFY(app.Started());
     CLobuDoc::SetRunPace(0);
-    NewExperiment(app, "10000", "20");
-    CLobuDoc* pDoc = ActiveDoc();
+    app.NewExperiment("10000", "20");
+    CLobuDoc* pDoc = CRunningApp::ActiveDoc();
     // Pressed without waiting for the event loop to fall idle, which it does not while running.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
     QTRY_VERIFY(pDoc->m_nStep >= 2);
@@ -179,8 +169,8 @@ void RunUndoTest::closedWhileItRuns() {
 void RunUndoTest::undoGivesBackTheStepAndItsPicture() {
     CRunningApp app;
     QVERIFY(app.Started());
-    NewExperiment(app, "3000", "12");
-    CLobuDoc* pDoc = ActiveDoc();
+    app.NewExperiment("3000", "12");
+    CLobuDoc* pDoc = CRunningApp::ActiveDoc();
     QVERIFY(!app.MenuItem("&Edit", kUndoItem)->isEnabled());
     const DocSnapshot atStart(*pDoc);
     const QImage startPicture = ViewPicture();
@@ -215,7 +205,7 @@ void RunUndoTest::undoGivesBackTheStepAndItsPicture() {
 void RunUndoTest::menuItemPrompts() {
     CRunningApp app;
     QVERIFY(app.Started());
-    NewExperiment(app, "100", "12");
+    app.NewExperiment("100", "12");
     app.Key(Qt::Key_C, Qt::ControlModifier);
     QMenu* pMenu = app.Popup("&Edit");
     QVERIFY(pMenu);

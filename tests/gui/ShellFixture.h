@@ -14,6 +14,7 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include "experiment/lobuDoc.h"
 #include "framework/Dialog.h"
 #include "framework/Document.h"
 #include "framework/FileDialog.h"
@@ -21,6 +22,7 @@
 #include "framework/StringTable.h"
 #include "framework/qt/MDIChildWnd.h"
 #include "framework/qt/MultiDocTemplate.h"
+#include "resources/resource.h"
 #include "shell/MainFrm.h"
 #include "shell/lobu.h"
 
@@ -58,6 +60,19 @@ public:
     static CMultiDocTemplate* Template() { return theApp.GetFirstDocTemplate(); }
     static std::vector<CMDIChildWnd*> Children() { return Frame()->GetChildFrames(); }
     static CMDIChildWnd* Active() { return Frame()->MDIGetActive(); }
+    // The active window's experiment, or null without a window.
+    static CLobuDoc* ActiveDoc() {
+        CMDIChildWnd* pFrame = Active();
+        return pFrame ? dynamic_cast<CLobuDoc*>(pFrame->GetActiveDocument()) : nullptr;
+    }
+    // A new experiment in the active window by its key, the dialog answered with these
+    // values and no threshold.
+    void NewExperiment(const char* points, const char* steps) {
+        using H = CScriptedDialogHost;
+        dialogs.runs.push_back({{H::TypeText(IDC_POINTS, points), H::TypeText(IDC_STEPS, steps),
+                                 H::TypeText(IDC_THRESHOLD, "-1"), H::PressOK()}});
+        Key(Qt::Key_X, Qt::ControlModifier);
+    }
     static std::size_t DocumentCount() { return Template() ? Template()->GetDocuments().size() : 0; }
 
     // Lets posted events (deferred deletes, paints) run, then lets the event loop fall

@@ -26,17 +26,6 @@ namespace {
 
 constexpr std::uint32_t kSeed = 20260316;
 
-CLobuDoc* ActiveDoc() {
-    return static_cast<CLobuDoc*>(CRunningApp::Active()->GetActiveDocument());
-}
-
-void NewExperiment(CRunningApp& app, const char* points, const char* steps) {
-    using H = CScriptedDialogHost;
-    app.dialogs.runs.push_back({{H::TypeText(IDC_POINTS, points), H::TypeText(IDC_STEPS, steps),
-                                 H::TypeText(IDC_THRESHOLD, "-1"), H::PressOK()}});
-    app.Key(Qt::Key_X, Qt::ControlModifier);
-}
-
 std::string DocumentsFolder() {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return (QFileInfo(documents).isDir() ? documents : QDir::homePath()).toStdString();
@@ -133,16 +122,16 @@ void ShellWorkTest::presenterKeys() {
     QFETCH(int, stepAfter);
     CRunningApp app;
     QVERIFY(app.Started());
-    NewExperiment(app, "300", "12");
+    app.NewExperiment("300", "12");
     app.Key(Qt::Key_C, Qt::ControlModifier);
     app.Key(Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(ActiveDoc()->m_nStep, 2);
+    QCOMPARE(CRunningApp::ActiveDoc()->m_nStep, 2);
     // Step 1 as the key table's Ctrl+Z gives it back, for the undo keys.
     QWidget* pView = app.Active()->GetViewWidget();
     pView->setFocus();
     QTest::keyClick(pView, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
     app.Settle();
-    QCOMPARE(ActiveDoc()->m_nStep, stepAfter);
+    QCOMPARE(CRunningApp::ActiveDoc()->m_nStep, stepAfter);
     QVERIFY(app.messages.messages.empty());
 }
 
@@ -189,8 +178,8 @@ void ShellWorkTest::examplesOpenAsOpenDoes() {
     pMoons->trigger();
     app.Settle();
     QCOMPARE(app.Active()->windowTitle(), QString("moons.csv"));
-    QCOMPARE(ActiveDoc()->m_nPoints, 300);
-    QVERIFY(ActiveDoc()->m_bDataFile);
+    QCOMPARE(CRunningApp::ActiveDoc()->m_nPoints, 300);
+    QVERIFY(CRunningApp::ActiveDoc()->m_bDataFile);
     QVERIFY(app.files.seen.empty());
     // Again: the window already showing it comes to the front.
     app.Frame()->MDIActivate(app.Children()[0]);
@@ -288,10 +277,10 @@ void ShellWorkTest::lastSaveFolderKeptBetweenRuns() {
 void ShellWorkTest::cancelledStepLeavesTheDocumentAsItWas() {
     CRunningApp app;
     QVERIFY(app.Started());
-    NewExperiment(app, "2000", "12");
+    app.NewExperiment("2000", "12");
     for (int i = 0; i < 3; ++i)
         app.Key(Qt::Key_C, Qt::ControlModifier);
-    CLobuDoc* pDoc = ActiveDoc();
+    CLobuDoc* pDoc = CRunningApp::ActiveDoc();
     const DocSnapshot before(*pDoc);
     const std::vector<CLobuDoc::COperation> starts = pDoc->GetOperations();
     const std::size_t nUndoBytes = pDoc->UndoBytes();
@@ -324,10 +313,10 @@ void ShellWorkTest::cancelledStepLeavesTheDocumentAsItWas() {
 void ShellWorkTest::cancelledUndoLeavesTheDocumentAsItWas() {
     CRunningApp app;
     QVERIFY(app.Started());
-    NewExperiment(app, "2000", "12");
+    app.NewExperiment("2000", "12");
     for (int i = 0; i < 4; ++i)
         app.Key(Qt::Key_C, Qt::ControlModifier);
-    CLobuDoc* pDoc = ActiveDoc();
+    CLobuDoc* pDoc = CRunningApp::ActiveDoc();
     const DocSnapshot before(*pDoc);
     const std::vector<CLobuDoc::COperation> starts = pDoc->GetOperations();
     CQtProgressHost::SetShowAfter(0);
@@ -354,10 +343,10 @@ void ShellWorkTest::cancelledExportLeavesNoFile() {
     CRunningApp app;
     QVERIFY(app.Started());
     // Enough links that the drawing asks for a stop on the way.
-    NewExperiment(app, "10000", "12");
+    app.NewExperiment("10000", "12");
     for (int i = 0; i < 4; ++i)
         app.Key(Qt::Key_C, Qt::ControlModifier);
-    CLobuDoc* pDoc = ActiveDoc();
+    CLobuDoc* pDoc = CRunningApp::ActiveDoc();
     const DocSnapshot before(*pDoc);
     CQtProgressHost::SetShowAfter(0);
     app.files.answers = {dir.filePath(name).toStdString()};
@@ -376,7 +365,7 @@ void ShellWorkTest::exportWithTheBoxShownCompletes() {
     QTemporaryDir dir;
     CRunningApp app;
     QVERIFY(app.Started());
-    NewExperiment(app, "2000", "12");
+    app.NewExperiment("2000", "12");
     for (int i = 0; i < 3; ++i)
         app.Key(Qt::Key_C, Qt::ControlModifier);
     CQtProgressHost::SetShowAfter(0);

@@ -36,11 +36,6 @@ void WriteAll(const QString& path, const QByteArray& data) {
     f.write(data);
 }
 
-CLobuDoc* ActiveDoc() {
-    CMDIChildWnd* pFrame = CRunningApp::Active();
-    return pFrame ? static_cast<CLobuDoc*>(pFrame->GetActiveDocument()) : nullptr;
-}
-
 // A new experiment in the active window through the parameter dialog.
 void NewExperiment(CRunningApp& app, const char* points) {
     app.dialogs.runs.push_back(
@@ -111,7 +106,7 @@ void StoredExperimentTest::nextStepAfterOpenIsTheSavedWindowsNextStep() {
     const QString step5 = dir.filePath("step5.lobu"), step6 = dir.filePath("step6.lobu");
     app.files.answers.push_back(step5.toStdString());
     app.Key(Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(ActiveDoc()->m_nStep, 5);
+    QCOMPARE(CRunningApp::ActiveDoc()->m_nStep, 5);
     QVERIFY(ReadAll(step5).startsWith("# lobu experiment 1\n"));
     // The saved window's own next step.
     app.Key(Qt::Key_C, Qt::ControlModifier);
@@ -121,7 +116,7 @@ void StoredExperimentTest::nextStepAfterOpenIsTheSavedWindowsNextStep() {
 
     QVERIFY(Open(app, step5));
     QCOMPARE(app.ChildTitles(), (QStringList{"step6.lobu", "step5.lobu"}));
-    CLobuDoc* pDoc = ActiveDoc();
+    CLobuDoc* pDoc = CRunningApp::ActiveDoc();
     QCOMPARE(pDoc->m_nStep, 5);
     QCOMPARE(pDoc->m_nCentroids, 16);
     QVERIFY(!pDoc->IsModified());
@@ -186,7 +181,7 @@ void StoredExperimentTest::badFilesAreRefusedWithTheirLine() {
     QVERIFY2(message.startsWith(bad + where) && message.endsWith(why), qPrintable(message));
     // Nothing lost: no new window, the open experiment and the file as they were.
     QCOMPARE(app.ChildTitles(), titles);
-    QCOMPARE(ActiveDoc()->m_nStep, 1);
+    QCOMPARE(CRunningApp::ActiveDoc()->m_nStep, 1);
     QCOMPARE(ReadAll(bad), text);
 }
 
@@ -246,7 +241,7 @@ void StoredExperimentTest::pointsFileOpens() {
         QVERIFY(Drop({path}));
     }
     QCOMPARE(app.ChildTitles(), (QStringList{"Lobu1", "mine.csv"}));
-    CLobuDoc* pDoc = ActiveDoc();
+    CLobuDoc* pDoc = CRunningApp::ActiveDoc();
     QVERIFY(pDoc->m_bExperiment);
     QCOMPARE(pDoc->m_nPoints, 4);
     // Inside the view at a sensible size: run as they are.
@@ -358,7 +353,7 @@ void StoredExperimentTest::dataInItsOwnUnitsIsFittedToTheView() {
     else
         QVERIFY(Open(app, path));
     QCOMPARE(app.ChildTitles(), (QStringList{"Lobu1", "data.csv"}));
-    CLobuDoc* pDoc = ActiveDoc();
+    CLobuDoc* pDoc = CRunningApp::ActiveDoc();
     QCOMPARE(pDoc->m_nPoints, 300);
     QVERIFY(pDoc->m_fit.has_value());
     // The view has painted since: the area is its own, and the data fills it less a margin.
@@ -394,7 +389,7 @@ void StoredExperimentTest::dataInItsOwnUnitsIsFittedToTheView() {
     const QString copy = dir.filePath("copy.lobu");
     QVERIFY(QFile::copy(saved, copy));
     QVERIFY(Open(app, copy));
-    CLobuDoc* pOpened = ActiveDoc();
+    CLobuDoc* pOpened = CRunningApp::ActiveDoc();
     QVERIFY(pOpened != pDoc && pOpened->m_fit.has_value());
     QCOMPARE(pOpened->m_fit->dScale, fit.dScale);
     QCOMPARE(pOpened->m_fit->dOffsetX, fit.dOffsetX);
