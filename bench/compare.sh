@@ -13,16 +13,7 @@ args=(--seed 5 --width 1000 --height 700 --points 10000 --max-steps 100)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# Wall seconds of one run, to the millisecond; its output in $tmp/out. Bash's own
-# clock, read without starting a process, so that only the run itself is timed.
-wall() {
-    local t0 t1
-    t0=$EPOCHREALTIME
-    "$@" >"$tmp/out"
-    t1=$EPOCHREALTIME
-    awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.4f\n", b - a}'
-}
-median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+source "$(dirname "$0")/timing.bash"
 
 echo "| run | indexed s | exhaustive s | ratio |"
 echo "|---|---|---|---|"

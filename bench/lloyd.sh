@@ -10,15 +10,7 @@ cd "$(dirname "$0")/.."
 new=$1 repeats=${2:-5} old=${3:-}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-best() { sort -g | head -1; }
-wall() {
-  local t0 t1
-  t0=$EPOCHREALTIME
-  "$@" >"$tmp/out"
-  t1=$EPOCHREALTIME
-  awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.4f\n", b - a}'
-}
+source "$(dirname "$0")/timing.bash"
 
 awk 'BEGIN { srand(5); print "x,y"; for (i = 0; i < 1000000; ++i) printf "%.9g,%.9g\n", rand() * 1000, rand() * 700 }' \
   >"$tmp/points.csv"

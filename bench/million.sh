@@ -12,15 +12,7 @@ LOBU_BENCH_PEER=1 bash tools/setup.sh
 new=$1 repeats=${2:-5} old=${3:-}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-best() { sort -g | head -1; }
-wall() {
-  local t0 t1
-  t0=$EPOCHREALTIME
-  "$@" >"$tmp/out"
-  t1=$EPOCHREALTIME
-  awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.4f\n", b - a}'
-}
+source "$(dirname "$0")/timing.bash"
 
 /usr/bin/python3 - "$tmp/points.csv" <<'PY'
 import sys

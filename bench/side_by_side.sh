@@ -9,7 +9,7 @@ old=$1 new=$2 repeats=${3:-9}
 args=(--seed 5 --width 1000 --height 700 --points 10000 --max-steps 100)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+source "$(dirname "$0")/timing.bash"
 # Wall seconds and CPU seconds (user + system, to the microsecond) of one run, its
 # output in $tmp/out.
 timed() {

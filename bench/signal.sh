@@ -11,15 +11,7 @@ cd "$(dirname "$0")/.."
 run=$1 repeats=${2:-5}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-best() { sort -g | head -1; }
-wall() {
-  local t0 t1
-  t0=$EPOCHREALTIME
-  "$@" >"$tmp/out"
-  t1=$EPOCHREALTIME
-  awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.4f\n", b - a}'
-}
+source "$(dirname "$0")/timing.bash"
 
 python3 tools/make-signals.py "$tmp" 1024 1024
 python3 - "$tmp/uniform.csv" <<'PY'
