@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstdio>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "experiment/lobuDoc.h"
+#include "framework/Archive.h"
 #include "framework/Clock.h"
 #include "framework/DC.h"
 #include "tests/common/DocState.h"
@@ -514,6 +516,34 @@ TEST_F(PhasesTest, ArrowsRunFromTheSplitThatAssignedToTheMeansAndLinksAndCellsAg
     ExpectPhasesOf(assigning, "after undoing step 5");
     doc.OnNextStep();
     ExpectPhasesOf(split5, "after step 5 again");
+}
+
+// An experiment opened part-way knows no assigning codebook until its next
+// iteration; undoing that iteration forgets it again.
+TEST_F(PhasesTest, OpenedPartWayTheFirstIterationShowsItsPhasesAndUndoForgetsThem) {
+    for (int s = 0; s < 4; ++s)
+        doc.OnNextStep();
+    view.SetPhasesShown(true);
+    ASSERT_NE(view.AssigningCodebook(), nullptr);
+    std::stringstream saved;
+    {
+        CArchive ar(static_cast<std::ostream&>(saved), "saved.lobu");
+        doc.Serialize(ar);
+    }
+    saved.seekg(0);
+    {
+        CArchive ar(static_cast<std::istream&>(saved), "saved.lobu");
+        doc.Serialize(ar);
+    }
+    EXPECT_EQ(view.AssigningCodebook(), nullptr);
+    const auto opened = Draw();
+    EXPECT_FALSE(AnyOfColour(opened, CLobuView::kArrowColour));
+    const std::vector<FPoint> before = Codebook();
+    doc.OnLloydIteration();
+    ExpectPhasesOf(before, "after the first iteration");
+    doc.OnEditUndo();
+    EXPECT_EQ(view.AssigningCodebook(), nullptr);
+    EXPECT_TRUE(SamePicture(Draw(), opened));
 }
 
 TEST_F(PhasesTest, OffOrUnknownThePictureIsTheStepsOwn) {
