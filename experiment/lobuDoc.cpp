@@ -442,13 +442,8 @@ void CLobuDoc::AssignUpdateMeasure(CSnapshot& snapshot, bool bIteration, CProgre
                 SplitCodebook(search);
         }
         // The first step assigns by no codebook: every point belongs to its one entry.
-        if (bIteration || m_nCentroids > 1) {
-            try {
-                snapshot.assigningCodebook.assign(m_pCodebook.begin(), m_pCodebook.end());
-            } catch (const std::bad_alloc&) {
-                snapshot.assigningCodebook.clear(); // only the view misses it
-            }
-        }
+        if (bIteration || m_nCentroids > 1)
+            snapshot.assigningCodebook.assign(m_pCodebook.begin(), m_pCodebook.end());
         progress.Report(0.4);
         if (search.IsExhaustive()) {
             for (std::int32_t k = 0; k < m_nCentroids; ++k)

@@ -31,7 +31,8 @@ struct DocSnapshot {
           nCentroids(d.m_nCentroids), dMeanError(d.m_dMeanError), dTotalError(d.m_dTotalError),
           dSquaredError(d.m_dSquaredError), nIteration(d.m_nIteration),
           dSquaredErrorBefore(d.m_dSquaredErrorBefore), title(d.GetTitle()), path(d.GetPathName()),
-          bModified(d.IsModified()), nRandomState(GetRandomState()) {}
+          bModified(d.IsModified()), nRandomState(GetRandomState()),
+          assigningCodebook(d.m_assigningCodebook) {}
 
     // The first field that differs, or empty. With bLiveOnly the codebook arrays
     // count only up to the codebook size.
@@ -84,6 +85,9 @@ struct DocSnapshot {
         // The one random source: a command undone must give back its draws too.
         if (nRandomState != o.nRandomState)
             return "random state";
+        // What the view shows the last step's phases from, kept beside the arithmetic.
+        if (!SameBits(assigningCodebook, o.assigningCodebook))
+            return "m_assigningCodebook";
         return {};
     }
 
@@ -101,6 +105,7 @@ struct DocSnapshot {
     std::string title, path;
     bool bModified;
     std::uint32_t nRandomState;
+    std::vector<FPoint> assigningCodebook;
 };
 
 // Each array the size its count says, and the step and the codebook size agreeing:

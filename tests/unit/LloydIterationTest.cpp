@@ -304,7 +304,10 @@ TEST(LloydIterationTest, SavedPartWayThroughIterationsContinuesAsTheStraightRun)
         CLobuDoc opened;
         ExperimentFile::Apply(std::move(st), opened);
         opened.m_nWidth = doc->m_nWidth;
-        ASSERT_EQ(State(opened).Diff(State(*doc), true), "");
+        // The file keeps the experiment, not the codebook the last operation assigned with.
+        State asSaved(*doc);
+        asSaved.snapshot.assigningCodebook.clear();
+        ASSERT_EQ(State(opened).Diff(asSaved, true), "");
         std::uint32_t nRandom = GetRandomState();
         for (std::size_t i = nAt; i < std::size(kMixed); ++i) {
             SCOPED_TRACE("operation " + std::to_string(i + 1));
