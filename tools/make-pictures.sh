@@ -98,6 +98,52 @@ screenshot_inside_xvfb() {
     sleep 1
     import -window root "$docs/teaching.png"
     convert "$docs/teaching.png" -trim +repage "$docs/teaching.png"
+    kill "${pids[1]}" 2>/dev/null || true
+    wait "${pids[1]}" 2>/dev/null || true
+    lbg_screenshot
+}
+
+# Splitting and LBG side by side: the moons opened twice (as stepped.csv and
+# lbg.csv), six steps in one window, six steps each followed by eight Lloyd
+# iterations in the other, the curve's panel on its SNR chart (set in the settings).
+lbg_screenshot() {
+    local wid dialog
+    cp data/moons.csv "$scratch/stepped.csv"
+    cp data/moons.csv "$scratch/lbg.csv"
+    mkdir -p "$XDG_CONFIG_HOME/Local AppWizard-Generated Applications"
+    printf '[Settings]\nCurve=1\nCurveSnr=1\n' >"$XDG_CONFIG_HOME/Local AppWizard-Generated Applications/lobu.ini"
+    "$lobu" "$scratch/stepped.csv" >/dev/null 2>&1 &
+    pids+=($!)
+    wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^lobu' | head -1)
+    xdotool windowsize --sync "$wid" 1180 680
+    xdotool windowmove --sync "$wid" 20 40
+    xdotool windowactivate --sync "$wid"
+    sleep 1
+    xdotool key --delay 300 ctrl+c ctrl+c ctrl+c ctrl+c ctrl+c ctrl+c
+    xdotool key --delay 300 ctrl+o
+    dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Open$' | head -1)
+    xdotool windowactivate --sync "$dialog"
+    sleep 0.5
+    xdotool key --delay 100 ctrl+a
+    xdotool type --delay 20 "$scratch/lbg.csv"
+    xdotool key --delay 300 Return
+    sleep 1
+    local step
+    for step in 1 2 3 4 5 6; do
+        xdotool key --delay 250 ctrl+c ctrl+i ctrl+i ctrl+i ctrl+i ctrl+i ctrl+i ctrl+i ctrl+i
+    done
+    # The panel wider, by its edge, for the chart's legend; then Window, Tile: the
+    # two documents side by side beside it.
+    local x
+    x=$(xdotool getwindowgeometry --shell "$wid" | sed -n 's/^WIDTH=//p')
+    x=$((x - 324))
+    xdotool mousemove --window "$wid" "$x" 300 mousedown 1 sleep 0.3 mousemove --window "$wid" $((x - 140)) 300 \
+        sleep 0.3 mouseup 1
+    sleep 0.5
+    xdotool key --delay 300 alt+w t
+    sleep 1
+    import -window root "$docs/lbg-snr.png"
+    convert "$docs/lbg-snr.png" -trim +repage "$docs/lbg-snr.png"
 }
 
 # One step without and with the codebook's cells, and the classic data set shipped

@@ -334,12 +334,12 @@ void CurvePanelTest::snrChartComparesTheOpenExperiments() {
             pReference = static_cast<QLineSeries*>(pSeries);
         else if (name == "Lloyd iterations")
             pIterations = static_cast<QScatterSeries*>(pSeries);
-        else if (name.startsWith(QString::fromStdString(CRunningApp::ActiveDoc()->GetTitle())))
+        else if (name == QString::fromStdString(CRunningApp::ActiveDoc()->GetTitle()))
             pActive = static_cast<QLineSeries*>(pSeries);
     }
     QVERIFY(pOther && pActive && pReference && pIterations);
-    QVERIFY(pOther->name().startsWith(QString::fromStdString(firstTitle) + ", 400 points"));
-    QVERIFY(pActive->name().endsWith("with Lloyd iterations"));
+    QCOMPARE(pOther->name(), QString::fromStdString(firstTitle) + " (other window)");
+    QCOMPARE(pActive->name(), QString::fromStdString(CRunningApp::ActiveDoc()->GetTitle()));
     // Dimmed: fainter and thinner than the active curve.
     QVERIFY(pOther->pen().color().alpha() < 255);
     QCOMPARE(pActive->pen().color().alpha(), 255);

@@ -17,7 +17,7 @@
 #include <map>
 
 const char* const kCurveChartTitle = "Mean error against codebook size";
-const char* const kSnrChartTitle = "Signal-to-noise ratio against rate";
+const char* const kSnrChartTitle = "Signal-to-noise ratio";
 
 namespace {
 
@@ -176,13 +176,9 @@ void AddSnrSeries(const NamedCurve& named, QLineSeries& line, QScatterSeries& po
         line.append(at);
 }
 
+// Short: a panel's legend has room for a few words a curve.
 QString SnrName(const NamedCurve& named) {
-    QString name =
-        QString("%1, %2 points").arg(QString::fromStdString(named.strName)).arg(named.curve.nPoints);
-    for (const CurveStep& s : named.curve.steps)
-        if (s.nIteration > 0)
-            return name + " with Lloyd iterations";
-    return name;
+    return QString::fromStdString(named.strName);
 }
 
 } // namespace
@@ -237,7 +233,7 @@ std::unique_ptr<QChart> MakeSnrChartItem(const NamedCurve& active, const std::ve
     const double dLowY = dStepY * std::floor(dMinY / dStepY);
     const double dHighY = dStepY * std::ceil(std::max(dMaxY, dReference) / dStepY + 0.01);
     auto* axisX = new QValueAxis;
-    axisX->setTitleText("rate (bits per dimension, log2 K / 2)");
+    axisX->setTitleText("rate (bits per dimension)");
     axisX->setTitleFont(Font(14));
     axisX->setLabelsFont(Font(12));
     axisX->setRange(0, dHighX);
@@ -273,7 +269,7 @@ std::unique_ptr<QChart> MakeSnrChartItem(const NamedCurve& active, const std::ve
     }
     if (bAny) {
         auto* reference = new QLineSeries;
-        reference->setName("6.02 dB per bit, for reference");
+        reference->setName("6.02 dB per bit");
         reference->setPen(QPen(QColor(220, 0, 0), 1.5, Qt::DashLine));
         reference->append(0, 0);
         reference->append(dHighX, dReference);
