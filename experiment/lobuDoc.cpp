@@ -88,7 +88,8 @@ CLobuDoc::CLobuDoc()
     : m_dThreshold(-1.0), m_bExperiment(false), m_nMaxSteps(12), m_nPoints(64),
       m_pPointPix(64, CPoint(kHiddenPixel, kHiddenPixel)), m_pCentroidPix(StepAllocator()), m_nHeight(100),
       m_nWidth(100), m_nStep(0), m_pCodebook(StepAllocator()), m_pPrevCodebook(StepAllocator()),
-      m_nCentroids(0), m_dMeanError(0.0), m_dTotalError(0.0), m_linkOrder(StepAllocator<std::int32_t>()) {}
+      m_nCentroids(0), m_dMeanError(0.0), m_dTotalError(0.0), m_linkOrder(StepAllocator<std::int32_t>()),
+      m_assigningCodebook(StepAllocator()) {}
 
 BOOL CLobuDoc::OnNewDocument() {
     return CDocument::OnNewDocument() ? TRUE : FALSE;
@@ -554,7 +555,7 @@ void CLobuDoc::ForgetSteps() {
     m_pointsBox.Forget();
     m_undoBase = CUndoBase();
     m_operations.clear();
-    m_assigningCodebook = {};
+    m_assigningCodebook = CStepArray<FPoint>(StepAllocator());
 }
 
 void CLobuDoc::KeepUndoBase() {
@@ -572,7 +573,7 @@ void CLobuDoc::KeepUndoBase() {
     base.assigned.resize(m_pPoints.size());
     for (std::size_t j = 0; j < m_pPoints.size(); ++j)
         base.assigned[j] = m_pPoints[j].nCentroid;
-    base.assigningCodebook = m_assigningCodebook;
+    base.assigningCodebook.assign(m_assigningCodebook.begin(), m_assigningCodebook.end());
     base.bKept = true;
     m_undoBase = std::move(base);
     m_operations.clear();
@@ -615,7 +616,7 @@ void CLobuDoc::OnEditUndo() {
         m_dSquaredError = base.dSquaredError;
         m_nIteration = base.nIteration;
         m_dSquaredErrorBefore = base.dSquaredErrorBefore;
-        snapshot.assigningCodebook = base.assigningCodebook;
+        snapshot.assigningCodebook.assign(base.assigningCodebook.begin(), base.assigningCodebook.end());
         m_assigningCodebook.swap(snapshot.assigningCodebook);
         snapshot.bAssigning = true;
         BuildLinkOrder(links);
@@ -740,6 +741,7 @@ CLobuDoc::CSnapshot CLobuDoc::TakeSnapshot() const {
     s.centroidPix = CStepArray<CPoint>(StepAllocator());
     s.assigned = CStepArray<std::int32_t>(StepAllocator());
     s.linkOrder = CStepArray<std::int32_t>(StepAllocator());
+    s.assigningCodebook = CStepArray<FPoint>(StepAllocator());
     s.dThreshold = m_dThreshold;
     s.dMeanError = m_dMeanError;
     s.dTotalError = m_dTotalError;

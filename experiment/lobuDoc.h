@@ -186,7 +186,8 @@ public:
     // split, an iteration's codebook before it moved), so that the view can show the
     // assignment and the move apart. A copy beside the arithmetic, which never reads
     // it; empty where unknown (before the first split, after Open, or without memory).
-    std::vector<FPoint> m_assigningCodebook;
+    // A step array like the codebook: its memory goes back when the step's does.
+    CStepArray<FPoint> m_assigningCodebook;
 
     // The distortion curve so far: a row for every step up to the current one, and
     // the area and count of the points the experiment started from.
@@ -250,7 +251,7 @@ private:
         CStepArray<CPoint> centroidPix;
         CStepArray<std::int32_t> assigned, linkOrder;
         bool bAssigning = false;
-        std::vector<FPoint> assigningCodebook;
+        CStepArray<FPoint> assigningCodebook;
     };
     CSnapshot TakeSnapshot() const;
     // Swaps the step's new arrays (sized for the new codebook) with the document's;

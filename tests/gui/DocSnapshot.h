@@ -32,7 +32,7 @@ struct DocSnapshot {
           dSquaredError(d.m_dSquaredError), nIteration(d.m_nIteration),
           dSquaredErrorBefore(d.m_dSquaredErrorBefore), title(d.GetTitle()), path(d.GetPathName()),
           bModified(d.IsModified()), nRandomState(GetRandomState()),
-          assigningCodebook(d.m_assigningCodebook) {}
+          assigningCodebook(d.m_assigningCodebook.begin(), d.m_assigningCodebook.end()) {}
 
     // The first field that differs, or empty. With bLiveOnly the codebook arrays
     // count only up to the codebook size.

@@ -26,13 +26,6 @@ QImage ViewPicture() {
     return CRunningApp::Active()->GetViewWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-// The parameter dialog answered with these values.
-CScriptedDialogHost::Run Params(const char* points, const char* steps) {
-    using H = CScriptedDialogHost;
-    return {{H::TypeText(IDC_POINTS, points), H::TypeText(IDC_STEPS, steps), H::TypeText(IDC_THRESHOLD, "-1"),
-             H::PressOK()}};
-}
-
 } // namespace
 
 class RunUndoTest : public QObject {
