@@ -1,5 +1,7 @@
 #include "framework/qt/QtProfile.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include <QDir>
@@ -193,6 +195,30 @@ std::string CQtProfile::TakeProblem() {
     return strProblem;
 }
 
+namespace {
+
+// A damaged file can hold keys with empty groups (runs of backslashes) that no
+// setting of ours has: Qt reads them but writes them back changed, one backslash
+// fewer a save, so the file would never settle. Such a key cannot even be named
+// through Qt; every other key and value is written again as it reads.
+void SettleOddKeys(QSettings& settings) {
+    const QStringList keys = settings.allKeys();
+    auto odd = [](const QString& k) {
+        return k.startsWith('/') || k.endsWith('/') || k.contains(QStringLiteral("//"));
+    };
+    if (std::none_of(keys.begin(), keys.end(), odd))
+        return;
+    QList<std::pair<QString, QVariant>> kept;
+    for (const QString& k : keys)
+        if (!odd(k))
+            kept.push_back({k, settings.value(k)});
+    settings.clear();
+    for (const auto& [k, v] : kept)
+        settings.setValue(k, v);
+}
+
+} // namespace
+
 bool CQtProfile::SaveStdProfileSettings() {
     if (!m_bLoaded || m_bUnregistered)
         return true;
@@ -212,6 +238,7 @@ bool CQtProfile::SaveStdProfileSettings() {
     if (!IsRegularOrAbsent(strFile))
         return fail(QStringLiteral("it is not a regular file"));
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, m_strRegistryKey, m_strAppName);
+    SettleOddKeys(settings);
     settings.remove(QString::fromLatin1(kRecentSection));
     settings.beginGroup(QString::fromLatin1(kRecentSection));
     for (int i = 0; i < m_pRecentFileList->GetSize(); ++i) {
