@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "experiment/Random.h"
-#include "experiment/StepThreads.h"
 #include "experiment/lobuDoc.h"
+#include "experiment/search/StepThreads.h"
 #include "framework/Clock.h"
 #include "framework/Dialog.h"
 #include "framework/MessageBox.h"

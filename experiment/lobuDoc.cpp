@@ -10,15 +10,15 @@
 #include <new>
 #include <unistd.h>
 
-#include "experiment/DataFit.h"
-#include "experiment/ExperimentFile.h"
 #include "experiment/GetParams.h"
-#include "experiment/MemoryRoom.h"
-#include "experiment/NearestIndex.h"
-#include "experiment/PointsFile.h"
 #include "experiment/Random.h"
-#include "experiment/StepSearch.h"
-#include "experiment/StepThreads.h"
+#include "experiment/files/DataFit.h"
+#include "experiment/files/ExperimentFile.h"
+#include "experiment/files/PointsFile.h"
+#include "experiment/memory/MemoryRoom.h"
+#include "experiment/search/NearestIndex.h"
+#include "experiment/search/StepSearch.h"
+#include "experiment/search/StepThreads.h"
 #include "framework/AfxIds.h"
 #include "framework/Clock.h"
 #include "framework/CmdRouting.h"

@@ -7,12 +7,12 @@
 #include <optional>
 #include <vector>
 
-#include "experiment/CellLists.h"
-#include "experiment/DataFit.h"
-#include "experiment/DistortionCurve.h"
 #include "experiment/FPoint.h"
-#include "experiment/SignalSource.h"
-#include "experiment/StepMemory.h"
+#include "experiment/files/DataFit.h"
+#include "experiment/files/DistortionCurve.h"
+#include "experiment/files/SignalSource.h"
+#include "experiment/memory/StepMemory.h"
+#include "experiment/search/CellLists.h"
 #include "framework/Document.h"
 #include "framework/Timer.h"
 
@@ -130,7 +130,7 @@ public:
     // The codebook bound. A step is refused as a failed allocation, before it begins,
     // when what it takes at its peak beyond what the process already holds, with a
     // margin, would not fit in the memory available as it starts: the system's and
-    // its memory cgroups' (experiment/MemoryRoom.h). A bound set here replaces it
+    // its memory cgroups' (experiment/memory/MemoryRoom.h). A bound set here replaces it
     // with a bound on the codebook's arrays alone (CodebookBytes); 0 restores it.
     static std::uint64_t GetCodebookBudget(); // the bound set, or the room a step has now
     static void SetCodebookBudget(std::uint64_t nBytes);
@@ -230,7 +230,7 @@ public:
     // How the points were mapped from the data's units, when they were: saved with
     // the experiment, so that its errors can be read in those units.
     std::optional<DataFit::Mapping> m_fit;
-    // The image or sound the points are pairs of, when they are (experiment/SignalSource):
+    // The image or sound the points are pairs of, when they are (experiment/files/SignalSource):
     // saved with the experiment, so that the signal can be rebuilt.
     SignalSource::Signal m_signal;
     // The extension Save As proposes for an experiment made from a data file.

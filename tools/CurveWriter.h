@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "experiment/DistortionCurve.h"
+#include "experiment/files/DistortionCurve.h"
 
 enum class CurveFormat { Csv, Svg, Png };
 

@@ -23,13 +23,13 @@
 #include <utility>
 #include <vector>
 
-#include "experiment/DataFit.h"
-#include "experiment/ExperimentFile.h"
-#include "experiment/PointsFile.h"
-#include "experiment/SignalRebuild.h"
-#include "experiment/SignalSource.h"
-#include "experiment/StepThreads.h"
+#include "experiment/files/DataFit.h"
+#include "experiment/files/ExperimentFile.h"
+#include "experiment/files/PointsFile.h"
+#include "experiment/files/SignalRebuild.h"
+#include "experiment/files/SignalSource.h"
 #include "experiment/lobuDoc.h"
+#include "experiment/search/StepThreads.h"
 #include "framework/AfxIds.h"
 #include "framework/Clock.h"
 #include "framework/Dialog.h"

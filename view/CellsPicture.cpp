@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "experiment/NearestIndex.h"
+#include "experiment/search/NearestIndex.h"
 #include "framework/DC.h"
 
 // Pale tints of distinct hues: none near white, black, red or the links' blue.

@@ -8,8 +8,8 @@
 #include <new>
 #include <optional>
 
-#include "experiment/NearestIndex.h"
-#include "experiment/StepThreads.h"
+#include "experiment/search/NearestIndex.h"
+#include "experiment/search/StepThreads.h"
 #include "framework/AccelResource.h"
 #include "framework/AfxIds.h"
 #include "framework/WaitCursor.h"

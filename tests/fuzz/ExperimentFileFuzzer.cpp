@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "FuzzReport.h"
-#include "experiment/ExperimentFile.h"
+#include "experiment/files/ExperimentFile.h"
 #include "experiment/lobuDoc.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "experiment/PointsFile.h"
-#include "experiment/StepThreads.h"
+#include "experiment/files/PointsFile.h"
+#include "experiment/search/StepThreads.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "experiment/SignalSource.h"
+#include "experiment/files/SignalSource.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);

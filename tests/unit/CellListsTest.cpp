@@ -10,9 +10,9 @@
 #include <random>
 #include <vector>
 
-#include "experiment/CellLists.h"
-#include "experiment/NearestIndex.h"
-#include "experiment/StepThreads.h"
+#include "experiment/search/CellLists.h"
+#include "experiment/search/NearestIndex.h"
+#include "experiment/search/StepThreads.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <map>
 #include <random>
 
-#include "experiment/NearestIndex.h"
 #include "experiment/lobuDoc.h"
+#include "experiment/search/NearestIndex.h"
 #include "framework/DC.h"
 #include "view/CellsPicture.h"
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "experiment/DataFit.h"
+#include "experiment/files/DataFit.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "experiment/DataFit.h"
-#include "experiment/ExperimentFile.h"
+#include "experiment/files/DataFit.h"
+#include "experiment/files/ExperimentFile.h"
 #include "framework/AfxIds.h"
 #include "resources/resource.h"
 

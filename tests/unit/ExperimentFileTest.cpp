@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "experiment/ExperimentFile.h"
-#include "experiment/PointsFile.h"
+#include "experiment/files/ExperimentFile.h"
+#include "experiment/files/PointsFile.h"
 #include "framework/AfxIds.h"
 
 namespace {

@@ -12,9 +12,9 @@
 
 #include "DocumentState.h"
 #include "TestSupport.h"
-#include "experiment/ExperimentFile.h"
-#include "experiment/NearestIndex.h"
-#include "experiment/StepSearch.h"
+#include "experiment/files/ExperimentFile.h"
+#include "experiment/search/NearestIndex.h"
+#include "experiment/search/StepSearch.h"
 #include "framework/AfxIds.h"
 #include "framework/CmdRouting.h"
 #include "framework/Timer.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "experiment/MemoryRoom.h"
+#include "experiment/memory/MemoryRoom.h"
 
 namespace {
 

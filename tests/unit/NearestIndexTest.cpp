@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "experiment/NearestIndex.h"
+#include "experiment/search/NearestIndex.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "experiment/PointsFile.h"
-#include "experiment/StepThreads.h"
+#include "experiment/files/PointsFile.h"
+#include "experiment/search/StepThreads.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "experiment/ExperimentFile.h"
-#include "experiment/SignalRebuild.h"
-#include "experiment/SignalSource.h"
+#include "experiment/files/ExperimentFile.h"
+#include "experiment/files/SignalRebuild.h"
+#include "experiment/files/SignalSource.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "experiment/CellLists.h"
-#include "experiment/SignalSource.h"
-#include "experiment/StepThreads.h"
+#include "experiment/files/SignalSource.h"
+#include "experiment/search/CellLists.h"
+#include "experiment/search/StepThreads.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "experiment/ExperimentFile.h"
+#include "experiment/files/ExperimentFile.h"
 #include "view/StepHistory.h"
 #include "view/lobuView.h"
 

@@ -13,7 +13,7 @@
 #include <sys/mman.h>
 
 #include "TestSupport.h"
-#include "experiment/StepMemory.h"
+#include "experiment/memory/StepMemory.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "experiment/StepThreads.h"
+#include "experiment/search/StepThreads.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "DocumentState.h"
 #include "TestSupport.h"
-#include "experiment/ExperimentFile.h"
+#include "experiment/files/ExperimentFile.h"
 #include "framework/AfxIds.h"
 #include "framework/CmdRouting.h"
 #include "framework/Exceptions.h"

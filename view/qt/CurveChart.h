@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "experiment/DistortionCurve.h"
+#include "experiment/files/DistortionCurve.h"
 
 constexpr int kCurveChartWidth = 800;
 constexpr int kCurveChartHeight = 500;

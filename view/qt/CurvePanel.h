@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "experiment/DistortionCurve.h"
+#include "experiment/files/DistortionCurve.h"
 #include "view/qt/CurveChart.h"
 
 class QChartView;

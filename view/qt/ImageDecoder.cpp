@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "experiment/MemoryRoom.h"
+#include "experiment/memory/MemoryRoom.h"
 
 namespace ImageDecoder {
 

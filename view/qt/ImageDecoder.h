@@ -1,5 +1,5 @@
 // Images as data read by Qt's image readers (PNG, JPEG, BMP, GIF, PGM/PPM), for
-// experiment/SignalSource: the window and lobu-run's twin install it.
+// experiment/files/SignalSource: the window and lobu-run's twin install it.
 #pragma once
 
 #include <QImage>
@@ -7,7 +7,7 @@
 #include <istream>
 #include <string>
 
-#include "experiment/SignalSource.h"
+#include "experiment/files/SignalSource.h"
 
 namespace ImageDecoder {
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "experiment/MemoryRoom.h"
 #include "experiment/lobuDoc.h"
+#include "experiment/memory/MemoryRoom.h"
 #include "framework/Exceptions.h"
 #include "framework/Progress.h"
 #include "framework/qt/SvgDC.h"

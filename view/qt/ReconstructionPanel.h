@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "experiment/SignalRebuild.h"
-#include "experiment/SignalSource.h"
+#include "experiment/files/SignalRebuild.h"
+#include "experiment/files/SignalSource.h"
 
 class QAudioSink;
 class QBuffer;

@@ -1,4 +1,4 @@
-#include "experiment/ExperimentFile.h"
+#include "experiment/files/ExperimentFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,10 +12,10 @@
 #include <memory>
 #include <sstream>
 
-#include "experiment/PointsFile.h"
 #include "experiment/Random.h"
-#include "experiment/StepMemory.h"
+#include "experiment/files/PointsFile.h"
 #include "experiment/lobuDoc.h"
+#include "experiment/memory/StepMemory.h"
 
 namespace ExperimentFile {
 

@@ -1,9 +1,9 @@
-#include "experiment/StepSearch.h"
+#include "experiment/search/StepSearch.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "experiment/StepThreads.h"
+#include "experiment/search/StepThreads.h"
 
 namespace {
 

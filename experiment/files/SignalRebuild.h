@@ -8,9 +8,9 @@
 #include <optional>
 #include <vector>
 
-#include "experiment/DataFit.h"
 #include "experiment/FPoint.h"
-#include "experiment/SignalSource.h"
+#include "experiment/files/DataFit.h"
+#include "experiment/files/SignalSource.h"
 
 namespace SignalRebuild {
 

@@ -1,4 +1,4 @@
-#include "experiment/CellLists.h"
+#include "experiment/search/CellLists.h"
 
 #include <algorithm>
 #include <atomic>
@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "experiment/StepThreads.h"
+#include "experiment/search/StepThreads.h"
 
 #if defined(__SSE2__) && !defined(LOBU_SCALAR)
 #include <emmintrin.h>

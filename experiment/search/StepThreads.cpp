@@ -1,4 +1,4 @@
-#include "experiment/StepThreads.h"
+#include "experiment/search/StepThreads.h"
 
 #include <algorithm>
 #include <charconv>

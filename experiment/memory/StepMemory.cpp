@@ -1,4 +1,4 @@
-#include "experiment/StepMemory.h"
+#include "experiment/memory/StepMemory.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,10 +1,10 @@
-#include "experiment/DataFit.h"
+#include "experiment/files/DataFit.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "experiment/NearestIndex.h"
+#include "experiment/search/NearestIndex.h"
 
 namespace DataFit {
 

@@ -1,4 +1,4 @@
-#include "experiment/SignalSource.h"
+#include "experiment/files/SignalSource.h"
 
 #include <sndfile.h>
 

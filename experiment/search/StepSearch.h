@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "experiment/CellLists.h"
 #include "experiment/FPoint.h"
-#include "experiment/NearestIndex.h"
-#include "experiment/StepMemory.h"
+#include "experiment/memory/StepMemory.h"
+#include "experiment/search/CellLists.h"
+#include "experiment/search/NearestIndex.h"
 
 class CStepSearch {
 public:

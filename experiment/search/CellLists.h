@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "experiment/FPoint.h"
-#include "experiment/NearestIndex.h"
-#include "experiment/StepMemory.h"
+#include "experiment/memory/StepMemory.h"
+#include "experiment/search/NearestIndex.h"
 
 class CCellLists {
 public:

@@ -1,4 +1,4 @@
-#include "experiment/PointsFile.h"
+#include "experiment/files/PointsFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,8 +13,8 @@
 #include <new>
 #include <sys/mman.h>
 
-#include "experiment/StepMemory.h"
-#include "experiment/StepThreads.h"
+#include "experiment/memory/StepMemory.h"
+#include "experiment/search/StepThreads.h"
 
 namespace PointsFile {
 

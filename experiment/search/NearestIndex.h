@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "experiment/FPoint.h"
-#include "experiment/StepMemory.h"
+#include "experiment/memory/StepMemory.h"
 
 // The distance of the assignment: coordinates subtracted in single precision,
 // squares, sum and root in double, the root rounded to single.

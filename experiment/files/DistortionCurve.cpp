@@ -1,4 +1,4 @@
-#include "experiment/DistortionCurve.h"
+#include "experiment/files/DistortionCurve.h"
 
 #include <cmath>
 #include <cstdio>

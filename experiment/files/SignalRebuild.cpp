@@ -1,10 +1,10 @@
-#include "experiment/SignalRebuild.h"
+#include "experiment/files/SignalRebuild.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "experiment/NearestIndex.h"
+#include "experiment/search/NearestIndex.h"
 
 namespace SignalRebuild {
 

@@ -1,4 +1,4 @@
-#include "experiment/NearestIndex.h"
+#include "experiment/search/NearestIndex.h"
 
 #include <algorithm>
 #include <bit>

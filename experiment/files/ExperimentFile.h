@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "experiment/DataFit.h"
 #include "experiment/FPoint.h"
-#include "experiment/SignalSource.h"
+#include "experiment/files/DataFit.h"
+#include "experiment/files/SignalSource.h"
 
 class CLobuDoc;
 

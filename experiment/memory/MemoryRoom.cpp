@@ -1,4 +1,4 @@
-#include "experiment/MemoryRoom.h"
+#include "experiment/memory/MemoryRoom.h"
 
 #include <algorithm>
 #include <cerrno>
