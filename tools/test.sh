@@ -13,6 +13,7 @@ chmod 700 "$XDG_RUNTIME_DIR"
 
 echo "== format"
 bash tools/check-format.sh
+bash tools/check-includes.sh
 
 echo "== build"
 # The benchmarks too, even where tools/start.sh left them off in this build tree.
