@@ -16,4 +16,6 @@ if [ "${mem_kib:-0}" -gt 0 ]; then
   [ "$by_mem" -lt 1 ] && by_mem=1
   [ "$by_mem" -lt "$jobs" ] && jobs=$by_mem
 fi
+# LOBU_JOBS=N sets the number by hand (several builds sharing one machine).
+jobs=${LOBU_JOBS:-$jobs}
 cmake --build "$dir" -- -j"$jobs"
