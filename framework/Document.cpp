@@ -22,6 +22,8 @@
 #include "framework/MessageBox.h"
 #include "framework/StringTable.h"
 #include "framework/View.h"
+#include "platform/Interrupted.h"
+#include "platform/WholeFile.h"
 
 namespace {
 
@@ -63,17 +65,13 @@ public:
 
 protected:
     int_type underflow() override {
-        for (;;) {
-            const ssize_t n = ::read(m_fd, m_buf.get(), kStreamBuffer);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                throw std::ios_base::failure("read");
-            if (n == 0)
-                return traits_type::eof();
-            setg(m_buf.get(), m_buf.get(), m_buf.get() + n);
-            return traits_type::to_int_type(*gptr());
-        }
+        const ssize_t n = RetryInterrupted([&] { return ::read(m_fd, m_buf.get(), kStreamBuffer); });
+        if (n < 0)
+            throw std::ios_base::failure("read");
+        if (n == 0)
+            return traits_type::eof();
+        setg(m_buf.get(), m_buf.get(), m_buf.get() + n);
+        return traits_type::to_int_type(*gptr());
     }
     // Only back to a position: a reader that looked at the start reads it again.
     pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override {
@@ -91,12 +89,11 @@ private:
     std::unique_ptr<char[]> m_buf;
 };
 
-// Writes Serialize's output to an open file and keeps the first error; every
-// write may be failed by the test seam, so a save can break off half-way.
-class CFdWriteBuf : public std::streambuf {
+// Writes Serialize's output into a file written whole and keeps the first error;
+// every write may be failed by the test seam, so a save can break off half-way.
+class CWholeFileBuf : public std::streambuf {
 public:
-    CFdWriteBuf(int fd, std::string strPathName)
-        : m_fd(fd), m_strPathName(std::move(strPathName)), m_buf(std::make_unique<char[]>(kStreamBuffer)) {
+    explicit CWholeFileBuf(CWholeFile& file) : m_file(file), m_buf(std::make_unique<char[]>(kStreamBuffer)) {
         setp(m_buf.get(), m_buf.get() + kStreamBuffer);
     }
     int Error() const { return m_nErr; }
@@ -115,36 +112,83 @@ protected:
 
 private:
     bool Drain() {
-        const char* p = pbase();
-        std::size_t n = static_cast<std::size_t>(pptr() - pbase());
+        const std::size_t n = static_cast<std::size_t>(pptr() - pbase());
+        if (m_nErr == 0 && n > 0)
+            m_nErr = m_file.Write(pbase(), n);
         setp(m_buf.get(), m_buf.get() + kStreamBuffer);
-        while (n > 0 && m_nErr == 0) {
-            if ((m_nErr = AfxFileFault(EFileStep::write, m_strPathName)) != 0)
-                break;
-            const ssize_t w = ::write(m_fd, p, n);
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w < 0) {
-                m_nErr = errno;
-                break;
-            }
-            p += w;
-            n -= static_cast<std::size_t>(w);
-        }
         return m_nErr == 0;
     }
 
-    int m_fd;
-    std::string m_strPathName;
+    CWholeFile& m_file;
     std::unique_ptr<char[]> m_buf;
     int m_nErr = 0;
 };
 
-// The mode a new file gets from open(..., 0666).
-mode_t NewFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+// A save that cannot go on: the error, and the message for an error without a cause of its own.
+struct SSaveFailure {
+    int nErr = 0;
+    UINT nIDPDefault = 0;
+};
+
+// Where a save goes: the file it replaces, links followed, and what the new file keeps of it.
+struct SSaveTarget {
+    std::string strTarget;
+    SFileKeep keep;
+};
+
+// Only a regular file or a new name is saved to, and a file that may not be
+// written is not replaced either. The name is looked at before anything is
+// opened, since a pipe without a reader refuses a non-blocking open with an
+// error that would misname the cause.
+SSaveFailure CheckSaveTarget(const std::string& strFull, SSaveTarget& target) {
+    struct stat st {};
+    const bool bExists = ::stat(strFull.c_str(), &st) == 0;
+    if (bExists && !S_ISREG(st.st_mode))
+        return {S_ISDIR(st.st_mode) ? EISDIR : EACCES, AFX_IDP_INVALID_FILENAME};
+    if (const int nErr = AfxFileFault(EFileStep::open, strFull))
+        return {nErr, AFX_IDP_INVALID_FILENAME};
+    target = {strFull, {NewFileMode(), false, 0, 0}};
+    if (!bExists)
+        return {};
+    const int fd = ::open(strFull.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return {errno, AFX_IDP_INVALID_FILENAME};
+    const int nErr = RegularFileError(fd);
+    ::close(fd);
+    if (nErr != 0)
+        return {nErr, AFX_IDP_FAILED_TO_SAVE_DOC};
+    // A link is followed: the file it names is replaced and the link stays.
+    std::error_code ec;
+    const auto real = std::filesystem::canonical(strFull, ec);
+    if (!ec)
+        target.strTarget = real.string();
+    target.keep = {static_cast<mode_t>(st.st_mode & 07777), true, st.st_uid, st.st_gid};
+    return {};
+}
+
+// Lets the document write itself into the new file: 0 or the first error.
+int WriteDocument(CDocument& doc, CWholeFile& file, const std::string& strFull) {
+    CWholeFileBuf buf(file);
+    std::ostream out(&buf);
+    CArchive ar(out, strFull);
+    try {
+        doc.Serialize(ar);
+        out.flush();
+    } catch (const std::bad_alloc&) {
+        return ENOMEM;
+    }
+    if (buf.Error() != 0)
+        return buf.Error();
+    return out ? 0 : EIO;
+}
+
+// Puts the new file in the target's place: 0 or the error to report. What took
+// the name meanwhile and is no file is refused as it would have been at the start.
+int ReplaceTarget(CWholeFile& file, const SFileKeep& keep) {
+    const int nErr = file.Commit(keep);
+    if (nErr != kNotRegularFile)
+        return nErr;
+    return S_ISDIR(file.FoundMode()) ? EISDIR : EACCES;
 }
 
 } // namespace
@@ -266,78 +310,23 @@ BOOL CDocument::OnOpenDocument(const std::string& strPathName) {
 
 BOOL CDocument::OnSaveDocument(const std::string& strPathName) {
     const std::string strFull = FullPath(strPathName);
-    auto fail = [&](int nErr, UINT nIDPDefault) {
-        const CFileException fe = CFileException::FromErrno(nErr, strFull);
-        ReportSaveLoadException(strFull, &fe, true, nIDPDefault);
-        return FALSE;
-    };
-    // Only a regular file is written. The name is looked at first, since a pipe
-    // without a reader refuses a non-blocking open with an error that would
-    // misname the cause.
-    struct stat st {};
-    const bool bExists = ::stat(strFull.c_str(), &st) == 0;
-    if (bExists && !S_ISREG(st.st_mode))
-        return fail(S_ISDIR(st.st_mode) ? EISDIR : EACCES, AFX_IDP_INVALID_FILENAME);
-    if (const int nErr = AfxFileFault(EFileStep::open, strFull))
-        return fail(nErr, AFX_IDP_INVALID_FILENAME);
     // The file is never written in place: the document goes to a new file in the
     // same folder, which replaces the old one only once it is whole, so a full disk,
-    // a kill or a failing close leaves the old file as it was. A link is followed,
-    // so the file it names is replaced and the link stays.
-    std::string strTarget = strFull;
-    mode_t mode = NewFileMode();
-    if (bExists) {
-        // A file that may not be written is not replaced either.
-        const int fd = ::open(strFull.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0)
-            return fail(errno, AFX_IDP_INVALID_FILENAME);
-        const int nErr = RegularFileError(fd);
-        ::close(fd);
-        if (nErr != 0)
-            return fail(nErr, AFX_IDP_FAILED_TO_SAVE_DOC);
-        std::error_code ec;
-        const auto real = std::filesystem::canonical(strFull, ec);
-        if (!ec)
-            strTarget = real.string();
-        mode = st.st_mode & 07777;
+    // a kill or a failing close leaves the old file as it was.
+    SSaveTarget target;
+    SSaveFailure failure = CheckSaveTarget(strFull, target);
+    if (failure.nErr == 0) {
+        CWholeFile file(target.strTarget, AfxWholeFileFault(strFull));
+        failure = {file.Open(), AFX_IDP_INVALID_FILENAME};
+        if (failure.nErr == 0)
+            failure = {WriteDocument(*this, file, strFull), AFX_IDP_FAILED_TO_SAVE_DOC};
+        if (failure.nErr == 0)
+            failure = {ReplaceTarget(file, target.keep), AFX_IDP_FAILED_TO_SAVE_DOC};
     }
-    const std::filesystem::path target(strTarget);
-    std::string strTemp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkostemp(strTemp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return fail(errno, AFX_IDP_INVALID_FILENAME);
-    int nErr = ::fchmod(fd, mode) != 0 ? errno : 0;
-    // The same owner where we may give it.
-    if (bExists) {
-        [[maybe_unused]] const int nOwner = ::fchown(fd, st.st_uid, st.st_gid);
-    }
-    if (nErr == 0) {
-        CFdWriteBuf buf(fd, strFull);
-        std::ostream out(&buf);
-        CArchive ar(out, strFull);
-        try {
-            Serialize(ar);
-            out.flush();
-        } catch (const std::bad_alloc&) {
-            nErr = ENOMEM;
-        }
-        if (nErr == 0)
-            nErr = buf.Error();
-        if (nErr == 0 && !out)
-            nErr = EIO;
-    }
-    if (nErr == 0 && ::fsync(fd) != 0)
-        nErr = errno;
-    // Closing is where a full disk or a network file system reports a failed write.
-    if (nErr == 0)
-        nErr = AfxFileFault(EFileStep::close, strFull);
-    if (::close(fd) != 0 && nErr == 0)
-        nErr = errno;
-    if (nErr == 0 && ::rename(strTemp.c_str(), strTarget.c_str()) != 0)
-        nErr = errno;
-    if (nErr != 0) {
-        ::unlink(strTemp.c_str());
-        return fail(nErr, AFX_IDP_FAILED_TO_SAVE_DOC);
+    if (failure.nErr != 0) {
+        const CFileException fe = CFileException::FromErrno(failure.nErr, strFull);
+        ReportSaveLoadException(strFull, &fe, true, failure.nIDPDefault);
+        return FALSE;
     }
     SetModifiedFlag(false);
     return TRUE;

@@ -6,7 +6,10 @@
 #include <functional>
 #include <string>
 
-// write: each block the save writes.
+#include "platform/WholeFile.h"
+
+// write: each block written; EINTR there is retried as a real one is. close:
+// just before the finished file is closed and takes its target's place.
 enum class EFileStep { open, write, close };
 
 // Returns the error number to fail the step with, or 0 to let it run.
@@ -15,3 +18,5 @@ using AfxFileFaultFn = std::function<int(EFileStep, const std::string& strPathNa
 // Installs fn (an empty one removes it); returns the previous one.
 AfxFileFaultFn AfxSetFileFault(AfxFileFaultFn fn);
 int AfxFileFault(EFileStep step, const std::string& strPathName);
+// The seam for a file written whole to strPathName (the name faults are asked for).
+CWholeFile::FaultFn AfxWholeFileFault(std::string strPathName);

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <unistd.h>
 
 #include "framework/FileFaults.h"
+#include "platform/WholeFile.h"
 
 bool COutputFiles::Fail(const std::string& path, const char* why) {
     m_strReason = why;
@@ -66,9 +66,7 @@ bool COutputFiles::Claim(const std::string& path) {
         if (ec)
             return Fail(path, ec.message().c_str());
         c.target = (folder / name).string();
-        const mode_t nMask = ::umask(0);
-        ::umask(nMask);
-        c.nMode = 0666 & ~nMask;
+        c.nMode = NewFileMode();
     } else {
         return Fail(path, std::strerror(errno));
     }
@@ -90,44 +88,18 @@ bool COutputFiles::Write(const std::string& path, std::string_view contents) {
         if (c.path != path || c.bWritten)
             continue;
         c.bWritten = true;
-        // The temporary file beside its target, so that the rename stays within one
-        // file system. Made only now: a run stopped early leaves nothing behind.
-        std::string temp = c.target.substr(0, c.target.find_last_of('/') + 1) + ".lobu-run-XXXXXX";
-        const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-        if (fd < 0)
-            return Fail(path, std::strerror(errno));
-        int nError = 0;
-        for (std::size_t nDone = 0; nDone < contents.size() && !nError;) {
-            const ssize_t n = ::write(fd, contents.data() + nDone, contents.size() - nDone);
-            if (n >= 0)
-                nDone += static_cast<std::size_t>(n);
-            else if (errno != EINTR)
-                nError = errno;
-        }
-        // Written in place the file would have kept its owner, and so it does where
-        // that is ours to give (as root). The owner first: a change of owner clears
-        // set-id bits that the mode then restores.
-        if (!nError && c.bExists && (c.nOwner != ::geteuid() || c.nGroup != ::getegid()) &&
-            ::fchown(fd, c.nOwner, c.nGroup) != 0) {
-            // Not ours to give: the file is ours, as any file we make.
-        }
-        // Errors that a file system reports late (space, quota, a network folder)
-        // come with fsync or close.
-        if (!nError && (::fchmod(fd, c.nMode) != 0 || ::fsync(fd) != 0))
-            nError = errno;
+        // The new file is made only now: a run stopped early leaves nothing behind.
+        // Written in place the file would have kept its mode and owner, and so it does.
+        CWholeFile file(c.target, AfxWholeFileFault(c.target));
+        int nError = file.Open();
         if (!nError)
-            nError = AfxFileFault(EFileStep::close, c.target);
-        if (::close(fd) != 0 && !nError)
-            nError = errno;
-        // Only a file or nothing is replaced, even if the name was changed during the run.
-        struct stat st {};
-        const bool bStillFile = ::lstat(c.target.c_str(), &st) != 0 || S_ISREG(st.st_mode);
-        if (!nError && bStillFile && ::rename(temp.c_str(), c.target.c_str()) != 0)
-            nError = errno;
-        if (nError || !bStillFile) {
-            ::unlink(temp.c_str());
-            return Fail(path, nError ? std::strerror(nError) : "it is no longer a regular file");
-        }
+            nError = file.Write(contents.data(), contents.size());
+        if (!nError)
+            nError = file.Commit({c.nMode, c.bExists, c.nOwner, c.nGroup});
+        if (nError == kNotRegularFile)
+            return Fail(path, "it is no longer a regular file");
+        if (nError)
+            return Fail(path, std::strerror(nError));
         return true;
     }
     return Fail(path, "it was not claimed before the run");
