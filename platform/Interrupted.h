@@ -5,8 +5,7 @@
 
 #include <cerrno>
 
-template <class Call>
-auto RetryInterrupted(Call call) {
+template <class Call> auto RetryInterrupted(Call call) {
     for (;;) {
         const auto result = call();
         if (!(result == -1 && errno == EINTR))

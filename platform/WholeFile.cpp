@@ -16,7 +16,8 @@ namespace {
 // behind says what it was for; shortened to fit where the target's name is long.
 std::string TempName(const std::string& strTarget) {
     const std::size_t nSlash = strTarget.find_last_of('/');
-    const std::string strFolder = nSlash == std::string::npos ? std::string() : strTarget.substr(0, nSlash + 1);
+    const std::string strFolder =
+        nSlash == std::string::npos ? std::string() : strTarget.substr(0, nSlash + 1);
     const std::string strName = nSlash == std::string::npos ? strTarget : strTarget.substr(nSlash + 1);
     const std::string strSuffix = ".XXXXXX";
     return strFolder + "." + strName.substr(0, NAME_MAX - 1 - strSuffix.size()) + strSuffix;
