@@ -90,7 +90,7 @@ bool COutputFiles::Write(const std::string& path, std::string_view contents) {
         c.bWritten = true;
         // The new file is made only now: a run stopped early leaves nothing behind.
         // Written in place the file would have kept its mode and owner, and so it does.
-        CWholeFile file(c.target, AfxWholeFileFault(c.target));
+        CWholeFile file(c.target, AfxWholeFileFault(c.target), "lobu-run-");
         int nError = file.Open();
         if (!nError)
             nError = file.Write(contents.data(), contents.size());

@@ -12,14 +12,16 @@
 
 namespace {
 
-// The new file's name: hidden, and after its target, so that one a crash left
-// behind says what it was for; shortened to fit where the target's name is long.
-std::string TempName(const std::string& strTarget) {
+// The new file's name: hidden, and by default after its target, so that one a
+// crash left behind says what it was for; shortened to fit where that name is long.
+std::string TempName(const std::string& strTarget, const std::string& strStem) {
     const std::size_t nSlash = strTarget.find_last_of('/');
     const std::string strFolder =
         nSlash == std::string::npos ? std::string() : strTarget.substr(0, nSlash + 1);
-    const std::string strName = nSlash == std::string::npos ? strTarget : strTarget.substr(nSlash + 1);
-    const std::string strSuffix = ".XXXXXX";
+    const std::string strSuffix = "XXXXXX";
+    std::string strName = strStem;
+    if (strName.empty())
+        strName = (nSlash == std::string::npos ? strTarget : strTarget.substr(nSlash + 1)) + ".";
     return strFolder + "." + strName.substr(0, NAME_MAX - 1 - strSuffix.size()) + strSuffix;
 }
 
@@ -31,8 +33,8 @@ mode_t NewFileMode() {
     return 0666 & ~nMask;
 }
 
-CWholeFile::CWholeFile(std::string strTarget, FaultFn fault)
-    : m_strTarget(std::move(strTarget)), m_fault(std::move(fault)) {}
+CWholeFile::CWholeFile(std::string strTarget, FaultFn fault, std::string strStem)
+    : m_strTarget(std::move(strTarget)), m_strStem(std::move(strStem)), m_fault(std::move(fault)) {}
 
 CWholeFile::~CWholeFile() {
     Fail(0);
@@ -49,7 +51,7 @@ int CWholeFile::Fail(int nErr) {
 }
 
 int CWholeFile::Open() {
-    std::string strTemp = TempName(m_strTarget);
+    std::string strTemp = TempName(m_strTarget, m_strStem);
     const int fd = RetryInterrupted([&] { return ::mkostemp(strTemp.data(), O_CLOEXEC); });
     if (fd < 0)
         return errno;

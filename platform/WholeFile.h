@@ -33,8 +33,9 @@ inline constexpr int kNotRegularFile = -1;
 class CWholeFile {
 public:
     using FaultFn = std::function<int(EWholeFileStep)>;
-    // strTarget has its links followed already: its folder takes the new file.
-    explicit CWholeFile(std::string strTarget, FaultFn fault = {});
+    // strTarget has its links followed already: its folder takes the new file,
+    // hidden, named strStem and six letters (by default the target's name and a dot).
+    explicit CWholeFile(std::string strTarget, FaultFn fault = {}, std::string strStem = {});
     // Removes the new file unless it took the target's place.
     ~CWholeFile();
     CWholeFile(const CWholeFile&) = delete;
@@ -57,6 +58,7 @@ private:
 
     std::string m_strTarget;
     std::string m_strTemp;
+    std::string m_strStem;
     FaultFn m_fault;
     int m_fd = -1;
     mode_t m_nFound = 0;
