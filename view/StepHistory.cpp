@@ -55,7 +55,7 @@ bool CStepHistory::Replay(const CLobuDoc& doc, CLobuDoc& replay, const std::func
     replay.m_nAreaHeight = doc.m_nAreaHeight;
     for (const CLobuDoc::COperation& op : doc.GetOperations()) {
         SeedRandom(op.nRandomState);
-        replay.OnCmdMsg(op.bIteration ? ID_LLOYD_ITERATION : ID_NEXT_STEP, nullptr);
+        replay.OnCmdMsg(op.bIteration ? ID_LLOYD_ITERATION : ID_EDIT_COPY, nullptr);
         if (!onStep())
             return false;
     }
