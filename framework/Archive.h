@@ -21,7 +21,6 @@ public:
     CArchive& operator=(const CArchive&) = delete;
 
     bool IsStoring() const { return m_nMode == store; }
-    bool IsLoading() const { return m_nMode == load; }
     std::istream& GetInput() { return *m_pIn; }
     std::ostream& GetOutput() { return *m_pOut; }
     const std::string& GetPathName() const { return m_strPathName; }

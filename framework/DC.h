@@ -50,7 +50,6 @@ public:
     CPoint MoveTo(CPoint pt) { return MoveTo(pt.x, pt.y); }
     BOOL LineTo(int x, int y);
     BOOL LineTo(CPoint pt) { return LineTo(pt.x, pt.y); }
-    CPoint GetCurrentPosition() const { return m_ptCurrent; }
     BOOL TextOut(int x, int y, std::string_view text);
     // A picture of nWidth x nHeight pixels, row by row, each an index into the
     // palette, with its top-left pixel at (x, y): the pixels a line of one pixel's

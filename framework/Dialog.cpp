@@ -18,10 +18,6 @@ IDialogHost* AfxSetDialogHost(IDialogHost* pHost) {
     return pPrev;
 }
 
-IDialogHost* AfxGetDialogHost() {
-    return g_pDialogHost;
-}
-
 // ---- data exchange
 
 IDialogControls& CDataExchange::Controls() const {

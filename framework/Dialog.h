@@ -29,7 +29,6 @@ public:
 };
 
 IDialogHost* AfxSetDialogHost(IDialogHost* pHost);
-IDialogHost* AfxGetDialogHost();
 
 class CDataExchange {
 public:

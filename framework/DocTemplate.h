@@ -28,7 +28,6 @@ public:
     CDocTemplate(const CDocTemplate&) = delete;
     CDocTemplate& operator=(const CDocTemplate&) = delete;
 
-    UINT GetResourceID() const { return m_nIDResource; }
     bool GetDocString(std::string& rString, DocStringIndex index) const;
 
     // The template owns its documents.

@@ -30,10 +30,6 @@ IFileDialogHost* AfxSetFileDialogHost(IFileDialogHost* pHost) {
     return pPrev;
 }
 
-IFileDialogHost* AfxGetFileDialogHost() {
-    return g_pFileDialogHost;
-}
-
 bool AfxDoPromptFileName(std::string& strFileName, UINT nIDSTitle, bool bOpenFileDialog) {
     if (!g_pFileDialogHost)
         return false;

@@ -28,7 +28,6 @@ public:
 };
 
 IFileDialogHost* AfxSetFileDialogHost(IFileDialogHost* pHost);
-IFileDialogHost* AfxGetFileDialogHost();
 
 // Through the installed host; false without one or on Cancel. An Open dialog that
 // proposes no name starts in the first folder (see below) until a dialog has

@@ -30,10 +30,6 @@ IMessageHost* AfxSetMessageHost(IMessageHost* pHost) {
     return pPrev;
 }
 
-IMessageHost* AfxGetMessageHost() {
-    return g_pMessageHost;
-}
-
 int AfxMessageBox(std::string_view text, UINT nType, UINT) {
     if ((nType & MB_ICONMASK) == 0)
         nType |= MB_ICONEXCLAMATION;

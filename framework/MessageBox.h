@@ -18,7 +18,6 @@ public:
 
 // Installs the host for the whole program; returns the previous one.
 IMessageHost* AfxSetMessageHost(IMessageHost* pHost);
-IMessageHost* AfxGetMessageHost();
 
 // A message with no icon requested gets the warning icon, as the framework adds it.
 int AfxMessageBox(std::string_view text, UINT nType = MB_OK, UINT nIDHelp = 0);

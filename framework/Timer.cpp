@@ -12,10 +12,6 @@ ITimerHost* AfxSetTimerHost(ITimerHost* pHost) {
     return pPrev;
 }
 
-ITimerHost* AfxGetTimerHost() {
-    return g_pTimerHost;
-}
-
 void CTimer::Start(int nMilliseconds) {
     if (!m_pImpl && g_pTimerHost)
         m_pImpl = g_pTimerHost->CreateTimer([this] { m_onTimeout(); });

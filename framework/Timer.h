@@ -27,7 +27,6 @@ public:
 // Installs the host for the whole program (null: timers never fire); returns the
 // previous one. Timers take their host when first started.
 ITimerHost* AfxSetTimerHost(ITimerHost* pHost);
-ITimerHost* AfxGetTimerHost();
 
 // A timer owned by whatever it calls back: destroying it cancels it, so that no
 // call reaches an object gone.

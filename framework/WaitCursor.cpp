@@ -11,10 +11,6 @@ IWaitCursorHost* AfxSetWaitCursorHost(IWaitCursorHost* pHost) {
     return pPrev;
 }
 
-bool AfxIsWaitCursorShown() {
-    return g_nDepth > 0;
-}
-
 CWaitCursor::CWaitCursor() {
     if (g_nDepth++ == 0 && g_pHost)
         g_pHost->ShowBusy();

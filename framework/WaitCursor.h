@@ -33,6 +33,3 @@ public:
 private:
     int m_nSaved;
 };
-
-// Whether the busy cursor is showing now.
-bool AfxIsWaitCursorShown();

@@ -22,3 +22,22 @@ constexpr unsigned ID_VIEW_LARGE_MARKERS = 32791;
 constexpr unsigned ID_VIEW_RECONSTRUCTION = 32792;
 // The last step shown as its assignment, then its move.
 constexpr unsigned ID_VIEW_PHASES = 32795;
+
+// The distortion curve's panel and charts.
+constexpr unsigned IDS_CURVE_PANEL_TITLE = 33024;
+constexpr unsigned IDS_CURVE_SAVE_PNG = 33025;
+constexpr unsigned IDS_CURVE_SAVE_SVG = 33026;
+constexpr unsigned IDS_CURVE_SAVE_CSV = 33027;
+constexpr unsigned IDS_CURVE_MEAN_ERROR_CHART = 33028;
+constexpr unsigned IDS_CURVE_SNR_CHART = 33029;
+constexpr unsigned IDS_CURVE_CHART_TITLE = 33030;
+constexpr unsigned IDS_SNR_CHART_TITLE = 33031;
+constexpr unsigned IDS_CURVE_MEASURED = 33032;
+constexpr unsigned IDS_CURVE_SEED = 33033;
+constexpr unsigned IDS_CURVE_OPTIMUM = 33034;
+constexpr unsigned IDS_CURVE_AXIS_ENTRIES = 33035;
+constexpr unsigned IDS_CURVE_AXIS_MEAN_ERROR = 33036;
+constexpr unsigned IDS_SNR_OTHER_WINDOW = 33037;
+constexpr unsigned IDS_SNR_LLOYD_ITERATIONS = 33038;
+constexpr unsigned IDS_SNR_AXIS_RATE = 33039;
+constexpr unsigned IDS_SNR_AXIS_SNR = 33040;

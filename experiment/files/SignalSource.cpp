@@ -191,10 +191,6 @@ void SetImageDecoder(ImageDecoder decoder) {
     g_decoder = decoder;
 }
 
-bool HasImageDecoder() {
-    return g_decoder != nullptr;
-}
-
 bool ReadSound(std::istream& in, std::uint64_t nMaxSamples, Sound& sound, std::string& error) {
     CStreamIo io{&in, 0};
     in.clear();

@@ -81,7 +81,6 @@ struct GreyImage {
 using ImageDecoder = bool (*)(const std::string& path, std::istream& in, std::uint64_t nMaxPixels,
                               GreyImage& image, std::string& error);
 void SetImageDecoder(ImageDecoder decoder);
-bool HasImageDecoder();
 
 struct Result {
     bool bOk = false;

@@ -35,7 +35,6 @@ public:
 
     CView* GetActiveView() const { return m_pView.get(); }
     CDocument* GetActiveDocument() const;
-    CMDIFrameWnd* GetMDIFrame() const { return m_pMDIFrame; }
     UINT GetMenuResourceID() const { return m_nIDResource; }
     QWidget* GetViewWidget() const { return m_pViewWidget; }
 

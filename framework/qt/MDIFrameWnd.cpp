@@ -357,6 +357,7 @@ void CMDIFrameWnd::UpdateCommandButtonsAndKeys() {
     UpdateCommandActions(actions());
     for (QToolBar* pBar : findChildren<QToolBar*>())
         UpdateCommandActions(pBar->actions());
+    emit CommandStatesUpdated();
 }
 
 void CMDIFrameWnd::UpdateLockIndicators() {
@@ -451,10 +452,10 @@ CCmdRoute CMDIFrameWnd::GetCommandRoute() const {
         route.push_back(pDoc ? pDoc->GetDocTemplate() : nullptr);
         route.push_back(pChild);
     }
-    CWinApp* pApp = AfxGetApp();
-    route.push_back(pApp);
+    // The application once: asked again after this window, it could only answer
+    // what it answered before.
+    route.push_back(AfxGetApp());
     route.push_back(const_cast<CMDIFrameWnd*>(this));
-    route.push_back(pApp);
     return route;
 }
 

@@ -40,7 +40,7 @@ public:
     std::vector<CMDIChildWnd*> GetChildFrames() const;
 
     // The targets a command visits now: active view, its document, the template,
-    // the document window, the application, this window, the application.
+    // the document window, the application, this window.
     CCmdRoute GetCommandRoute() const;
     CCmdUI QueryCommand(UINT nID) const;
     // Runs nID along the route; a disabled command is dropped (false).
@@ -83,6 +83,10 @@ public:
     virtual void Dump() const {}
 
     DECLARE_MESSAGE_MAP()
+
+signals:
+    // The buttons' and keys' states were refreshed from the command route.
+    void CommandStatesUpdated();
 
 protected:
     // Called as each pop-up nPopup of menu nIDResource is made from its table, for

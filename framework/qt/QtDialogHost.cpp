@@ -17,8 +17,6 @@
 namespace {
 
 const char* const kControlIdProperty = "lobuControlId";
-const char* const kTemplateIdProperty = "lobuTemplateId";
-
 // The dialog's widgets, built in template order. It is also the exchange's view
 // of the controls while the dialog runs.
 class CTemplateDialog : public QDialog, public IDialogControls {
@@ -26,7 +24,6 @@ public:
     CTemplateDialog(const DialogTemplate& t, CDialog& dlg, QWidget* pOwner)
         : QDialog(pOwner, kAfxDialogFlags), m_dlg(dlg) {
         setObjectName(QStringLiteral("dialog%1").arg(t.nID));
-        setProperty(kTemplateIdProperty, t.nID);
         setWindowTitle(QString::fromUtf8(t.pszCaption));
 
         // The template's own face is a Windows font; the application's face at the
@@ -227,8 +224,4 @@ QWidget* CQtDialogHost::FindControl(const QWidget* pDialog, int nIDC) {
             return p;
     }
     return nullptr;
-}
-
-UINT CQtDialogHost::TemplateId(const QWidget* pDialog) {
-    return pDialog ? pDialog->property(kTemplateIdProperty).toUInt() : 0;
 }

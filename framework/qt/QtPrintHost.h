@@ -28,7 +28,6 @@ public:
 
     // For "print to": direct printing goes to this printer. Empty: the default one.
     void SetPrinterName(const QString& strName) { m_strPrinterName = strName; }
-    const QString& GetPrinterName() const { return m_strPrinterName; }
 
     // Where print preview takes and keeps how many pages it shows side by side.
     void SetProfile(CQtProfile* pProfile) { m_pProfile = pProfile; }

@@ -60,7 +60,6 @@ public:
     // Removes the application's settings file, then the organisation's folder when
     // nothing else is left in it; afterwards nothing is written again.
     bool Unregister();
-    bool IsUnregistered() const { return m_bUnregistered; }
 
     CRecentFileList* GetRecentFileList() { return m_pRecentFileList.get(); }
     void AddToRecentFileList(const std::string& strPathName);

@@ -83,16 +83,6 @@ QIcon AfxPixelIcon(const QImage& img) {
     return icon;
 }
 
-QImage AfxToolBarStrip(const CToolBarDef& def) {
-    const int n = static_cast<int>(def.cells.size());
-    QImage strip(def.cxButton * n, def.cyButton, QImage::Format_ARGB32);
-    strip.fill(Qt::transparent);
-    QPainter p(&strip);
-    for (int i = 0; i < n; ++i)
-        p.drawImage(i * def.cxButton, 0, AfxToolBarCellImage(def, i));
-    return strip;
-}
-
 QIcon AfxLoadIcon(UINT nIDResource) {
     QIcon icon;
     for (int n : {32, 16})

@@ -14,7 +14,5 @@ QImage AfxToolBarCellImage(const CToolBarDef& def, int nCell);
 // A pixel image as an icon that stays sharp on a scaled screen: copies at whole
 // multiples of its size, every pixel a block (no smoothing).
 QIcon AfxPixelIcon(const QImage& img);
-// The whole strip, cells left to right.
-QImage AfxToolBarStrip(const CToolBarDef& def);
 // Icon 128 (the application) or 129 (a document: a page of text), at 32 and 16 pixels.
 QIcon AfxLoadIcon(UINT nIDResource);

@@ -76,7 +76,6 @@ void CToolBar::ApplyTips() {
 }
 
 void CToolBar::EnableDocking(UINT dwDockStyle) {
-    m_dwDockStyle = dwDockStyle;
     if (!m_pBar)
         return;
     Qt::ToolBarAreas areas;

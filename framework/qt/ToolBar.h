@@ -26,7 +26,6 @@ public:
     void SetBarStyle(UINT dwStyle);
     // Where the bar may dock (CBRS_ALIGN_...); any alignment also lets it float.
     void EnableDocking(UINT dwDockStyle);
-    UINT GetDockStyle() const { return m_dwDockStyle; }
 
     QToolBar* GetWidget() const { return m_pBar; }
     // The button action of item nIndex (null for a separator).
@@ -40,5 +39,4 @@ private:
     QPointer<QToolBar> m_pBar;
     QPointer<CMDIFrameWnd> m_pFrame;
     UINT m_dwStyle = 0;
-    UINT m_dwDockStyle = 0;
 };

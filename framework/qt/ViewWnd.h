@@ -21,8 +21,6 @@ public:
     explicit CViewWnd(std::unique_ptr<CView> pView, QWidget* pParent = nullptr);
     ~CViewWnd() override;
 
-    CView* GetView() const { return m_pView; }
-
     // IViewWindow
     CRect GetClientRect() const override;
     // Never fails: an invalidation the toolkit could not record for lack of

@@ -321,7 +321,7 @@ void CurvePanelTest::snrChartComparesTheOpenExperiments() {
     QCOMPARE(Panel().GetOthers()[0].curve.steps.size(), std::size_t(4));
 
     QChart* pChart = Panel().GetChartView()->chart();
-    QCOMPARE(pChart->title(), QString(kSnrChartTitle));
+    QCOMPARE(pChart->title(), Str(IDS_SNR_CHART_TITLE));
     QLineSeries* pOther = nullptr;
     QLineSeries* pActive = nullptr;
     QLineSeries* pReference = nullptr;
@@ -379,7 +379,7 @@ void CurvePanelTest::snrChartComparesTheOpenExperiments() {
     // Back to the mean error: the chart as it was.
     ChooseChart("&Mean error chart");
     QTRY_VERIFY(!Panel().IsSnrChart());
-    QCOMPARE(Panel().GetChartView()->chart()->title(), QString(kCurveChartTitle));
+    QCOMPARE(Panel().GetChartView()->chart()->title(), Str(IDS_CURVE_CHART_TITLE));
     QCOMPARE(MeasuredPoints(), 3);
 }
 
@@ -402,7 +402,7 @@ void CurvePanelTest::chartChosenInTheMenuIsRemembered() {
         QVERIFY(Panel().IsSnrChart());
         app.Key(Qt::Key_G, Qt::ControlModifier);
         QTRY_VERIFY(Panel().isVisible());
-        QCOMPARE(Panel().GetChartView()->chart()->title(), QString(kSnrChartTitle));
+        QCOMPARE(Panel().GetChartView()->chart()->title(), Str(IDS_SNR_CHART_TITLE));
         ChooseChart("&Mean error chart");
         QTRY_VERIFY(!Panel().IsSnrChart());
         app.MenuItem("&View", "Distortion &curve\tCtrl+G")->trigger();

@@ -1,5 +1,7 @@
 // Start-up, New and Close, the menus and buttons with and without a document
 // window, and where the keys go.
+#include <algorithm>
+
 #include "NoWindowsLeft.h"
 #include "ShellFixture.h"
 #include "experiment/lobuDoc.h"
@@ -22,6 +24,8 @@ private slots:
     void keysReachTheDocument();
     void closeNeverAsks();
     void exitClosesEverything();
+    void applicationCommandRunsOnce_data();
+    void applicationCommandRunsOnce();
     void switchesTheProgramDoesNotTake_data();
     void switchesTheProgramDoesNotTake();
 };
@@ -254,6 +258,33 @@ void ShellStartupTest::switchesTheProgramDoesNotTake() {
     QCOMPARE(app.DocumentCount(), started ? 1u : 0u);
     if (started)
         QCOMPARE(app.ChildTitles(), QStringList{"Lobu1"});
+}
+
+void ShellStartupTest::applicationCommandRunsOnce_data() {
+    QTest::addColumn<bool>("withDocument");
+    QTest::newRow("document window active") << true;
+    QTest::newRow("no document window") << false;
+}
+
+void ShellStartupTest::applicationCommandRunsOnce() {
+    QFETCH(bool, withDocument);
+    CRunningApp app;
+    QVERIFY(app.Started());
+    if (!withDocument) {
+        app.Active()->close();
+        app.Settle();
+    }
+    const CCmdRoute route = app.Frame()->GetCommandRoute();
+    for (CCmdTarget* pTarget : route)
+        if (pTarget)
+            QCOMPARE(std::count(route.begin(), route.end(), pTarget), std::ptrdiff_t(1));
+    QCOMPARE(std::count(route.begin(), route.end(), static_cast<CCmdTarget*>(&theApp)), std::ptrdiff_t(1));
+
+    // About is the application's: its box opens once a press.
+    app.Button(ID_APP_ABOUT)->trigger();
+    app.Settle();
+    QCOMPARE(app.dialogs.seen.size(), std::size_t(1));
+    QCOMPARE(app.dialogs.seen[0].nIDTemplate, UINT(IDD_ABOUTBOX));
 }
 
 QTEST_MAIN(ShellStartupTest)

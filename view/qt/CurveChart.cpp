@@ -16,10 +16,14 @@
 #include <cmath>
 #include <map>
 
-const char* const kCurveChartTitle = "Mean error against codebook size";
-const char* const kSnrChartTitle = "Signal-to-noise ratio";
+#include "framework/StringTable.h"
+#include "resources/resource.h"
 
 namespace {
+
+QString Text(UINT nID) {
+    return QString::fromStdString(AfxLoadString(nID));
+}
 
 QFont Font(int nPixels, bool bBold = false) {
     QFont font;
@@ -50,17 +54,9 @@ QLogValueAxis* MakeAxis(const QString& title, double dMin, double dMax, const ch
 
 } // namespace
 
-std::unique_ptr<QChartView> MakeCurveChart(const CurveData& data) {
-    auto view = std::make_unique<QChartView>(MakeCurveChartItem(data).release());
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setFrameShape(QFrame::NoFrame);
-    view->resize(kCurveChartWidth, kCurveChartHeight);
-    return view;
-}
-
 std::unique_ptr<QChart> MakeCurveChartItem(const CurveData& data) {
     auto chart = std::make_unique<QChart>();
-    chart->setTitle(kCurveChartTitle);
+    chart->setTitle(Text(IDS_CURVE_CHART_TITLE));
     chart->setTitleFont(Font(18, true));
     chart->setBackgroundRoundness(0);
     chart->setDropShadowEnabled(false);
@@ -68,16 +64,15 @@ std::unique_ptr<QChart> MakeCurveChartItem(const CurveData& data) {
 
     const double dArea = data.Area();
     auto* measured = new QLineSeries;
-    QString name = QString("lobu, %1 points on %2 × %3").arg(data.nPoints).arg(data.nWidth).arg(data.nHeight);
+    QString name = Text(IDS_CURVE_MEASURED).arg(data.nPoints).arg(data.nWidth).arg(data.nHeight);
     if (data.seed)
-        name += QString(" (seed %1)").arg(*data.seed);
+        name += Text(IDS_CURVE_SEED).arg(*data.seed);
     measured->setName(name);
     measured->setPen(QPen(QColor(0, 0, 200), 2.5));
     measured->setPointsVisible(true);
     measured->setMarkerSize(7);
     auto* optimum = new QLineSeries;
-    optimum->setName(QString("best possible for uniform points, 0.3772 √(A/K), where K ≤ N/%1")
-                         .arg(kPointsPerEntryForOptimum));
+    optimum->setName(Text(IDS_CURVE_OPTIMUM).arg(kPointsPerEntryForOptimum));
     optimum->setPen(QPen(QColor(220, 0, 0), 2.0, Qt::DashLine));
 
     // Log axes: values of zero (every point its own entry) have no place.
@@ -115,8 +110,8 @@ std::unique_ptr<QChart> MakeCurveChartItem(const CurveData& data) {
     const double dLowY = std::exp2(dBaseY * std::floor(std::log2(dMinY * 0.9) / dBaseY));
     const double dHighY = std::exp2(dBaseY * std::ceil(std::log2(dMaxY * 1.1) / dBaseY));
 
-    QLogValueAxis* axisX = MakeAxis("codebook size K (entries, log scale)", 0.75, dMaxK * 1.33, "%.0f");
-    QLogValueAxis* axisY = MakeAxis("mean error (pixels, log scale)", dLowY, dHighY, "%g");
+    QLogValueAxis* axisX = MakeAxis(Text(IDS_CURVE_AXIS_ENTRIES), 0.75, dMaxK * 1.33, "%.0f");
+    QLogValueAxis* axisY = MakeAxis(Text(IDS_CURVE_AXIS_MEAN_ERROR), dLowY, dHighY, "%g");
     chart->addAxis(axisX, Qt::AlignBottom);
     chart->addAxis(axisY, Qt::AlignLeft);
     // An optimum of one point is a marker; of none, no legend entry.
@@ -185,7 +180,7 @@ QString SnrName(const NamedCurve& named) {
 
 std::unique_ptr<QChart> MakeSnrChartItem(const NamedCurve& active, const std::vector<NamedCurve>& others) {
     auto chart = std::make_unique<QChart>();
-    chart->setTitle(kSnrChartTitle);
+    chart->setTitle(Text(IDS_SNR_CHART_TITLE));
     chart->setTitleFont(Font(18, true));
     chart->setBackgroundRoundness(0);
     chart->setDropShadowEnabled(false);
@@ -201,7 +196,7 @@ std::unique_ptr<QChart> MakeSnrChartItem(const NamedCurve& active, const std::ve
     // The others first, so that the active experiment is drawn over them.
     for (std::size_t i = 0; i < others.size(); ++i) {
         auto* line = new QLineSeries;
-        line->setName(SnrName(others[i]) + " (other window)");
+        line->setName(SnrName(others[i]) + Text(IDS_SNR_OTHER_WINDOW));
         line->setPen(QPen(Dimmed(i, 120), 1.5));
         line->setPointsVisible(true);
         line->setMarkerSize(5);
@@ -218,7 +213,7 @@ std::unique_ptr<QChart> MakeSnrChartItem(const NamedCurve& active, const std::ve
     line->setPointsVisible(true);
     line->setMarkerSize(7);
     auto* points = new QScatterSeries;
-    points->setName("Lloyd iterations");
+    points->setName(Text(IDS_SNR_LLOYD_ITERATIONS));
     points->setMarkerSize(7);
     points->setColor(QColor(255, 140, 0));
     points->setBorderColor(Qt::transparent);
@@ -233,14 +228,14 @@ std::unique_ptr<QChart> MakeSnrChartItem(const NamedCurve& active, const std::ve
     const double dLowY = dStepY * std::floor(dMinY / dStepY);
     const double dHighY = dStepY * std::ceil(std::max(dMaxY, dReference) / dStepY + 0.01);
     auto* axisX = new QValueAxis;
-    axisX->setTitleText("rate (bits per dimension)");
+    axisX->setTitleText(Text(IDS_SNR_AXIS_RATE));
     axisX->setTitleFont(Font(14));
     axisX->setLabelsFont(Font(12));
     axisX->setRange(0, dHighX);
     axisX->setTickCount(dHighX <= 4 ? static_cast<int>(2 * dHighX) + 1 : static_cast<int>(dHighX) + 1);
     axisX->setLabelFormat(dHighX <= 4 ? "%.1f" : "%.0f");
     auto* axisY = new QValueAxis;
-    axisY->setTitleText("signal-to-noise ratio (dB)");
+    axisY->setTitleText(Text(IDS_SNR_AXIS_SNR));
     axisY->setTitleFont(Font(14));
     axisY->setLabelsFont(Font(12));
     axisY->setRange(dLowY, dHighY);
@@ -292,19 +287,6 @@ void PlaceCurveLegend(QChart& chart) {
     const QRectF plot = chart.plotArea();
     legend->setGeometry(QRectF(plot.right() - size.width() - 8, plot.top() + 8, size.width(),
                                size.height() + 20)); // the hint leaves the lines no room below
-    legend->update();
-}
-
-void PlaceCurveLegendIn(QChart& chart, const QRectF& room) {
-    QLegend* legend = chart.legend();
-    legend->setGeometry(room);
-    // Only the layouts' own requests: no input or timer may run in the middle.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    const QSizeF size = legend->effectiveSizeHint(Qt::PreferredSize);
-    const QRectF plot = chart.plotArea();
-    // Where the plot is narrower than the legend, the legend keeps its start in sight.
-    const qreal x = std::max(plot.right() - size.width() - 8, room.left() + 4);
-    legend->setGeometry(QRectF(x, plot.top() + 8, size.width(), size.height() + 20));
     legend->update();
 }
 

@@ -14,17 +14,11 @@
 
 constexpr int kCurveChartWidth = 800;
 constexpr int kCurveChartHeight = 500;
-extern const char* const kCurveChartTitle;
-
-std::unique_ptr<QChartView> MakeCurveChart(const CurveData& data);
-// The chart alone, for a view that shows it at a size of its own.
+// The chart, for a view that shows it at a size of its own.
 std::unique_ptr<QChart> MakeCurveChartItem(const CurveData& data);
 // The legend, one entry a line, in the plot's empty upper right corner: call once the
 // chart is laid out.
 void PlaceCurveLegend(QChart& chart);
-// The same within a chart of any size, without running the event loop: for a chart
-// on screen, whose layout settles as it is shown.
-void PlaceCurveLegendIn(QChart& chart, const QRectF& room);
 
 // An experiment's curve with the name the legend gives it.
 struct NamedCurve {
@@ -32,7 +26,6 @@ struct NamedCurve {
     CurveData curve;
     bool operator==(const NamedCurve&) const = default;
 };
-extern const char* const kSnrChartTitle;
 // The SNR in dB against the rate in bits per dimension: a line through each codebook
 // size's last row, the Lloyd iterations as points at their rate, the other
 // experiments' curves dimmed, and the 6.02 dB-per-bit line. Rows without a finite SNR

@@ -17,6 +17,8 @@
 #include "framework/FileDialog.h"
 #include "framework/MessageBox.h"
 #include "framework/OutputFiles.h"
+#include "framework/StringTable.h"
+#include "resources/resource.h"
 #include "view/qt/CurveChart.h"
 
 namespace {
@@ -36,7 +38,7 @@ const char* Extension(CCurvePanel::EFormat format) {
 } // namespace
 
 CCurvePanel::CCurvePanel(QWidget* pParent) : QDockWidget(pParent), m_pChartView(new QChartView(this)) {
-    setWindowTitle(QStringLiteral("Distortion curve"));
+    setWindowTitle(QString::fromStdString(AfxLoadString(IDS_CURVE_PANEL_TITLE)));
     setObjectName(QStringLiteral("CurvePanel"));
     // The View menu's item shows and hides the panel; the main window's own pop-up
     // of bars keeps the entries it always had.
@@ -120,23 +122,24 @@ void CCurvePanel::showEvent(QShowEvent* pEvent) {
 void CCurvePanel::contextMenuEvent(QContextMenuEvent* pEvent) {
     QMenu menu(this);
     const struct {
-        const char* pszText;
+        UINT nIDText;
         EFormat format;
-    } items[] = {{"Save as &PNG...", EFormat::Png},
-                 {"Save as &SVG...", EFormat::Svg},
-                 {"Save as &CSV...", EFormat::Csv}};
+    } items[] = {{IDS_CURVE_SAVE_PNG, EFormat::Png},
+                 {IDS_CURVE_SAVE_SVG, EFormat::Svg},
+                 {IDS_CURVE_SAVE_CSV, EFormat::Csv}};
     for (const auto& item : items) {
         const EFormat format = item.format;
         // After the menu has closed, so that the file dialog is no pop-up's child.
-        connect(menu.addAction(QString::fromUtf8(item.pszText)), &QAction::triggered, this,
+        connect(menu.addAction(QString::fromStdString(AfxLoadString(item.nIDText))), &QAction::triggered,
+                this,
                 [this, format] { QTimer::singleShot(0, this, [this, format] { OnSaveCurve(format); }); });
     }
     // The charts, after the saves.
     menu.addSeparator();
     auto* pGroup = new QActionGroup(&menu);
     for (const bool bSnr : {false, true}) {
-        QAction* pAction = menu.addAction(bSnr ? QStringLiteral("Signal-to-&noise ratio chart")
-                                               : QStringLiteral("&Mean error chart"));
+        QAction* pAction = menu.addAction(
+            QString::fromStdString(AfxLoadString(bSnr ? IDS_CURVE_SNR_CHART : IDS_CURVE_MEAN_ERROR_CHART)));
         pAction->setCheckable(true);
         pAction->setChecked(bSnr == m_bSnr);
         pGroup->addAction(pAction);
@@ -152,7 +155,7 @@ void CCurvePanel::contextMenuEvent(QContextMenuEvent* pEvent) {
 
 void CCurvePanel::OnSaveCurve(EFormat format) {
     std::string strPath =
-        (m_strTitle.empty() ? std::string("lobu") : m_strTitle) + "-curve" + Extension(format);
+        (m_strTitle.empty() ? AfxLoadString(AFX_IDS_APP_TITLE) : m_strTitle) + "-curve" + Extension(format);
     if (!AfxDoPromptFileName(strPath, AFX_IDS_SAVEFILE, false))
         return;
     std::string why;
@@ -179,10 +182,11 @@ bool CCurvePanel::SaveCurve(EFormat format, const std::string& strPath, std::str
     } else {
         QByteArray bytes;
         const CurvePicture picture = format == EFormat::Png ? CurvePicture::Png : CurvePicture::Svg;
+        const std::string strDescription = AfxLoadString(AFX_IDS_APP_TITLE);
         // The chart shown; the mean error's as lobu-run --curve draws it.
         if (m_bSnr ? !DrawChartPicture(MakeSnrChartItem({m_strTitle, curve}, m_others), false, picture,
-                                       "lobu", bytes, why)
-                   : !DrawCurveChart(curve, picture, "lobu", bytes, why)) {
+                                       strDescription.c_str(), bytes, why)
+                   : !DrawCurveChart(curve, picture, strDescription.c_str(), bytes, why)) {
             why = "cannot write " + strPath + ": " + why;
             return false;
         }

@@ -41,7 +41,6 @@ public:
     const QImage& GetRebuilt() const { return m_rebuilt; }
     QString GetFigures() const;
     QString GetNote() const;
-    bool IsFitted() const { return m_bFitted; }
     void SetFitted(bool bFitted);
     // Playing a sound: whether this machine has an audio output to play it on.
     bool CanPlay() const;
