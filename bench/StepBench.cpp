@@ -1,8 +1,9 @@
 // The cost of a quantization step and of a new experiment.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "framework/Clock.h"
 #include "framework/Dialog.h"
 #include "framework/MessageBox.h"
+#include "platform/System.h"
 #include "resources/resource.h"
 
 namespace {
@@ -143,13 +145,10 @@ BENCHMARK(BM_OneStepThreads)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
-// A figure of /proc/self/status in bytes ("VmRSS", "VmHWM").
-std::int64_t StatusBytes(const std::string& key) {
-    std::ifstream in("/proc/self/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.compare(0, key.size() + 1, key + ":") == 0)
-            return std::stoll(line.substr(key.size() + 1)) * 1024;
-    return -1;
+// The process's resident bytes, now or at their peak; -1 where the system does not say.
+std::int64_t ResidentBytes(bool bPeak) {
+    const std::optional<std::uint64_t> n = bPeak ? System().PeakResidentBytes() : System().ResidentBytes();
+    return n ? static_cast<std::int64_t>(*n) : -1;
 }
 
 // What one step at range(1) points that doubles the codebook to 2^range(0) entries
@@ -185,12 +184,12 @@ void BM_StepPeak(benchmark::State& state) {
         }
         for (int s = 0; s < nLog; ++s)
             doc.OnNextStep();
-        std::ofstream("/proc/self/clear_refs") << "5";
-        const std::int64_t before = StatusBytes("VmRSS");
+        System().ResetPeakResident();
+        const std::int64_t before = ResidentBytes(false);
         state.ResumeTiming();
         doc.OnNextStep();
         state.PauseTiming();
-        peak = static_cast<double>(StatusBytes("VmHWM") - before);
+        peak = static_cast<double>(ResidentBytes(true) - before);
         nEntries = doc.m_nCentroids;
         state.ResumeTiming();
     }
@@ -223,11 +222,11 @@ void BM_UndoStep(benchmark::State& state) {
         doc.OnNextStep();
     double peak = 0;
     for (auto _ : state) {
-        std::ofstream("/proc/self/clear_refs") << "5";
-        const std::int64_t before = StatusBytes("VmRSS");
+        System().ResetPeakResident();
+        const std::int64_t before = ResidentBytes(false);
         doc.OnEditUndo();
         state.PauseTiming();
-        peak = std::max(peak, static_cast<double>(StatusBytes("VmHWM") - before));
+        peak = std::max(peak, static_cast<double>(ResidentBytes(true) - before));
         doc.OnNextStep();
         state.ResumeTiming();
     }

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <limits>
 #include <new>
-#include <unistd.h>
 
 #include "experiment/GetParams.h"
 #include "experiment/Random.h"
@@ -27,6 +26,7 @@
 #include "framework/MessageBox.h"
 #include "framework/Progress.h"
 #include "framework/WaitCursor.h"
+#include "platform/System.h"
 #include "resources/resource.h"
 
 namespace {
@@ -68,11 +68,8 @@ constexpr std::uint64_t kSmallStepBytes = 4 * 1024 * 1024;
 
 // Where no figure can be read: half the physical memory.
 std::uint64_t HalfThePhysicalMemory() {
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGE_SIZE);
-    if (pages <= 0 || pageSize <= 0)
-        return std::uint64_t(1) << 30;
-    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / 2;
+    const std::uint64_t nBytes = System().PhysicalMemory();
+    return nBytes > 0 ? nBytes / 2 : std::uint64_t(1) << 30;
 }
 
 std::uint64_t RoomNow() {

@@ -17,9 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/mman.h>
 #include <system_error>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -36,6 +34,7 @@
 #include "framework/MessageBox.h"
 #include "framework/OutputFiles.h"
 #include "framework/Progress.h"
+#include "platform/System.h"
 #include "resources/resource.h"
 #include "tools/CurveWriter.h"
 #include "tools/ParamsExchange.h"
@@ -333,16 +332,17 @@ protected:
 // The twin that draws: beside this program in a build tree, in the library folder
 // of an installation. Found from this program's own path, never from the caller's.
 void HandToTheDrawingTwin(char** argv) {
-    std::error_code ec;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec)
+    const CSystem& system = System();
+    const std::string strSelf = system.OwnPath();
+    if (strSelf.empty())
         return;
+    const std::filesystem::path self = strSelf;
     for (const std::filesystem::path& twin :
          {self.parent_path() / "lobu-run-qt",
           self.parent_path().parent_path() / "libexec" / "lobu" / "lobu-run-qt"}) {
-        if (::access(twin.c_str(), X_OK) == 0) {
+        if (system.IsExecutable(twin)) {
             std::fflush(nullptr);
-            ::execv(twin.c_str(), argv);
+            system.RunInstead(twin, argv);
         }
     }
     // No twin: the run goes on, and the picture writer says it cannot draw.
@@ -356,35 +356,11 @@ bool HandImageToTheTwin(const std::string& path, std::istream& in, std::uint64_t
                         std::string& error) {
     std::error_code ec;
     if (path == "-") {
-        const int fd = ::memfd_create("lobu-run-input", 0);
-        if (fd < 0) {
-            error = std::string("the image cannot be handed on: ") + std::strerror(errno);
+        std::string why;
+        if (!System().StandardInputFrom(in, why)) {
+            error = "the image cannot be handed on: " + why;
             return false;
         }
-        in.clear();
-        in.seekg(0);
-        char buf[1 << 16];
-        while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-            const char* p = buf;
-            for (std::streamsize n = in.gcount(); n > 0;) {
-                const ssize_t w = ::write(fd, p, static_cast<std::size_t>(n));
-                if (w < 0 && errno == EINTR)
-                    continue;
-                if (w <= 0) {
-                    error = std::string("the image cannot be handed on: ") + std::strerror(errno);
-                    ::close(fd);
-                    return false;
-                }
-                p += w;
-                n -= w;
-            }
-        }
-        if (::lseek(fd, 0, SEEK_SET) != 0 || ::dup2(fd, 0) < 0) {
-            error = std::string("the image cannot be handed on: ") + std::strerror(errno);
-            ::close(fd);
-            return false;
-        }
-        ::close(fd);
     } else if (!std::filesystem::is_regular_file(path, ec)) {
         error = "an image is read from a file or standard input, not from a pipe or device";
         return false;
@@ -436,7 +412,7 @@ private:
 
 void ShowProgressOnATerminal() {
     static CTerminalProgress host;
-    if (::isatty(STDERR_FILENO) == 1)
+    if (System().StandardErrorIsTerminal())
         AfxSetProgressHost(&host);
 }
 

@@ -11,10 +11,10 @@
 #include <limits>
 #include <memory>
 #include <new>
-#include <sys/mman.h>
 
 #include "experiment/memory/StepMemory.h"
 #include "experiment/search/StepThreads.h"
+#include "platform/System.h"
 
 namespace PointsFile {
 
@@ -583,15 +583,16 @@ Result Read(std::istream& in, std::uint64_t nMaxPoints) {
     const std::size_t nBufferBytes = nPiece + kLineMax + 1;
     // A large one starts a huge page, so that making it present takes few.
     const std::size_t nAlign = nBufferBytes >= kHugePage ? kHugePage : 0;
-    void* const pMapped =
-        mmap(nullptr, nBufferBytes + nAlign, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (pMapped == MAP_FAILED)
+    const CSystem& system = System();
+    void* const pMapped = system.Map(nBufferBytes + nAlign);
+    if (!pMapped)
         throw std::bad_alloc();
     struct CUnmap {
+        const CSystem& system;
         void* p;
         std::size_t n;
-        ~CUnmap() { munmap(p, n); }
-    } unmap{pMapped, nBufferBytes + nAlign};
+        ~CUnmap() { system.Unmap(p, n); }
+    } unmap{system, pMapped, nBufferBytes + nAlign};
     const auto mapped = reinterpret_cast<std::uintptr_t>(pMapped);
     char* const buf = reinterpret_cast<char*>(nAlign ? (mapped + nAlign - 1) / nAlign * nAlign : mapped);
     if (nBytesLeft)
@@ -606,8 +607,9 @@ Result Read(std::istream& in, std::uint64_t nMaxPoints) {
         // Whole lines now; at the end, whatever is left is the last line.
         std::size_t nWhole = nHeld;
         if (!bEnd) {
-            const void* const pNl = memrchr(buf, '\n', nHeld);
-            nWhole = pNl ? static_cast<std::size_t>(static_cast<const char*>(pNl) - buf) + 1 : 0;
+            // The last line's end lies within a line of the piece's end.
+            const std::size_t nl = std::string_view(buf, nHeld).rfind('\n');
+            nWhole = nl == std::string_view::npos ? 0 : nl + 1;
         }
         if (!reader.Lines(std::string_view(buf, nWhole)))
             return reader.Failed();

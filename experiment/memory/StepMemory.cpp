@@ -1,20 +1,13 @@
 #include "experiment/memory/StepMemory.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include "framework/Exceptions.h"
+#include "platform/System.h"
 
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
-
-std::size_t PageSize() {
-    const long n = sysconf(_SC_PAGE_SIZE);
-    return n > 0 ? static_cast<std::size_t>(n) : 4096;
-}
 
 std::size_t RoundUp(std::size_t n, std::size_t unit) {
     return (n + unit - 1) / unit * unit;
@@ -25,13 +18,16 @@ std::size_t RoundUp(std::size_t n, std::size_t unit) {
 bool Populate(char* p, std::size_t n) {
     if (n == 0)
         return true;
-#ifdef MADV_POPULATE_WRITE
-    if (madvise(p, n, MADV_POPULATE_WRITE) == 0)
+    const CSystem& system = System();
+    switch (system.PopulateWrite(p, n)) {
+    case CSystem::EPopulate::kDone:
         return true;
-    if (errno != EINVAL)
+    case CSystem::EPopulate::kNoMemory:
         return false;
-#endif
-    const std::size_t page = PageSize();
+    case CSystem::EPopulate::kUnsupported:
+        break;
+    }
+    const std::size_t page = system.PageSize();
     for (std::size_t i = 0; i < n; i += page)
         static_cast<volatile char*>(p)[i] = 0;
     return true;
@@ -40,18 +36,19 @@ bool Populate(char* p, std::size_t n) {
 // A new mapping of n bytes (a multiple of the huge page) on a huge-page boundary,
 // present.
 void* MapPresent(std::size_t n) {
-    void* pMap = mmap(nullptr, n + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (pMap == MAP_FAILED)
+    const CSystem& system = System();
+    void* pMap = system.Map(n + kHugePage);
+    if (!pMap)
         return nullptr;
     char* const pStart = static_cast<char*>(pMap);
     char* const p = reinterpret_cast<char*>(RoundUp(reinterpret_cast<std::uintptr_t>(pStart), kHugePage));
     if (p > pStart)
-        munmap(pStart, static_cast<std::size_t>(p - pStart));
+        system.Unmap(pStart, static_cast<std::size_t>(p - pStart));
     if (const std::size_t nTail = kHugePage - static_cast<std::size_t>(p - pStart))
-        munmap(p + n, nTail);
-    madvise(p, n, MADV_HUGEPAGE);
+        system.Unmap(p + n, nTail);
+    system.AdviseHugePages(p, n);
     if (!Populate(p, n)) {
-        munmap(p, n);
+        system.Unmap(p, n);
         return nullptr;
     }
     return p;
@@ -70,9 +67,9 @@ int PieceClass(std::size_t nBytes) {
 CStepMemory::~CStepMemory() {
     Release();
     for (const Block& b : m_inUse)
-        munmap(b.p, b.nBytes);
+        System().Unmap(b.p, b.nBytes);
     for (const Block& b : m_pieceBlocks)
-        munmap(b.p, b.nBytes);
+        System().Unmap(b.p, b.nBytes);
 }
 
 void* CStepMemory::AllocatePiece(std::size_t nBytes) {
@@ -130,17 +127,18 @@ void* CStepMemory::Allocate(std::size_t nBytes) {
         // What the kept block holds stays present; only its new part is made so.
         const Block old = *largest;
         m_kept.erase(largest);
-        void* p = mremap(old.p, old.nBytes, nSize, MREMAP_MAYMOVE);
-        if (p == MAP_FAILED) {
-            munmap(old.p, old.nBytes);
+        const CSystem& system = System();
+        void* p = system.Remap(old.p, old.nBytes, nSize);
+        if (!p) {
+            system.Unmap(old.p, old.nBytes);
             m_nMapped -= old.nBytes;
         } else {
             m_nMapped += nSize - old.nBytes;
-            madvise(p, nSize, MADV_HUGEPAGE);
+            system.AdviseHugePages(p, nSize);
             if (Populate(static_cast<char*>(p) + old.nBytes, nSize - old.nBytes)) {
                 block.p = p;
             } else {
-                munmap(p, nSize);
+                system.Unmap(p, nSize);
                 m_nMapped -= nSize;
             }
         }
@@ -171,14 +169,15 @@ void CStepMemory::Free(void* p, std::size_t nBytes) noexcept {
 
 void CStepMemory::Release() noexcept {
     for (const Block& b : m_kept) {
-        munmap(b.p, b.nBytes);
+        System().Unmap(b.p, b.nBytes);
         m_nMapped -= b.nBytes;
     }
     m_kept.clear();
 }
 
 void CStepMemory::MakePresent(void* p, std::size_t nBytes) noexcept {
-    const std::size_t page = PageSize();
+    const CSystem& system = System();
+    const std::size_t page = system.PageSize();
     const auto first = reinterpret_cast<std::uintptr_t>(p);
     const std::uintptr_t start = RoundUp(first, page);
     const std::uintptr_t end = (first + nBytes) / page * page;
@@ -189,11 +188,9 @@ void CStepMemory::MakePresent(void* p, std::size_t nBytes) noexcept {
     // heap the mark would outlast the array, for whatever the heap holds next.
     const std::uintptr_t hugeStart = RoundUp(start, kHugePage);
     const std::uintptr_t hugeEnd = end / kHugePage * kHugePage;
-    if (hugeEnd > hugeStart && hugeStart >= reinterpret_cast<std::uintptr_t>(sbrk(0)))
-        madvise(reinterpret_cast<void*>(hugeStart), hugeEnd - hugeStart, MADV_HUGEPAGE);
-#ifdef MADV_POPULATE_WRITE
-    madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
-#endif
+    if (hugeEnd > hugeStart && hugeStart >= system.HeapEnd())
+        system.AdviseHugePages(reinterpret_cast<void*>(hugeStart), hugeEnd - hugeStart);
+    system.PopulateWrite(reinterpret_cast<void*>(start), end - start);
 }
 
 std::size_t CStepMemory::KeptBytes() const {

@@ -1,90 +1,19 @@
 #include "experiment/search/StepThreads.h"
 
 #include <algorithm>
-#include <charconv>
-#include <fstream>
-#include <sched.h>
-#include <sstream>
-#include <string_view>
 #include <system_error>
 #include <utility>
+
+#include "platform/Cgroups.h"
 
 namespace {
 
 std::atomic<int> g_nForced{0};
 
-bool ReadText(const std::string& path, std::string& text) {
-    std::ifstream file(path);
-    if (!file)
-        return false;
-    std::ostringstream s;
-    s << file.rdbuf();
-    text = s.str();
-    return true;
-}
-
-bool ParseInt(std::string_view s, std::int64_t& n) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
-    return ec == std::errc() && end != s.data();
-}
-
-int AffinityThreads() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) != 0)
-        return 0;
-    return CPU_COUNT(&set);
-}
-
 } // namespace
 
 int CStepThreads::CgroupQuotaThreads(const std::string& strSelfCgroup, const std::string& strCgroupRoot) {
-    std::string self;
-    if (!ReadText(strSelfCgroup, self))
-        return 0;
-    int nLeast = 0;
-    auto least = [&](int n) {
-        if (n > 0)
-            nLeast = nLeast == 0 ? n : std::min(nLeast, n);
-    };
-    std::istringstream lines(self);
-    std::string line;
-    while (std::getline(lines, line)) {
-        // "ID:CONTROLLERS:PATH"; version 2 has no controllers.
-        const auto c1 = line.find(':');
-        const auto c2 = c1 == std::string::npos ? c1 : line.find(':', c1 + 1);
-        if (c2 == std::string::npos)
-            continue;
-        const std::string controllers = line.substr(c1 + 1, c2 - c1 - 1);
-        std::string path = line.substr(c2 + 1);
-        std::vector<std::string> roots;
-        if (controllers.empty()) {
-            roots = {strCgroupRoot};
-        } else if (("," + controllers + ",").find(",cpu,") != std::string::npos) {
-            roots = {strCgroupRoot + "/" + controllers, strCgroupRoot + "/cpu"};
-        } else {
-            continue;
-        }
-        for (const std::string& root : roots) {
-            for (std::string p = path;;) {
-                while (p.size() > 1 && p.back() == '/')
-                    p.pop_back();
-                const std::string dir = p == "/" || p.empty() ? root : root + p;
-                std::string cpuMax, quota, period;
-                ReadText(dir + "/cpu.max", cpuMax);
-                ReadText(dir + "/cpu.cfs_quota_us", quota);
-                ReadText(dir + "/cpu.cfs_period_us", period);
-                least(QuotaThreads(cpuMax, quota, period));
-                if (p.empty() || p == "/")
-                    break;
-                const auto slash = p.rfind('/');
-                p = slash == 0 || slash == std::string::npos ? "/" : p.substr(0, slash);
-            }
-        }
-    }
-    return nLeast;
+    return CCgroups(System(), strSelfCgroup, strCgroupRoot).QuotaProcessors();
 }
 
 CStepThreads& CStepThreads::Shared() {
@@ -94,19 +23,7 @@ CStepThreads& CStepThreads::Shared() {
 
 int CStepThreads::QuotaThreads(const std::string& strCpuMax, const std::string& strQuota,
                                const std::string& strPeriod) {
-    std::int64_t nQuota = 0, nPeriod = 0;
-    if (!strCpuMax.empty()) {
-        const auto space = strCpuMax.find(' ');
-        if (space == std::string::npos || !ParseInt(strCpuMax.substr(0, space), nQuota) ||
-            !ParseInt(std::string_view(strCpuMax).substr(space + 1), nPeriod))
-            return 0;
-    } else if (!ParseInt(strQuota, nQuota) || !ParseInt(strPeriod, nPeriod)) {
-        return 0;
-    }
-    if (nQuota <= 0 || nPeriod <= 0)
-        return 0;
-    const std::int64_t n = (nQuota + nPeriod - 1) / nPeriod;
-    return static_cast<int>(std::min<std::int64_t>(n, 1 << 20));
+    return CCgroups::QuotaProcessors(strCpuMax, strQuota, strPeriod);
 }
 
 int CStepThreads::ThreadsAllowed(unsigned nHardware, int nAffinity, int nQuota) {
@@ -119,9 +36,14 @@ int CStepThreads::ThreadsAllowed(unsigned nHardware, int nAffinity, int nQuota) 
     return nHardware == 0 && nAffinity <= 0 && nQuota <= 0 ? 1 : std::max(n, 1);
 }
 
+int CStepThreads::MachineThreads(const CSystem& system) {
+    return ThreadsAllowed(system.Processors(), system.AffinityProcessors(), system.QuotaProcessors());
+}
+
 int CStepThreads::MachineThreads() {
-    static const int n = ThreadsAllowed(std::thread::hardware_concurrency(), AffinityThreads(),
-                                        CgroupQuotaThreads("/proc/self/cgroup", "/sys/fs/cgroup"));
+    if (SystemIsPlayed())
+        return MachineThreads(System());
+    static const int n = MachineThreads(System());
     return n;
 }
 

@@ -16,6 +16,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/System.h"
+
 class CStepThreads {
 public:
     // Below this many points one thread is faster: waking the others costs more
@@ -28,8 +30,10 @@ public:
     static CStepThreads& Shared();
 
     // What the machine gives this process: its processors, those its affinity
-    // allows, and its cgroup's CPU quota, whichever is least; at least 1.
+    // allows, and its cgroup's CPU quota, whichever is least; at least 1. Read once
+    // from the system; every time from a machine a test plays.
     static int MachineThreads();
+    static int MachineThreads(const CSystem& system);
     // The least of the processors (nHardware, 0: unknown), those the affinity allows
     // (nAffinity, 0: unknown) and the CPU quota in whole processors (nQuota, 0: none).
     static int ThreadsAllowed(unsigned nHardware, int nAffinity, int nQuota);
