@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/Cgroups.h"
+#include "platform/Interrupted.h"
 #include "platform/System.h"
 
 namespace {
@@ -46,9 +47,7 @@ bool CSystem::ReadText(const std::string& strPath, std::string& text) const {
         return false;
     char buffer[4096];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n = RetryInterrupted([&] { return ::read(fd, buffer, sizeof buffer); });
         if (n <= 0) {
             ::close(fd);
             if (n < 0)
@@ -106,8 +105,7 @@ void CSystem::ResetPeakResident() const {
     const int fd = ::open("/proc/self/clear_refs", O_WRONLY | O_CLOEXEC);
     if (fd < 0)
         return;
-    while (::write(fd, "5", 1) < 0 && errno == EINTR) {
-    }
+    RetryInterrupted([&] { return ::write(fd, "5", 1); });
     ::close(fd);
 }
 
@@ -176,9 +174,7 @@ bool CSystem::StandardInputFrom(std::istream& in, std::string& strError) const {
     while (in.read(buf, sizeof buf) || in.gcount() > 0) {
         const char* p = buf;
         for (std::streamsize n = in.gcount(); n > 0;) {
-            const ssize_t w = ::write(fd, p, static_cast<std::size_t>(n));
-            if (w < 0 && errno == EINTR)
-                continue;
+            const ssize_t w = RetryInterrupted([&] { return ::write(fd, p, static_cast<std::size_t>(n)); });
             if (w <= 0) {
                 strError = std::strerror(errno);
                 ::close(fd);
