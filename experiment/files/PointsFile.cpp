@@ -459,25 +459,18 @@ private:
         return true;
     }
 
+    // A stretch of whole lines, parsed apart from the others.
+    struct Piece {
+        std::string_view text;
+        std::int64_t nLines = 0;
+        bool bClean = true;
+    };
+
     // Past the data's first line every line is read alone: pieces of whole lines
     // are parsed apart, then joined in order. A piece that holds a failure, or
     // points beyond the bound, is read again in order, which finds the first.
     bool Parallel(std::string_view text, int nThreads) {
-        struct Piece {
-            std::string_view text;
-            std::int64_t nLines = 0;
-            bool bClean = true;
-        };
-        std::vector<Piece> pieces;
-        const std::size_t nPieces = static_cast<std::size_t>(nThreads) * 4;
-        const std::size_t nAbout = text.size() / nPieces + 1;
-        for (std::string_view rest = text; !rest.empty();) {
-            std::size_t cut = std::min(nAbout, rest.size());
-            cut = rest.find('\n', cut - 1);
-            cut = cut == std::string_view::npos ? rest.size() : cut + 1;
-            pieces.push_back({rest.substr(0, cut), 0, true});
-            rest.remove_prefix(cut);
-        }
+        std::vector<Piece> pieces = Cut(text, static_cast<std::size_t>(nThreads) * 4);
         // Each piece's points in an array of its own, kept for the next text.
         if (m_pieceArrays.size() < pieces.size())
             m_pieceArrays.resize(pieces.size());
@@ -489,45 +482,68 @@ private:
                 // from two processors at once makes each wait for the other.
                 Piece& piece = pieces[b];
                 std::vector<FPoint> out = std::move(m_pieceArrays[b]);
-                out.clear();
-                const auto nAboutPoints = static_cast<std::size_t>(
-                    static_cast<double>(piece.text.size()) * m_dLinesPerByte * 1.1 + 64);
-                if (out.capacity() < nAboutPoints) {
-                    std::vector<FPoint>().swap(out);
-                    out.reserve(nAboutPoints);
-                    CStepMemory::MakePresent(out.data(), nAboutPoints * sizeof(FPoint));
-                }
                 std::int64_t nLines = 0;
-                bool bClean = true;
-                std::string why;
-                const char* p = piece.text.data();
-                const char* const last = p + piece.text.size();
-                while (p != last) {
-                    ++nLines;
-                    FPoint point;
-                    const char* const end = ReadPlainLine(p, last, point);
-                    LineKind kind = LineKind::Point;
-                    if (end && static_cast<std::size_t>(end - p) <= kLineMax) {
-                        p = PastLine(end, last);
-                    } else {
-                        std::string_view rest(p, static_cast<std::size_t>(last - p));
-                        const std::string_view line = NextLine(rest);
-                        p = rest.data();
-                        kind =
-                            line.size() > kLineMax ? LineKind::Malformed : ParseLine(line, false, point, why);
-                    }
-                    if (kind == LineKind::Point && out.size() < nRoom) {
-                        out.push_back(point);
-                    } else if (kind != LineKind::Empty) {
-                        bClean = false;
-                        break;
-                    }
-                }
+                piece.bClean = ParsePiece(piece.text, nRoom, out, nLines);
                 piece.nLines = nLines;
-                piece.bClean = bClean;
                 m_pieceArrays[b] = std::move(out);
             }
         });
+        return Join(pieces);
+    }
+
+    // About nPieces pieces, each ended by a line feed but perhaps the last.
+    static std::vector<Piece> Cut(std::string_view text, std::size_t nPieces) {
+        std::vector<Piece> pieces;
+        const std::size_t nAbout = text.size() / nPieces + 1;
+        for (std::string_view rest = text; !rest.empty();) {
+            std::size_t cut = std::min(nAbout, rest.size());
+            cut = rest.find('\n', cut - 1);
+            cut = cut == std::string_view::npos ? rest.size() : cut + 1;
+            pieces.push_back({rest.substr(0, cut), 0, true});
+            rest.remove_prefix(cut);
+        }
+        return pieces;
+    }
+
+    // A piece's points into out, at most nRoom of them, and how many lines were
+    // looked at; false where a line is no point or the room is full.
+    bool ParsePiece(std::string_view text, std::uint64_t nRoom, std::vector<FPoint>& out,
+                    std::int64_t& nLines) const {
+        out.clear();
+        const auto nAboutPoints =
+            static_cast<std::size_t>(static_cast<double>(text.size()) * m_dLinesPerByte * 1.1 + 64);
+        if (out.capacity() < nAboutPoints) {
+            std::vector<FPoint>().swap(out);
+            out.reserve(nAboutPoints);
+            CStepMemory::MakePresent(out.data(), nAboutPoints * sizeof(FPoint));
+        }
+        std::string why;
+        const char* p = text.data();
+        const char* const last = p + text.size();
+        while (p != last) {
+            ++nLines;
+            FPoint point;
+            const char* const end = ReadPlainLine(p, last, point);
+            LineKind kind = LineKind::Point;
+            if (end && static_cast<std::size_t>(end - p) <= kLineMax) {
+                p = PastLine(end, last);
+            } else {
+                std::string_view rest(p, static_cast<std::size_t>(last - p));
+                const std::string_view line = NextLine(rest);
+                p = rest.data();
+                kind = line.size() > kLineMax ? LineKind::Malformed : ParseLine(line, false, point, why);
+            }
+            if (kind == LineKind::Point && out.size() < nRoom)
+                out.push_back(point);
+            else if (kind != LineKind::Empty)
+                return false;
+        }
+        return true;
+    }
+
+    // The pieces' points after those read, in order; a piece that did not parse
+    // clean, or would pass the bound, read again line by line.
+    bool Join(const std::vector<Piece>& pieces) {
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             const Piece& piece = pieces[i];
             const std::vector<FPoint>& points = m_pieceArrays[i];
