@@ -93,6 +93,16 @@ constexpr const char* kOptionHelp =
     "LOBU_THREADS=N in the environment: N threads read the points and run each step's searches,\n"
     "whatever their number (by default one for small data, else one a processor).\n";
 
+// Whether a path ends in "." and the extension, in any case.
+bool ExtensionIs(const std::string& path, std::string_view ext) {
+    if (path.size() <= ext.size() || path[path.size() - ext.size() - 1] != '.')
+        return false;
+    for (std::size_t i = 0; i < ext.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(path[path.size() - ext.size() + i])) != ext[i])
+            return false;
+    return true;
+}
+
 struct Options {
     std::uint32_t nSeed = 0;
     bool bSeed = false;
@@ -115,6 +125,8 @@ struct Options {
     std::optional<std::int32_t> nLloyd;
     std::optional<double> converge;
     bool Iterates() const { return nLloyd || converge; }
+    bool CurveIsPicture() const { return !curvePath.empty() && CurveFormatOf(curvePath) != CurveFormat::Csv; }
+    bool RebuildsImage() const { return ExtensionIs(reconstructPath, "png"); }
 };
 
 [[noreturn]] void UsageError(const std::string& message) {
@@ -135,112 +147,165 @@ template <class T> T ParseNumber(std::string_view option, std::string_view text,
     return static_cast<T>(value);
 }
 
-// Whether a path ends in "." and the extension, in any case.
-bool ExtensionIs(const std::string& path, std::string_view ext) {
-    if (path.size() <= ext.size() || path[path.size() - ext.size() - 1] != '.')
-        return false;
-    for (std::size_t i = 0; i < ext.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(path[path.size() - ext.size() + i])) != ext[i])
+// The command line one option at a time, with its value given as "--name=value"
+// or as the next argument.
+class CArguments {
+public:
+    CArguments(int argc, char** argv) : m_argc(argc), m_argv(argv) {}
+
+    // Moves on to the next option; false past the last.
+    bool Next() {
+        if (++m_i >= m_argc)
             return false;
+        m_name = m_argv[m_i];
+        m_inlineValue.reset();
+        if (const auto eq = m_name.find('='); m_name.starts_with("--") && eq != std::string_view::npos) {
+            m_inlineValue = m_name.substr(eq + 1);
+            m_name = m_name.substr(0, eq);
+        }
+        return true;
+    }
+    // The option's name, without a value given with it.
+    std::string_view Name() const { return m_name; }
+    // The option as it was typed.
+    const char* Typed() const { return m_argv[m_i]; }
+    std::string_view Value() {
+        if (m_inlineValue)
+            return *m_inlineValue;
+        if (m_i + 1 >= m_argc)
+            UsageError(std::string(m_name) + " needs a value");
+        return m_argv[++m_i];
+    }
+    template <class T> T Number(T minVal, T maxVal) {
+        return ParseNumber<T>(m_name, Value(), minVal, maxVal);
+    }
+    // An option that takes no value: true, or refused when one is given.
+    bool Flag() const {
+        if (m_inlineValue)
+            UsageError(std::string(m_name) + " takes no value");
+        return true;
+    }
+
+private:
+    const int m_argc;
+    char** const m_argv;
+    int m_i = 0;
+    std::string_view m_name;
+    std::optional<std::string_view> m_inlineValue;
+};
+
+// A number of 0 or more, the whole text of it.
+double ParseConvergence(std::string_view text) {
+    double eps = 0;
+    const auto res = std::from_chars(text.data(), text.data() + text.size(), eps);
+    if (text.empty() || res.ec != std::errc() || res.ptr != text.data() + text.size() ||
+        !std::isfinite(eps) || eps < 0)
+        UsageError("--converge needs a number of 0 or more, not '" + std::string(text) + "'");
+    return eps;
+}
+
+// The experiment and where its points come from; false for another option.
+bool ParseExperimentOption(CArguments& args, Options& o) {
+    const std::string_view name = args.Name();
+    if (name == "--seed") {
+        o.nSeed = args.Number<std::uint32_t>(0, std::numeric_limits<std::uint32_t>::max());
+        o.bSeed = true;
+    } else if (name == "--width") {
+        o.nWidth = args.Number<std::int32_t>(0, std::numeric_limits<std::int32_t>::max());
+        o.bWidth = true;
+    } else if (name == "--height") {
+        // A client area's height less the status strip.
+        o.nHeight = args.Number<std::int32_t>(
+            -CLobuView::kStatusHeight, std::numeric_limits<std::int32_t>::max() - CLobuView::kStatusHeight);
+        o.bHeight = true;
+    } else if (name == "--points") {
+        o.points = std::string(args.Value());
+    } else if (name == "--max-steps") {
+        o.maxSteps = std::string(args.Value());
+    } else if (name == "--threshold") {
+        o.threshold = std::string(args.Value());
+    } else if (name == "--input") {
+        o.inputPath = std::string(args.Value());
+    } else if (name == "--no-fit") {
+        o.bNoFit = args.Flag();
+    } else {
+        return false;
+    }
     return true;
+}
+
+// How the run goes and what it prints; false for another option.
+bool ParseRunOption(CArguments& args, Options& o) {
+    const std::string_view name = args.Name();
+    if (name == "--steps")
+        o.nSteps = args.Number<std::int64_t>(0, std::numeric_limits<std::int32_t>::max());
+    else if (name == "--dump")
+        o.bDump = args.Flag();
+    else if (name == "--exhaustive")
+        o.bExhaustive = args.Flag();
+    else if (name == "--lloyd")
+        o.nLloyd = args.Number<std::int32_t>(0, 1000000);
+    else if (name == "--converge")
+        o.converge = ParseConvergence(args.Value());
+    else
+        return false;
+    return true;
+}
+
+// The files written after the run; false for another option.
+bool ParseOutputOption(CArguments& args, Options& o) {
+    const std::string_view name = args.Name();
+    if (name == "--svg") {
+        o.svgPath = std::string(args.Value());
+    } else if (name == "--png") {
+        o.pngPath = std::string(args.Value());
+    } else if (name == "--gif") {
+        o.gifPath = std::string(args.Value());
+    } else if (name == "--frame-time") {
+        o.nFrameMs = args.Number<int>(10, 655350);
+    } else if (name == "--curve") {
+        o.curvePath = std::string(args.Value());
+        if (!CurveFormatOf(o.curvePath))
+            UsageError("--curve writes .svg, .png or .csv, not '" + o.curvePath + "'");
+    } else if (name == "--save") {
+        o.savePath = std::string(args.Value());
+    } else if (name == "--reconstruct") {
+        o.reconstructPath = std::string(args.Value());
+        if (!ExtensionIs(o.reconstructPath, "png") && !ExtensionIs(o.reconstructPath, "wav"))
+            UsageError("--reconstruct writes .png (an image) or .wav (a sound), not '" + o.reconstructPath +
+                       "'");
+    } else if (name == "--cells") {
+        o.bCells = args.Flag();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// --help and --version answer and end the program; false for another option.
+bool ParseProgramOption(CArguments& args) {
+    const std::string_view name = args.Name();
+    if (name == "--help" || name == "-h") {
+        args.Flag();
+        std::fputs(kUsage, stdout);
+        std::fputs(kOptionHelp, stdout);
+        std::exit(0);
+    }
+    if (name == "--version") {
+        args.Flag();
+        std::puts("lobu-run " LOBU_VERSION);
+        std::exit(0);
+    }
+    return false;
 }
 
 Options ParseArguments(int argc, char** argv) {
     Options o;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        std::optional<std::string_view> inlineValue;
-        if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
-            inlineValue = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
-        }
-        auto value = [&]() -> std::string_view {
-            if (inlineValue)
-                return *inlineValue;
-            if (i + 1 >= argc)
-                UsageError(std::string(arg) + " needs a value");
-            return argv[++i];
-        };
-        auto flag = [&] {
-            if (inlineValue)
-                UsageError(std::string(arg) + " takes no value");
-        };
-        if (arg == "--seed") {
-            o.nSeed = ParseNumber<std::uint32_t>(arg, value(), 0, std::numeric_limits<std::uint32_t>::max());
-            o.bSeed = true;
-        } else if (arg == "--width") {
-            o.nWidth = ParseNumber<std::int32_t>(arg, value(), 0, std::numeric_limits<std::int32_t>::max());
-            o.bWidth = true;
-        } else if (arg == "--height") {
-            // A client area's height less the status strip.
-            o.nHeight = ParseNumber<std::int32_t>(arg, value(), -CLobuView::kStatusHeight,
-                                                  std::numeric_limits<std::int32_t>::max() -
-                                                      CLobuView::kStatusHeight);
-            o.bHeight = true;
-        } else if (arg == "--points") {
-            o.points = std::string(value());
-        } else if (arg == "--max-steps") {
-            o.maxSteps = std::string(value());
-        } else if (arg == "--threshold") {
-            o.threshold = std::string(value());
-        } else if (arg == "--steps") {
-            o.nSteps = ParseNumber<std::int64_t>(arg, value(), 0, std::numeric_limits<std::int32_t>::max());
-        } else if (arg == "--dump") {
-            flag();
-            o.bDump = true;
-        } else if (arg == "--exhaustive") {
-            flag();
-            o.bExhaustive = true;
-        } else if (arg == "--svg") {
-            o.svgPath = std::string(value());
-        } else if (arg == "--png") {
-            o.pngPath = std::string(value());
-        } else if (arg == "--gif") {
-            o.gifPath = std::string(value());
-        } else if (arg == "--lloyd") {
-            o.nLloyd = ParseNumber<std::int32_t>(arg, value(), 0, 1000000);
-        } else if (arg == "--converge") {
-            const std::string_view text = value();
-            double eps = 0;
-            const auto res = std::from_chars(text.data(), text.data() + text.size(), eps);
-            if (text.empty() || res.ec != std::errc() || res.ptr != text.data() + text.size() ||
-                !std::isfinite(eps) || eps < 0)
-                UsageError("--converge needs a number of 0 or more, not '" + std::string(text) + "'");
-            o.converge = eps;
-        } else if (arg == "--frame-time") {
-            o.nFrameMs = ParseNumber<int>(arg, value(), 10, 655350);
-        } else if (arg == "--curve") {
-            o.curvePath = std::string(value());
-            if (!CurveFormatOf(o.curvePath))
-                UsageError("--curve writes .svg, .png or .csv, not '" + o.curvePath + "'");
-        } else if (arg == "--input") {
-            o.inputPath = std::string(value());
-        } else if (arg == "--save") {
-            o.savePath = std::string(value());
-        } else if (arg == "--reconstruct") {
-            o.reconstructPath = std::string(value());
-            if (!ExtensionIs(o.reconstructPath, "png") && !ExtensionIs(o.reconstructPath, "wav"))
-                UsageError("--reconstruct writes .png (an image) or .wav (a sound), not '" +
-                           o.reconstructPath + "'");
-        } else if (arg == "--no-fit") {
-            flag();
-            o.bNoFit = true;
-        } else if (arg == "--cells") {
-            flag();
-            o.bCells = true;
-        } else if (arg == "--help" || arg == "-h") {
-            flag();
-            std::fputs(kUsage, stdout);
-            std::fputs(kOptionHelp, stdout);
-            std::exit(0);
-        } else if (arg == "--version") {
-            flag();
-            std::puts("lobu-run " LOBU_VERSION);
-            std::exit(0);
-        } else {
-            UsageError("unknown option '" + std::string(argv[i]) + "'");
-        }
-    }
+    for (CArguments args(argc, argv); args.Next();)
+        if (!ParseExperimentOption(args, o) && !ParseRunOption(args, o) && !ParseOutputOption(args, o) &&
+            !ParseProgramOption(args))
+            UsageError("unknown option '" + std::string(args.Typed()) + "'");
+    // Options that need or exclude each other.
     if (o.inputPath && o.points)
         UsageError("--points and --input exclude each other: the file gives the points");
     if (o.bCells && o.svgPath.empty() && o.pngPath.empty() && o.gifPath.empty())
@@ -267,22 +332,17 @@ private:
     void PrintState() const {
         std::string out = CLobuView::StatusText(m_doc);
         out += '\n';
-        char buf[64];
         if (m_bSquaredError) {
-            const auto res =
-                std::to_chars(buf, buf + sizeof buf, m_doc.m_dSquaredError, std::chars_format::general, 17);
             out += "mean squared error ";
-            out.append(buf, res.ptr);
+            AppendNumber(out, m_doc.m_dSquaredError, 17);
             out += '\n';
         }
         if (m_bDump) {
             for (std::int32_t k = 0; k < m_doc.m_nCentroids; ++k) {
                 out += "centroid " + std::to_string(k);
                 for (float v : {m_doc.m_pCodebook[k].x, m_doc.m_pCodebook[k].y}) {
-                    const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<double>(v),
-                                                   std::chars_format::general, 9);
                     out += ' ';
-                    out.append(buf, res.ptr);
+                    AppendNumber(out, static_cast<double>(v), 9);
                 }
                 out += '\n';
             }
@@ -291,6 +351,12 @@ private:
                     "assign " + std::to_string(j) + ' ' + std::to_string(m_doc.m_pPoints[j].nCentroid) + '\n';
         }
         std::fwrite(out.data(), 1, out.size(), stdout);
+    }
+    // With nDigits significant digits, as %.*g prints it.
+    static void AppendNumber(std::string& out, double v, int nDigits) {
+        char buf[64];
+        const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, nDigits);
+        out.append(buf, res.ptr);
     }
 
     CLobuDoc& m_doc;
@@ -426,6 +492,446 @@ const char* FigureName(SignalSource::Kind kind) {
     return kind == SignalSource::Kind::Image ? "psnr" : "snr";
 }
 
+// "lobu-run: " and the text, a line on standard error.
+void PrintError(const std::string& text) {
+    std::fprintf(stderr, "lobu-run: %s\n", text.c_str());
+}
+
+// An output refused, naming it and why.
+void PrintCannotWrite(const std::string& path, const std::string& reason) {
+    PrintError("cannot write " + path + ": " + reason);
+}
+
+// How many threads share the reading and the steps, at every size: for tests
+// and measurements; unset, threads work on large data only. False for a bad count.
+bool ForceThreadsFromEnvironment() {
+    const char* pszThreads = std::getenv("LOBU_THREADS");
+    if (!pszThreads)
+        return true;
+    int nThreads = 0;
+    const std::string_view text(pszThreads);
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), nThreads);
+    if (ec != std::errc() || end != text.data() + text.size() || nThreads < 1 || nThreads > 1024) {
+        PrintError("LOBU_THREADS: a count from 1 to 1024, not '" + std::string(text) + "'");
+        return false;
+    }
+    CStepThreads::SetForcedThreads(nThreads);
+    return true;
+}
+
+// The outputs that only a build that draws can make, in the order of the claims.
+std::vector<std::string> PictureOutputs(const Options& o) {
+    std::vector<std::string> paths;
+    for (const std::string& path :
+         {o.svgPath, o.pngPath, o.gifPath, o.CurveIsPicture() ? o.curvePath : std::string(),
+          o.RebuildsImage() ? o.reconstructPath : std::string()})
+        if (!path.empty())
+            paths.push_back(path);
+    return paths;
+}
+
+// Every output is claimed before anything runs: a run can take long.
+bool ClaimOutputs(const Options& o, COutputFiles& outputs) {
+    for (const std::string& path :
+         {o.svgPath, o.pngPath, o.gifPath, o.curvePath, o.savePath, o.reconstructPath})
+        if (!path.empty() && !outputs.Claim(path))
+            return false;
+    return true;
+}
+
+// What --input gave: points of one's own or a signal's pairs, or a saved
+// experiment to continue.
+struct Input {
+    std::vector<FPoint> points;
+    ExperimentFile::Stored stored;
+    bool bContinue = false;
+    std::optional<DataFit::Mapping> fit;
+    SignalSource::Signal signal;
+};
+
+// Points of one's own, or a saved experiment, are read before anything runs; a
+// bad file runs nothing.
+bool ReadInput(const Options& o, Input& in) {
+    if (o.inputPath) {
+        std::string error;
+        if (!ExperimentFile::ReadFile(*o.inputPath, CLobuDoc::MaxInputPoints(), in.bContinue, in.stored,
+                                      in.points, in.signal, error)) {
+            PrintError(error);
+            return false;
+        }
+    }
+    if (in.bContinue)
+        in.signal = in.stored.signal;
+    return true;
+}
+
+// A signal is rebuilt as what it was, and only a signal is.
+bool CheckReconstruct(const Options& o, const SignalSource::Signal& signal) {
+    if (o.reconstructPath.empty())
+        return true;
+    const bool bImage = signal.kind == SignalSource::Kind::Image;
+    if (signal.kind != SignalSource::Kind::None && o.RebuildsImage() == bImage)
+        return true;
+    PrintCannotWrite(o.reconstructPath, signal.kind == SignalSource::Kind::None
+                                            ? "--reconstruct rebuilds an image or a sound given as --input"
+                                        : bImage ? "an image is rebuilt as .png"
+                                                 : "a sound is rebuilt as .wav");
+    return false;
+}
+
+// The plotting area's sides, where the command line gives none.
+void TakeAreaUnlessGiven(Options& o, std::int32_t nWidth, std::int32_t nHeight) {
+    if (!o.bWidth)
+        o.nWidth = nWidth;
+    if (!o.bHeight)
+        o.nHeight = nHeight;
+}
+
+// The file holds the parameters, the plotting area and the random source's state.
+bool TakeStoredArea(Options& o, Input& in) {
+    for (const auto& [bGiven, pszOption] : {std::pair{o.points.has_value(), "--points"},
+                                            {o.maxSteps.has_value(), "--max-steps"},
+                                            {o.threshold.has_value(), "--threshold"},
+                                            {o.bSeed, "--seed"}})
+        if (bGiven) {
+            PrintError(std::string(pszOption) + ": " + *o.inputPath +
+                       " continues a saved experiment, which gives it");
+            return false;
+        }
+    TakeAreaUnlessGiven(o, in.stored.nWidth, in.stored.nHeight);
+    in.fit = in.stored.fit;
+    return true;
+}
+
+// Points of one's own run in the area that holds them, or fitted to the plotting area.
+bool FitInput(Options& o, Input& in) {
+    std::int32_t nWidth = 0, nHeight = 0;
+    PointsFile::Extent(in.points, std::numeric_limits<std::int32_t>::max(),
+                       std::numeric_limits<std::int32_t>::max() - CLobuView::kStatusHeight, nWidth, nHeight);
+    DataFit::Fault fault =
+        DataFit::Check(in.points, o.bWidth ? o.nWidth : nWidth, o.bHeight ? o.nHeight : nHeight);
+    // An area given too large for a picture is the caller's: a picture of it is refused below.
+    if (fault == DataFit::Fault::TooLarge && o.bWidth && o.bHeight)
+        fault = DataFit::Fault::None;
+    if (fault == DataFit::Fault::None || o.bNoFit) {
+        if (o.bNoFit && (fault == DataFit::Fault::Overflow || fault == DataFit::Fault::Reach)) {
+            PrintError(*o.inputPath + ": " + DataFit::Describe(fault) +
+                       "; without --no-fit they are fitted to the plotting area");
+            return false;
+        }
+        TakeAreaUnlessGiven(o, nWidth, nHeight);
+        return true;
+    }
+    // An area without room would take every point onto one spot, at a scale of
+    // 0 that nothing maps back from.
+    if (o.nWidth < 1 || o.nHeight < 1) {
+        PrintError(*o.inputPath + ": " + DataFit::Describe(fault) + ", and a plotting area of " +
+                   std::to_string(o.nWidth) + " x " + std::to_string(o.nHeight) +
+                   " pixels has no room to fit them; give --width and --height of 1 or more");
+        return false;
+    }
+    // One scale and offset onto the given area (by default 100 by 100).
+    in.fit = DataFit::Fit(in.points, o.nWidth, o.nHeight);
+    return true;
+}
+
+// The plotting area the input asks for, and the fit onto it.
+bool SettleArea(Options& o, Input& in) {
+    // A signal's pairs run in their own area as they are, unless another is given.
+    const bool bSignalArea =
+        in.signal.kind != SignalSource::Kind::None && !in.bContinue && !o.bWidth && !o.bHeight;
+    if (bSignalArea)
+        TakeAreaUnlessGiven(o, SignalSource::kSide, SignalSource::kSide);
+    if (in.bContinue)
+        return TakeStoredArea(o, in);
+    if (o.inputPath && !bSignalArea)
+        return FitInput(o, in);
+    return true;
+}
+
+// A picture that cannot be made is refused before the run, not found out after it.
+bool CheckPictureSizes(const Options& o) {
+    const std::int64_t nClientHeight = static_cast<std::int64_t>(o.nHeight) + CLobuView::kStatusHeight;
+    const std::string sides = std::to_string(o.nWidth) + " x " + std::to_string(nClientHeight);
+    for (const std::string& path : {o.svgPath, o.pngPath, o.gifPath}) {
+        if (path.empty())
+            continue;
+        if (o.nWidth < 1 || nClientHeight < 1) {
+            PrintCannotWrite(path, "the picture would be empty (" + sides + " pixels)");
+            return false;
+        }
+        if (o.nWidth > kMaxPictureSide || nClientHeight > kMaxPictureSide) {
+            PrintCannotWrite(path, "a picture is at most " + std::to_string(kMaxPictureSide) +
+                                       " pixels a side, not " + sides);
+            return false;
+        }
+        // A GIF says its sides in 16 bits.
+        if (path == o.gifPath && (o.nWidth > kMaxGifSide || nClientHeight > kMaxGifSide)) {
+            PrintCannotWrite(path, "an animation is at most " + std::to_string(kMaxGifSide) +
+                                       " pixels a side, not " + sides);
+            return false;
+        }
+    }
+    return true;
+}
+
+// One run of the experiment: the document and its view in the batch window, and
+// what the outputs gather as the steps go.
+class CBatchRun {
+public:
+    CBatchRun(const Options& o, COutputFiles& outputs)
+        : m_o(o), m_outputs(outputs), m_window(m_doc, o.nWidth, o.nHeight, o.bDump, o.bDump && o.Iterates()) {
+        m_doc.SetExhaustiveSearch(o.bExhaustive);
+        m_doc.SetTitle("Lobu1");
+        // The squared error is measured where it is printed, saved or ruled on; the
+        // CSV curve carries every row's squared error and its SNR.
+        m_doc.SetMeasureSquaredError(o.converge || (o.Iterates() && (o.bDump || !o.savePath.empty())) ||
+                                     (!o.curvePath.empty() && !o.CurveIsPicture()));
+        m_view.SetWindow(&m_window);
+        m_doc.AddView(&m_view);
+        Paint(); // sets the plotting area as a paint of the window would
+    }
+
+    // The experiment started from the input or continued, and the animation begun;
+    // false when refused.
+    bool Start(Input& in) {
+        if (!StartExperiment(in))
+            return false;
+        StartCurve(in.fit);
+        m_messageScope.emplace(&m_stdoutMessages);
+        if (in.fit && m_o.bDump)
+            // Pixels back to the data's units: data = (pixel - offset) / scale; errors / scale.
+            std::printf("fit scale %.17g offset %.17g %.17g\n", in.fit->dScale, in.fit->dOffsetX,
+                        in.fit->dOffsetY);
+        // A continued experiment runs on to its step limit.
+        m_nSteps = m_o.nSteps ? *m_o.nSteps : std::max(m_doc.m_nMaxSteps - m_doc.m_nStep, 0);
+        return BeginAnimation();
+    }
+
+    // The steps, each with its iterations; false when out of memory.
+    bool Run() {
+        if (m_o.Iterates() && !Iterate())
+            return false;
+        for (std::int64_t s = 0; s < m_nSteps; ++s) {
+            if (!Command(ID_EDIT_COPY))
+                return false;
+            Record();
+            if (m_o.Iterates() && !Iterate())
+                return false;
+        }
+        std::fflush(stdout);
+        m_window.SetInStep(false);
+        return true;
+    }
+
+    // Each output whole: drawn into memory, then put in place. False when one
+    // could not be written.
+    bool WriteOutputs() {
+        std::string contents;
+        return WritePicture(m_o.svgPath, PictureFormat::Svg, contents) &&
+               WritePicture(m_o.pngPath, PictureFormat::Png, contents) && WriteAnimation(contents) &&
+               WriteCurve(contents) && WriteRebuilt(contents) && Save();
+    }
+
+private:
+    void Paint() {
+        CNullDC dc;
+        m_view.OnDraw(&dc);
+    }
+
+    // The parameters go through the dialog's own exchange.
+    bool StartExperiment(Input& in) {
+        if (in.bContinue) {
+            ExperimentFile::Apply(std::move(in.stored), m_doc);
+            Paint(); // the area is the window's again, as after opening the file
+            return true;
+        }
+        std::vector<std::string> dialogMessages;
+        int nField = 0;
+        if (!StartExperimentWith(m_doc, {m_o.points, m_o.maxSteps, m_o.threshold}, dialogMessages, &nField)) {
+            // The field the dialog returned to names the option, as a command line should.
+            const char* pszOption = nField == IDC_POINTS      ? "--points: "
+                                    : nField == IDC_STEPS     ? "--max-steps: "
+                                    : nField == IDC_THRESHOLD ? "--threshold: "
+                                                              : "";
+            for (const std::string& text : dialogMessages)
+                PrintError(pszOption + text);
+            if (dialogMessages.empty())
+                PrintError("the parameters were not accepted");
+            return false;
+        }
+        if (m_o.inputPath) {
+            m_doc.TakePoints(std::move(in.points), in.signal);
+            m_doc.m_fit = in.fit;
+        }
+        return true;
+    }
+
+    void StartCurve(const std::optional<DataFit::Mapping>& fit) {
+        m_curve = {m_o.bSeed ? std::optional(m_o.nSeed) : std::nullopt,
+                   m_doc.m_nPoints,
+                   m_doc.m_nWidth,
+                   m_doc.m_nHeight,
+                   {},
+                   fit ? std::optional(fit->dScale) : std::nullopt};
+        // Only points the random source spread are uniform.
+        m_curve.bUniform = !m_o.inputPath;
+        const bool bSignal = m_doc.m_signal.kind != SignalSource::Kind::None;
+        if (bSignal)
+            m_curve.signalFigure = FigureName(m_doc.m_signal.kind);
+        // The figure of every step, where it is shown.
+        m_bStepFigures = bSignal && (m_o.bDump || !m_o.curvePath.empty());
+    }
+
+    // One frame a step run: without steps there is nothing to animate.
+    bool BeginAnimation() {
+        if (m_o.gifPath.empty())
+            return true;
+        if (m_nSteps == 0) {
+            PrintCannotWrite(m_o.gifPath, "the animation would have no frames (no steps run)");
+            return false;
+        }
+        m_animation = StartAnimation(m_o.gifPath, m_o.bCells, m_o.nFrameMs);
+        return m_animation != nullptr;
+    }
+
+    // One step or iteration, printed as the window would show it; false when out of memory.
+    bool Command(UINT nID) {
+        m_window.SetInStep(true);
+        try {
+            m_doc.OnCmdMsg(nID, nullptr);
+        } catch (const std::bad_alloc&) {
+            std::fflush(stdout);
+            std::fputs("Out of memory.\n", stderr);
+            return false;
+        }
+        m_window.SetInStep(false);
+        // A frame that cannot be made ends the animation; the run goes on.
+        if (m_animation && !m_bAnimationFailed)
+            m_bAnimationFailed = !m_animation->AddStep(m_view);
+        return true;
+    }
+
+    // The curve's row of a step or an iteration, and the signal's figure after it
+    // where it is shown; the figure goes on the row too.
+    void Record() {
+        m_curve.AddStep(m_doc);
+        if (!m_bStepFigures)
+            return;
+        SignalRebuild::Rebuilt rebuilt;
+        if (RebuildSignal(m_doc, rebuilt)) {
+            m_curve.steps.back().dDecibels = rebuilt.dDecibels;
+            if (m_o.bDump)
+                std::printf("%s %.17g\n", FigureName(m_doc.m_signal.kind), rebuilt.dDecibels);
+        }
+    }
+
+    // The iterations of the current codebook size: N of them, or with --converge
+    // until they settle. A continued experiment part-way through them finishes them.
+    bool Iterate() {
+        const std::int32_t nCap = m_o.nLloyd.value_or(CLobuDoc::kDefaultLbgCap);
+        for (;;) {
+            const bool bMore =
+                m_o.converge ? m_doc.WantsIteration(*m_o.converge, nCap)
+                             : m_doc.m_bExperiment && m_doc.m_nCentroids > 0 && m_doc.m_nIteration < nCap;
+            if (!bMore)
+                return true;
+            std::printf("Lloyd iteration %d\n", m_doc.m_nIteration + 1);
+            if (!Command(ID_LLOYD_ITERATION))
+                return false;
+            Record();
+        }
+    }
+
+    // Contents made (false when they could not be) put in place.
+    bool Put(const std::string& path, bool bMade, const std::string& contents) {
+        return bMade && m_outputs.Write(path, contents);
+    }
+
+    bool WritePicture(const std::string& path, PictureFormat format, std::string& contents) {
+        return path.empty() || Put(path, DrawPicture(m_view, format, path, m_o.bCells, contents), contents);
+    }
+
+    bool WriteAnimation(std::string& contents) {
+        return !m_animation ||
+               (!m_bAnimationFailed && Put(m_o.gifPath, m_animation->Finish(contents), contents));
+    }
+
+    bool WriteCurve(std::string& contents) {
+        return m_o.curvePath.empty() ||
+               Put(m_o.curvePath, DrawCurve(m_curve, *CurveFormatOf(m_o.curvePath), m_o.curvePath, contents),
+                   contents);
+    }
+
+    // The signal rebuilt from the final codebook, and a line that says what it is.
+    bool WriteRebuilt(std::string& contents) {
+        if (m_o.reconstructPath.empty())
+            return true;
+        SignalRebuild::Rebuilt rebuilt;
+        if (!RebuildSignal(m_doc, rebuilt)) {
+            PrintCannotWrite(m_o.reconstructPath, "there is no codebook to rebuild from (no step run)");
+            return false;
+        }
+        const bool bWritten = m_doc.m_signal.kind == SignalSource::Kind::Image
+                                  ? WriteRebuiltImage(rebuilt, contents)
+                                  : WriteRebuiltSound(rebuilt, contents);
+        if (bWritten)
+            std::fflush(stdout);
+        return bWritten;
+    }
+
+    double BitsPerSample() const { return std::log2(static_cast<double>(m_doc.m_nCentroids)) / 2; }
+
+    bool WriteRebuiltImage(const SignalRebuild::Rebuilt& rebuilt, std::string& contents) {
+        const std::string& path = m_o.reconstructPath;
+        if (!Put(path, EncodeGreyPng(rebuilt.rebuilt.data(), rebuilt.nWidth, rebuilt.nHeight, path, contents),
+                 contents))
+            return false;
+        std::printf("rebuilt %s: %d x %d pixels, %d entries, %.9g bits per pixel, PSNR %.9g dB\n",
+                    path.c_str(), rebuilt.nWidth, rebuilt.nHeight, m_doc.m_nCentroids, BitsPerSample(),
+                    rebuilt.dDecibels);
+        return true;
+    }
+
+    bool WriteRebuiltSound(const SignalRebuild::Rebuilt& rebuilt, std::string& contents) {
+        const std::string& path = m_o.reconstructPath;
+        std::vector<std::int16_t> samples(rebuilt.rebuilt.begin(), rebuilt.rebuilt.end());
+        std::string why;
+        if (!SignalSource::WriteSound(samples, m_doc.m_signal.nRate, contents, why)) {
+            PrintCannotWrite(path, why);
+            return false;
+        }
+        if (!m_outputs.Write(path, contents))
+            return false;
+        std::printf("rebuilt %s: %zu samples at %d a second, %d entries, %.9g bits per sample, SNR %.9g dB\n",
+                    path.c_str(), samples.size(), m_doc.m_signal.nRate, m_doc.m_nCentroids, BitsPerSample(),
+                    rebuilt.dDecibels);
+        return true;
+    }
+
+    // The window's own Save: a new file beside the target, renamed over it when whole.
+    bool Save() {
+        if (m_o.savePath.empty())
+            return true;
+        CStderrMessageHost stderrMessages;
+        CMessageHostScope saveScope(&stderrMessages);
+        return m_doc.OnSaveDocument(m_o.savePath);
+    }
+
+    const Options& m_o;
+    COutputFiles& m_outputs;
+    CLobuDoc m_doc;
+    CLobuView m_view;
+    CBatchWindow m_window;
+    CurveData m_curve;
+    bool m_bStepFigures = false;
+    CStdoutMessageHost m_stdoutMessages;
+    std::optional<CMessageHostScope> m_messageScope;
+    std::int64_t m_nSteps = 0;
+    std::unique_ptr<CStepAnimation> m_animation;
+    bool m_bAnimationFailed = false;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -437,341 +943,36 @@ int main(int argc, char** argv) {
     g_argv = argv;
     SignalSource::SetImageDecoder(&HandImageToTheTwin);
 #endif
-    // Every output is claimed before anything runs: a run can take long.
     COutputFiles outputs("lobu-run");
     // A file size limit is a failed write like a full disk: said, naming the file,
     // and the file left as it was, not a kill that leaves the temporary file behind.
     std::signal(SIGXFSZ, SIG_IGN);
-    // How many threads share the reading and the steps, at every size: for tests
-    // and measurements; unset, threads work on large data only.
-    if (const char* pszThreads = std::getenv("LOBU_THREADS")) {
-        int nThreads = 0;
-        const std::string_view text(pszThreads);
-        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), nThreads);
-        if (ec != std::errc() || end != text.data() + text.size() || nThreads < 1 || nThreads > 1024) {
-            std::fprintf(stderr, "lobu-run: LOBU_THREADS: a count from 1 to 1024, not '%s'\n", pszThreads);
-            return 2;
-        }
-        CStepThreads::SetForcedThreads(nThreads);
-    }
-    const bool bCurvePicture = !o.curvePath.empty() && CurveFormatOf(o.curvePath) != CurveFormat::Csv;
+    if (!ForceThreadsFromEnvironment())
+        return 2;
+    const std::vector<std::string> pictures = PictureOutputs(o);
 #ifndef LOBU_RUN_DRAWS
     // Before anything is read: the twin reads the points itself, standard input too.
-    if (!o.svgPath.empty() || !o.pngPath.empty() || !o.gifPath.empty() || bCurvePicture ||
-        ExtensionIs(o.reconstructPath, "png"))
+    if (!pictures.empty())
         HandToTheDrawingTwin(argv);
 #endif
-    for (const std::string& path :
-         {o.svgPath, o.pngPath, o.gifPath, bCurvePicture ? o.curvePath : std::string(),
-          ExtensionIs(o.reconstructPath, "png") ? o.reconstructPath : std::string()})
-        if (!path.empty() && !CanWritePictures()) {
-            std::fprintf(stderr, "lobu-run: cannot write %s: this build has no picture output\n",
-                         path.c_str());
-            return 2;
-        }
-    for (const std::string& path :
-         {o.svgPath, o.pngPath, o.gifPath, o.curvePath, o.savePath, o.reconstructPath})
-        if (!path.empty() && !outputs.Claim(path))
-            return 2;
-    // Points of one's own, or a saved experiment, are read before anything runs; a
-    // bad file runs nothing.
-    std::vector<FPoint> input;
-    ExperimentFile::Stored stored;
-    bool bContinue = false;
-    std::optional<DataFit::Mapping> fit;
-    SignalSource::Signal signal;
-    if (o.inputPath) {
-        std::string error;
-        if (!ExperimentFile::ReadFile(*o.inputPath, CLobuDoc::MaxInputPoints(), bContinue, stored, input,
-                                      signal, error)) {
-            std::fprintf(stderr, "lobu-run: %s\n", error.c_str());
-            return 2;
-        }
+    if (!pictures.empty() && !CanWritePictures()) {
+        PrintCannotWrite(pictures.front(), "this build has no picture output");
+        return 2;
     }
-    if (bContinue)
-        signal = stored.signal;
-    if (!o.reconstructPath.empty()) {
-        const bool bImage = signal.kind == SignalSource::Kind::Image;
-        if (signal.kind == SignalSource::Kind::None || ExtensionIs(o.reconstructPath, "png") != bImage) {
-            std::fprintf(stderr, "lobu-run: cannot write %s: %s\n", o.reconstructPath.c_str(),
-                         signal.kind == SignalSource::Kind::None
-                             ? "--reconstruct rebuilds an image or a sound given as --input"
-                         : bImage ? "an image is rebuilt as .png"
-                                  : "a sound is rebuilt as .wav");
-            return 2;
-        }
-    }
-    // A signal's pairs run in their own area as they are, unless another is given.
-    const bool bSignalArea = signal.kind != SignalSource::Kind::None && !bContinue && !o.bWidth && !o.bHeight;
-    if (bSignalArea) {
-        o.nWidth = SignalSource::kSide;
-        o.nHeight = SignalSource::kSide;
-    }
-    if (bContinue) {
-        // The file holds the parameters, the plotting area and the random source's state.
-        for (const auto& [bGiven, pszOption] : {std::pair{o.points.has_value(), "--points"},
-                                                {o.maxSteps.has_value(), "--max-steps"},
-                                                {o.threshold.has_value(), "--threshold"},
-                                                {o.bSeed, "--seed"}})
-            if (bGiven) {
-                std::fprintf(stderr, "lobu-run: %s: %s continues a saved experiment, which gives it\n",
-                             pszOption, o.inputPath->c_str());
-                return 2;
-            }
-        if (!o.bWidth)
-            o.nWidth = stored.nWidth;
-        if (!o.bHeight)
-            o.nHeight = stored.nHeight;
-        fit = stored.fit;
-    } else if (o.inputPath && !bSignalArea) {
-        std::int32_t nWidth = 0, nHeight = 0;
-        PointsFile::Extent(input, std::numeric_limits<std::int32_t>::max(),
-                           std::numeric_limits<std::int32_t>::max() - CLobuView::kStatusHeight, nWidth,
-                           nHeight);
-        DataFit::Fault fault =
-            DataFit::Check(input, o.bWidth ? o.nWidth : nWidth, o.bHeight ? o.nHeight : nHeight);
-        // An area given too large for a picture is the caller's: a picture of it is refused below.
-        if (fault == DataFit::Fault::TooLarge && o.bWidth && o.bHeight)
-            fault = DataFit::Fault::None;
-        if (fault == DataFit::Fault::None || o.bNoFit) {
-            if (o.bNoFit && (fault == DataFit::Fault::Overflow || fault == DataFit::Fault::Reach)) {
-                std::fprintf(stderr,
-                             "lobu-run: %s: %s; without --no-fit they are fitted to the plotting area\n",
-                             o.inputPath->c_str(), DataFit::Describe(fault).c_str());
-                return 2;
-            }
-            if (!o.bWidth)
-                o.nWidth = nWidth;
-            if (!o.bHeight)
-                o.nHeight = nHeight;
-        } else {
-            // An area without room would take every point onto one spot, at a scale of
-            // 0 that nothing maps back from.
-            if (o.nWidth < 1 || o.nHeight < 1) {
-                std::fprintf(stderr,
-                             "lobu-run: %s: %s, and a plotting area of %d x %d pixels has no room to fit "
-                             "them; give --width and --height of 1 or more\n",
-                             o.inputPath->c_str(), DataFit::Describe(fault).c_str(), o.nWidth, o.nHeight);
-                return 2;
-            }
-            // One scale and offset onto the given area (by default 100 by 100).
-            fit = DataFit::Fit(input, o.nWidth, o.nHeight);
-        }
-    }
-    // A picture that cannot be made is refused before the run, not found out after it.
-    const std::int64_t nClientHeight = static_cast<std::int64_t>(o.nHeight) + CLobuView::kStatusHeight;
-    for (const std::string& path : {o.svgPath, o.pngPath, o.gifPath}) {
-        if (path.empty())
-            continue;
-        if (o.nWidth < 1 || nClientHeight < 1) {
-            std::fprintf(stderr, "lobu-run: cannot write %s: the picture would be empty (%d x %lld pixels)\n",
-                         path.c_str(), o.nWidth, static_cast<long long>(nClientHeight));
-            return 2;
-        }
-        if (o.nWidth > kMaxPictureSide || nClientHeight > kMaxPictureSide) {
-            std::fprintf(
-                stderr, "lobu-run: cannot write %s: a picture is at most %lld pixels a side, not %d x %lld\n",
-                path.c_str(), static_cast<long long>(kMaxPictureSide), o.nWidth,
-                static_cast<long long>(nClientHeight));
-            return 2;
-        }
-        // A GIF says its sides in 16 bits.
-        if (path == o.gifPath && (o.nWidth > kMaxGifSide || nClientHeight > kMaxGifSide)) {
-            std::fprintf(
-                stderr,
-                "lobu-run: cannot write %s: an animation is at most %d pixels a side, not %d x %lld\n",
-                path.c_str(), kMaxGifSide, o.nWidth, static_cast<long long>(nClientHeight));
-            return 2;
-        }
-    }
+    if (!ClaimOutputs(o, outputs))
+        return 2;
+    Input in;
+    if (!ReadInput(o, in) || !CheckReconstruct(o, in.signal) || !SettleArea(o, in) || !CheckPictureSizes(o))
+        return 2;
     if (o.bSeed)
         AfxSetClock([seed = o.nSeed] { return seed; });
 
-    CLobuDoc doc;
-    doc.SetExhaustiveSearch(o.bExhaustive);
-    doc.SetTitle("Lobu1");
-    CLobuView view;
-    // The squared error is measured where it is printed, saved or ruled on.
-    const bool bDumpSquares = o.bDump && o.Iterates();
-    // The CSV curve carries every row's squared error and its SNR.
-    const bool bCurveSquares = !o.curvePath.empty() && CurveFormatOf(o.curvePath) == CurveFormat::Csv;
-    doc.SetMeasureSquaredError(o.converge || (o.Iterates() && (o.bDump || !o.savePath.empty())) ||
-                               bCurveSquares);
-    CBatchWindow window(doc, o.nWidth, o.nHeight, o.bDump, bDumpSquares);
-    view.SetWindow(&window);
-    doc.AddView(&view);
-    {
-        CNullDC dc;
-        view.OnDraw(&dc); // sets the plotting area as a paint of the window would
-    }
-
-    // The parameters go through the dialog's own exchange.
-    std::vector<std::string> dialogMessages;
-    int nField = 0;
-    if (bContinue) {
-        ExperimentFile::Apply(std::move(stored), doc);
-        CNullDC dc;
-        view.OnDraw(&dc); // the area is the window's again, as after opening the file
-    } else if (!StartExperimentWith(doc, {o.points, o.maxSteps, o.threshold}, dialogMessages, &nField)) {
-        // The field the dialog returned to names the option, as a command line should.
-        const char* pszOption = nField == IDC_POINTS      ? "--points: "
-                                : nField == IDC_STEPS     ? "--max-steps: "
-                                : nField == IDC_THRESHOLD ? "--threshold: "
-                                                          : "";
-        for (const std::string& text : dialogMessages)
-            std::fprintf(stderr, "lobu-run: %s%s\n", pszOption, text.c_str());
-        if (dialogMessages.empty())
-            std::fprintf(stderr, "lobu-run: the parameters were not accepted\n");
+    CBatchRun run(o, outputs);
+    if (!run.Start(in))
         return 2;
-    }
-    if (o.inputPath && !bContinue) {
-        doc.TakePoints(std::move(input), signal);
-        doc.m_fit = fit;
-    }
-
-    CurveData curve{
-        o.bSeed ? std::optional(o.nSeed) : std::nullopt, doc.m_nPoints, doc.m_nWidth, doc.m_nHeight, {},
-        fit ? std::optional(fit->dScale) : std::nullopt};
-    // Only points the random source spread are uniform.
-    curve.bUniform = !o.inputPath;
-    const bool bSignal = doc.m_signal.kind != SignalSource::Kind::None;
-    if (bSignal)
-        curve.signalFigure = FigureName(doc.m_signal.kind);
-    // The figure of every step, where it is shown.
-    const bool bStepFigures = bSignal && (o.bDump || !o.curvePath.empty());
-    CStdoutMessageHost stdoutMessages;
-    CMessageHostScope messageScope(&stdoutMessages);
-    if (fit && o.bDump)
-        // Pixels back to the data's units: data = (pixel - offset) / scale; errors / scale.
-        std::printf("fit scale %.17g offset %.17g %.17g\n", fit->dScale, fit->dOffsetX, fit->dOffsetY);
-    // A continued experiment runs on to its step limit.
-    const std::int64_t nSteps = o.nSteps ? *o.nSteps : std::max(doc.m_nMaxSteps - doc.m_nStep, 0);
-    // One frame a step run: without steps there is nothing to animate.
-    std::unique_ptr<CStepAnimation> animation;
-    bool bAnimationFailed = false;
-    if (!o.gifPath.empty()) {
-        if (nSteps == 0) {
-            std::fprintf(stderr,
-                         "lobu-run: cannot write %s: the animation would have no frames (no steps run)\n",
-                         o.gifPath.c_str());
-            return 2;
-        }
-        animation = StartAnimation(o.gifPath, o.bCells, o.nFrameMs);
-        if (!animation)
-            return 2;
-    }
-    // One step or iteration, printed as the window would show it; false when out of memory.
-    auto run = [&](UINT nID) {
-        window.SetInStep(true);
-        try {
-            doc.OnCmdMsg(nID, nullptr);
-        } catch (const std::bad_alloc&) {
-            std::fflush(stdout);
-            std::fputs("Out of memory.\n", stderr);
-            return false;
-        }
-        window.SetInStep(false);
-        // A frame that cannot be made ends the animation; the run goes on.
-        if (animation && !bAnimationFailed)
-            bAnimationFailed = !animation->AddStep(view);
-        return true;
-    };
-    // The signal's figure after a step or an iteration, where it is shown; it goes on
-    // the curve's row too.
-    auto figure = [&] {
-        if (!bStepFigures)
-            return;
-        SignalRebuild::Rebuilt rebuilt;
-        if (RebuildSignal(doc, rebuilt)) {
-            curve.steps.back().dDecibels = rebuilt.dDecibels;
-            if (o.bDump)
-                std::printf("%s %.17g\n", FigureName(doc.m_signal.kind), rebuilt.dDecibels);
-        }
-    };
-    // The iterations of the current codebook size: N of them, or with --converge
-    // until they settle. A continued experiment part-way through them finishes them.
-    const std::int32_t nCap = o.nLloyd.value_or(CLobuDoc::kDefaultLbgCap);
-    auto iterate = [&] {
-        for (;;) {
-            const bool bMore = o.converge
-                                   ? doc.WantsIteration(*o.converge, nCap)
-                                   : doc.m_bExperiment && doc.m_nCentroids > 0 && doc.m_nIteration < nCap;
-            if (!bMore)
-                return true;
-            std::printf("Lloyd iteration %d\n", doc.m_nIteration + 1);
-            if (!run(ID_LLOYD_ITERATION))
-                return false;
-            curve.AddStep(doc);
-            figure();
-        }
-    };
-    if (o.Iterates() && !iterate())
+    if (!run.Run())
         return 3;
-    for (std::int64_t s = 0; s < nSteps; ++s) {
-        if (!run(ID_EDIT_COPY))
-            return 3;
-        curve.AddStep(doc);
-        figure();
-        if (o.Iterates() && !iterate())
-            return 3;
-    }
-    std::fflush(stdout);
-
-    window.SetInStep(false);
-    // Each output whole: drawn into memory, then put in place.
-    std::string contents;
-    if (!o.svgPath.empty() && !(DrawPicture(view, PictureFormat::Svg, o.svgPath, o.bCells, contents) &&
-                                outputs.Write(o.svgPath, contents)))
+    if (!run.WriteOutputs())
         return 1;
-    if (!o.pngPath.empty() && !(DrawPicture(view, PictureFormat::Png, o.pngPath, o.bCells, contents) &&
-                                outputs.Write(o.pngPath, contents)))
-        return 1;
-    if (animation &&
-        (bAnimationFailed || !(animation->Finish(contents) && outputs.Write(o.gifPath, contents))))
-        return 1;
-    if (!o.curvePath.empty() && !(DrawCurve(curve, *CurveFormatOf(o.curvePath), o.curvePath, contents) &&
-                                  outputs.Write(o.curvePath, contents)))
-        return 1;
-    if (!o.reconstructPath.empty()) {
-        SignalRebuild::Rebuilt rebuilt;
-        if (!RebuildSignal(doc, rebuilt)) {
-            std::fprintf(stderr,
-                         "lobu-run: cannot write %s: there is no codebook to rebuild from (no step run)\n",
-                         o.reconstructPath.c_str());
-            return 1;
-        }
-        const double dBits = std::log2(static_cast<double>(doc.m_nCentroids)) / 2;
-        if (doc.m_signal.kind == SignalSource::Kind::Image) {
-            if (!(EncodeGreyPng(rebuilt.rebuilt.data(), rebuilt.nWidth, rebuilt.nHeight, o.reconstructPath,
-                                contents) &&
-                  outputs.Write(o.reconstructPath, contents)))
-                return 1;
-            std::printf("rebuilt %s: %d x %d pixels, %d entries, %.9g bits per pixel, PSNR %.9g dB\n",
-                        o.reconstructPath.c_str(), rebuilt.nWidth, rebuilt.nHeight, doc.m_nCentroids, dBits,
-                        rebuilt.dDecibels);
-        } else {
-            std::vector<std::int16_t> samples(rebuilt.rebuilt.begin(), rebuilt.rebuilt.end());
-            std::string why;
-            if (!SignalSource::WriteSound(samples, doc.m_signal.nRate, contents, why)) {
-                std::fprintf(stderr, "lobu-run: cannot write %s: %s\n", o.reconstructPath.c_str(),
-                             why.c_str());
-                return 1;
-            }
-            if (!outputs.Write(o.reconstructPath, contents))
-                return 1;
-            std::printf(
-                "rebuilt %s: %zu samples at %d a second, %d entries, %.9g bits per sample, SNR %.9g dB\n",
-                o.reconstructPath.c_str(), samples.size(), doc.m_signal.nRate, doc.m_nCentroids, dBits,
-                rebuilt.dDecibels);
-        }
-        std::fflush(stdout);
-    }
-    if (!o.savePath.empty()) {
-        // The window's own Save: a new file beside the target, renamed over it when whole.
-        CStderrMessageHost stderrMessages;
-        CMessageHostScope saveScope(&stderrMessages);
-        if (!doc.OnSaveDocument(o.savePath))
-            return 1;
-    }
     return std::ferror(stdout) ? 1 : 0;
 }
