@@ -19,35 +19,14 @@
 #include "framework/FileException.h"
 #include "framework/FileFaults.h"
 #include "framework/MessageBox.h"
+#include "tests/unit/ScratchFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class ScratchDir {
-public:
-    ScratchDir() {
-        char templ[] = "/tmp/lobu-files-XXXXXX";
-        m_path = mkdtemp(templ);
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        fs::permissions(m_path, fs::perms::owner_all, ec);
-        fs::remove_all(m_path, ec);
-    }
-    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
-
-private:
-    fs::path m_path;
-};
-
 void Write(const std::string& path, const std::string& content) {
     std::ofstream(path) << content;
-}
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 struct CauseCase {
@@ -117,7 +96,7 @@ protected:
     CFileDialogHostScope m_fileScope;
     CDocTemplate m_template{129};
     CDocument* m_pDoc = nullptr;
-    ScratchDir m_dir;
+    CScratchFolder m_dir{"lobu-files"};
 };
 
 TEST_F(FileCommandsTest, SaveAsProposesTheTitleAndWritesNothing) {
@@ -149,7 +128,7 @@ TEST_F(FileCommandsTest, SaveOfAFileWithContentGoesThroughSaveAs) {
     m_files.answers = {""};
     EXPECT_FALSE(m_pDoc->DoFileSave());
     EXPECT_EQ(m_files.seen.size(), 1u);
-    EXPECT_EQ(Read(path), "data that must stay");
+    EXPECT_EQ(ReadFile(path), "data that must stay");
     // Someone else emptied it meanwhile: then it is ours to write without asking.
     Write(path, "");
     EXPECT_TRUE(m_pDoc->DoFileSave());
@@ -195,7 +174,7 @@ TEST_F(FileCommandsTest, SaveWhoseRenameFailsFailsAndLeavesNothing) {
     EXPECT_FALSE(bSaved);
     EXPECT_EQ(m_messages.messages.size(), 1u);
     EXPECT_TRUE(m_pDoc->GetPathName().empty());
-    EXPECT_EQ(Read(path + "/inside"), "kept");
+    EXPECT_EQ(ReadFile(path + "/inside"), "kept");
     // The folder the save went to holds the folder alone: no temporary file.
     EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(path).parent_path()), fs::directory_iterator()),
               1);
@@ -229,7 +208,7 @@ TEST_F(FileCommandsTest, SocketIsNoDocument) {
 }
 
 TEST(DocTemplateTest, CountsAndFindsDocuments) {
-    ScratchDir dir;
+    CScratchFolder dir("lobu-files");
     CDocTemplate tmpl(129);
     CDocument* pA = tmpl.AddDocument(std::make_unique<CDocument>());
     tmpl.SetDefaultTitle(pA);

@@ -13,40 +13,11 @@
 
 #include "framework/FileFaults.h"
 #include "framework/OutputFiles.h"
+#include "tests/unit/ScratchFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-class CScratch {
-public:
-    CScratch() {
-        char templ[] = "/tmp/lobu-outputs-XXXXXX";
-        m_path = ::mkdtemp(templ);
-    }
-    ~CScratch() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
-void Put(const std::string& path, const std::string& text) {
-    std::ofstream(path) << text;
-}
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::size_t Entries(const fs::path& folder) {
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
-}
 
 // Between the claim and the writing, the output is replaced by something that is
 // no regular file: the writing fails and what stands there now stays as it is.
@@ -59,10 +30,10 @@ TEST(OutputFilesTest, AnOutputThatIsNoLongerAFileIsLeftAlone) {
         {"a named pipe", Kind::fifo}, {"a link to another file", Kind::link}, {"a folder", Kind::folder}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
-        CScratch dir;
+        CScratchFolder dir("lobu-outputs");
         const std::string out = dir / "out.csv", other = dir / "other";
-        Put(out, "old\n");
-        Put(other, "someone else's\n");
+        PutFile(out, "old\n");
+        PutFile(other, "someone else's\n");
         COutputFiles outputs;
         ASSERT_TRUE(outputs.Claim(out)) << outputs.LastError();
         ASSERT_EQ(::unlink(out.c_str()), 0);
@@ -83,18 +54,18 @@ TEST(OutputFilesTest, AnOutputThatIsNoLongerAFileIsLeftAlone) {
         EXPECT_EQ(now.type(), r.kind == Kind::fifo   ? fs::file_type::fifo
                               : r.kind == Kind::link ? fs::file_type::symlink
                                                      : fs::file_type::directory);
-        EXPECT_EQ(Read(other), "someone else's\n");
+        EXPECT_EQ(ReadFile(other), "someone else's\n");
         // No temporary file left beside them.
-        EXPECT_EQ(Entries(dir.Path()), 2u);
+        EXPECT_EQ(FolderEntries(dir.Path()), 2u);
     }
 }
 
 // The temporary file cannot be renamed over the output (here it vanished before
 // the rename): a failure that names the cause, and the old file as it was.
 TEST(OutputFilesTest, ARenameThatFailsIsAFailure) {
-    CScratch dir;
+    CScratchFolder dir("lobu-outputs");
     const std::string out = dir / "out.csv";
-    Put(out, "old\n");
+    PutFile(out, "old\n");
     COutputFiles outputs;
     ASSERT_TRUE(outputs.Claim(out)) << outputs.LastError();
     const AfxFileFaultFn previous = AfxSetFileFault([&](EFileStep step, const std::string&) {
@@ -108,8 +79,8 @@ TEST(OutputFilesTest, ARenameThatFailsIsAFailure) {
     AfxSetFileFault(previous);
     EXPECT_FALSE(bWritten);
     EXPECT_EQ(outputs.LastReason(), std::strerror(ENOENT));
-    EXPECT_EQ(Read(out), "old\n");
-    EXPECT_EQ(Entries(dir.Path()), 1u);
+    EXPECT_EQ(ReadFile(out), "old\n");
+    EXPECT_EQ(FolderEntries(dir.Path()), 1u);
 }
 
 } // namespace

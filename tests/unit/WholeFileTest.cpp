@@ -16,40 +16,11 @@
 #include "framework/FileFaults.h"
 #include "framework/MessageBox.h"
 #include "framework/OutputFiles.h"
+#include "tests/unit/ScratchFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-class CScratch {
-public:
-    CScratch() {
-        char templ[] = "/tmp/lobu-whole-XXXXXX";
-        m_path = ::mkdtemp(templ);
-    }
-    ~CScratch() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
-void Put(const std::string& path, const std::string& text) {
-    std::ofstream(path) << text;
-}
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::size_t Entries(const fs::path& folder) {
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
-}
 
 // A document whose stored form is a text of the test's choosing.
 class CTextDoc : public CDocument {
@@ -113,9 +84,9 @@ TEST(WholeFileTest, ASetGroupIdFileKeepsItsModeAndOwner) {
         for (const auto& o : owners) {
             SCOPED_TRACE(std::string(WriterName(w)) + ", owner " + std::to_string(o.nOwner) + ":" +
                          std::to_string(o.nGroup));
-            CScratch dir;
+            CScratchFolder dir("lobu-whole");
             const std::string path = dir / "shared.csv";
-            Put(path, "old\n");
+            PutFile(path, "old\n");
             ASSERT_EQ(::chown(path.c_str(), o.nOwner, o.nGroup), 0);
             ASSERT_EQ(::chmod(path.c_str(), 02775), 0);
             std::string strError;
@@ -125,8 +96,8 @@ TEST(WholeFileTest, ASetGroupIdFileKeepsItsModeAndOwner) {
             EXPECT_EQ(st.st_mode & 07777, 02775u);
             EXPECT_EQ(st.st_uid, o.nOwner);
             EXPECT_EQ(st.st_gid, o.nGroup);
-            EXPECT_EQ(Read(path), "new\n");
-            EXPECT_EQ(Entries(dir.Path()), 1u);
+            EXPECT_EQ(ReadFile(path), "new\n");
+            EXPECT_EQ(FolderEntries(dir.Path()), 1u);
         }
 }
 
@@ -139,9 +110,9 @@ TEST(WholeFileTest, AnInterruptedWriteIsMadeAgain) {
         text += static_cast<char>('a' + i % 26);
     for (const EWriter w : {EWriter::save, EWriter::output}) {
         SCOPED_TRACE(WriterName(w));
-        CScratch dir;
+        CScratchFolder dir("lobu-whole");
         const std::string path = dir / "out.lobu";
-        Put(path, "old\n");
+        PutFile(path, "old\n");
         int nWrites = 0;
         CFaults faults([&](EFileStep step, const std::string&) {
             return step == EFileStep::write && ++nWrites <= 3 ? EINTR : 0;
@@ -149,9 +120,9 @@ TEST(WholeFileTest, AnInterruptedWriteIsMadeAgain) {
         std::string strError;
         EXPECT_TRUE(WriteWith(w, path, text, strError)) << strError;
         EXPECT_GT(nWrites, 3);
-        const std::string written = Read(path);
+        const std::string written = ReadFile(path);
         EXPECT_TRUE(written == text) << written.size() << " bytes of " << text.size();
-        EXPECT_EQ(Entries(dir.Path()), 1u);
+        EXPECT_EQ(FolderEntries(dir.Path()), 1u);
     }
 }
 
@@ -171,10 +142,10 @@ TEST(WholeFileTest, ANameThatStopsBeingAFileBeforeTheRenameIsLeftAlone) {
     for (const EWriter w : {EWriter::save, EWriter::output})
         for (const auto& k : kinds) {
             SCOPED_TRACE(std::string(WriterName(w)) + ", " + k.name);
-            CScratch dir;
+            CScratchFolder dir("lobu-whole");
             const std::string path = dir / "out.lobu", other = dir / "other";
-            Put(path, "old\n");
-            Put(other, "someone else's\n");
+            PutFile(path, "old\n");
+            PutFile(other, "someone else's\n");
             CFaults faults([&](EFileStep step, const std::string&) {
                 if (step == EFileStep::close) {
                     ::unlink(path.c_str());
@@ -195,8 +166,8 @@ TEST(WholeFileTest, ANameThatStopsBeingAFileBeforeTheRenameIsLeftAlone) {
                                                            k.kind == EKind::folder ? EISDIR : EACCES, path)
                                                            .GetErrorMessage());
             EXPECT_EQ(fs::symlink_status(path).type(), k.type);
-            EXPECT_EQ(Read(other), "someone else's\n");
-            EXPECT_EQ(Entries(dir.Path()), 2u);
+            EXPECT_EQ(ReadFile(other), "someone else's\n");
+            EXPECT_EQ(FolderEntries(dir.Path()), 2u);
         }
 }
 
@@ -204,14 +175,14 @@ TEST(WholeFileTest, ANameThatStopsBeingAFileBeforeTheRenameIsLeftAlone) {
 TEST(WholeFileTest, TheLongestNameIsWritten) {
     for (const EWriter w : {EWriter::save, EWriter::output}) {
         SCOPED_TRACE(WriterName(w));
-        CScratch dir;
+        CScratchFolder dir("lobu-whole");
         const std::string path = dir / std::string(NAME_MAX, 'n');
-        Put(path, "old\n");
-        ASSERT_EQ(Read(path), "old\n");
+        PutFile(path, "old\n");
+        ASSERT_EQ(ReadFile(path), "old\n");
         std::string strError;
         EXPECT_TRUE(WriteWith(w, path, "new\n", strError)) << strError;
-        EXPECT_EQ(Read(path), "new\n");
-        EXPECT_EQ(Entries(dir.Path()), 1u);
+        EXPECT_EQ(ReadFile(path), "new\n");
+        EXPECT_EQ(FolderEntries(dir.Path()), 1u);
     }
 }
 
