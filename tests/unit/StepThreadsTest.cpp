@@ -20,6 +20,7 @@
 
 #include "TestSupport.h"
 #include "experiment/search/StepThreads.h"
+#include "tests/unit/ScratchFolder.h"
 
 namespace {
 
@@ -150,23 +151,6 @@ TEST(StepThreadsTest, QuotaAndAffinityBoundTheCount) {
         EXPECT_EQ(CStepThreads::ThreadsAllowed(a.nHardware, a.nAffinity, a.nQuota), a.want) << a.name;
 }
 
-// A folder of the test's own, removed with what it holds.
-class CScratchFolder {
-public:
-    CScratchFolder() {
-        char templ[] = "/tmp/lobu-cgroups-XXXXXX";
-        m_path = ::mkdtemp(templ);
-    }
-    ~CScratchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
-
 // Cgroup trees laid out in a folder as the kernel shows them: the least quota of
 // the process's cgroup and every one above it counts, in either version.
 TEST(StepThreadsTest, LeastQuotaOfNestedCgroups) {
@@ -210,16 +194,17 @@ TEST(StepThreadsTest, LeastQuotaOfNestedCgroups) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        CScratchFolder tree;
-        const std::string self = tree.Path() + "/self";
+        CScratchFolder tree("lobu-cgroups");
+        const std::string root = tree.Path().string();
+        const std::string self = root + "/self";
         if (r.self)
             std::ofstream(self) << r.self;
         for (const auto& [path, text] : r.files) {
-            const std::string full = tree.Path() + "/root/" + path;
+            const std::string full = root + "/root/" + path;
             std::filesystem::create_directories(std::filesystem::path(full).parent_path());
             std::ofstream(full) << text;
         }
-        EXPECT_EQ(CStepThreads::CgroupQuotaThreads(self, tree.Path() + "/root"), r.want);
+        EXPECT_EQ(CStepThreads::CgroupQuotaThreads(self, root + "/root"), r.want);
     }
 }
 
