@@ -176,6 +176,7 @@ public:
             UsageError(std::string(m_name) + " needs a value");
         return m_argv[++m_i];
     }
+    std::string Text() { return std::string(Value()); }
     template <class T> T Number(T minVal, T maxVal) {
         return ParseNumber<T>(m_name, Value(), minVal, maxVal);
     }
@@ -219,13 +220,13 @@ bool ParseExperimentOption(CArguments& args, Options& o) {
             -CLobuView::kStatusHeight, std::numeric_limits<std::int32_t>::max() - CLobuView::kStatusHeight);
         o.bHeight = true;
     } else if (name == "--points") {
-        o.points = std::string(args.Value());
+        o.points = args.Text();
     } else if (name == "--max-steps") {
-        o.maxSteps = std::string(args.Value());
+        o.maxSteps = args.Text();
     } else if (name == "--threshold") {
-        o.threshold = std::string(args.Value());
+        o.threshold = args.Text();
     } else if (name == "--input") {
-        o.inputPath = std::string(args.Value());
+        o.inputPath = args.Text();
     } else if (name == "--no-fit") {
         o.bNoFit = args.Flag();
     } else {
@@ -256,21 +257,21 @@ bool ParseRunOption(CArguments& args, Options& o) {
 bool ParseOutputOption(CArguments& args, Options& o) {
     const std::string_view name = args.Name();
     if (name == "--svg") {
-        o.svgPath = std::string(args.Value());
+        o.svgPath = args.Text();
     } else if (name == "--png") {
-        o.pngPath = std::string(args.Value());
+        o.pngPath = args.Text();
     } else if (name == "--gif") {
-        o.gifPath = std::string(args.Value());
+        o.gifPath = args.Text();
     } else if (name == "--frame-time") {
         o.nFrameMs = args.Number<int>(10, 655350);
     } else if (name == "--curve") {
-        o.curvePath = std::string(args.Value());
+        o.curvePath = args.Text();
         if (!CurveFormatOf(o.curvePath))
             UsageError("--curve writes .svg, .png or .csv, not '" + o.curvePath + "'");
     } else if (name == "--save") {
-        o.savePath = std::string(args.Value());
+        o.savePath = args.Text();
     } else if (name == "--reconstruct") {
-        o.reconstructPath = std::string(args.Value());
+        o.reconstructPath = args.Text();
         if (!ExtensionIs(o.reconstructPath, "png") && !ExtensionIs(o.reconstructPath, "wav"))
             UsageError("--reconstruct writes .png (an image) or .wav (a sound), not '" + o.reconstructPath +
                        "'");
