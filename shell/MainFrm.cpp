@@ -1,6 +1,5 @@
 #include "shell/MainFrm.h"
 
-#include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QEvent>
 #include <QMdiArea>
@@ -85,14 +84,12 @@ int CMainFrame::OnCreate() {
     DockControlBar(&m_wndToolBar);
 
     // The distortion curve beside the documents, hidden until asked for. It follows
-    // the active document whenever the program falls idle: after every step of a
-    // run, and while a message box is open.
+    // the active document as the buttons do, once a change is done: after every step
+    // of a run, and while a message box is open.
     addDockWidget(Qt::RightDockWidgetArea, &m_wndCurve);
     m_wndCurve.hide();
     RegisterControlBar(ID_VIEW_CURVE, &m_wndCurve);
-    if (auto* pDispatcher = QAbstractEventDispatcher::instance(thread()))
-        connect(pDispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
-                &CMainFrame::FollowActiveDocument);
+    connect(this, &CMDIFrameWnd::CommandStatesUpdated, this, &CMainFrame::FollowActiveDocument);
     connect(GetMdiArea(), &QMdiArea::subWindowActivated, this, &CMainFrame::FollowActiveDocument);
     connect(&m_wndCurve, &QDockWidget::visibilityChanged, this, &CMainFrame::FollowActiveDocument);
     // Once the layout has given the panel its room.

@@ -12,35 +12,35 @@ namespace {
 
 LockStateReader g_reader;
 
-std::optional<bool> PlatformLockState(UINT nIndicatorID) {
-    unsigned nMask = 0;
-    switch (nIndicatorID) {
-    case ID_INDICATOR_CAPS:
-        nMask = 0x1;
-        break;
-    case ID_INDICATOR_NUM:
-        nMask = 0x2;
-        break;
-    case ID_INDICATOR_SCRL:
-        nMask = 0x4;
-        break;
-    default:
-        return std::nullopt;
-    }
+// The keyboard's lights on the display Qt talks to: the windowing system's answer,
+// so it is asked on Qt's own connection.
+CLockStates PlatformLockStates() {
 #if defined(LOBU_HAVE_X11) && QT_CONFIG(xcb)
     if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
         if (Display* pDisplay = x11->display()) {
             unsigned nLeds = 0;
             if (XkbGetIndicatorState(pDisplay, XkbUseCoreKbd, &nLeds) == Success)
-                return (nLeds & nMask) != 0;
+                return {(nLeds & 0x1) != 0, (nLeds & 0x2) != 0, (nLeds & 0x4) != 0};
         }
     }
 #endif
-    (void)nMask;
-    return std::nullopt;
+    return {};
 }
 
 } // namespace
+
+std::optional<bool> CLockStates::Get(UINT nIndicatorID) const {
+    switch (nIndicatorID) {
+    case ID_INDICATOR_CAPS:
+        return bCaps;
+    case ID_INDICATOR_NUM:
+        return bNum;
+    case ID_INDICATOR_SCRL:
+        return bScroll;
+    default:
+        return std::nullopt;
+    }
+}
 
 LockStateReader AfxSetLockStateReader(LockStateReader reader) {
     LockStateReader prev = std::move(g_reader);
@@ -48,6 +48,8 @@ LockStateReader AfxSetLockStateReader(LockStateReader reader) {
     return prev;
 }
 
-std::optional<bool> AfxGetLockState(UINT nIndicatorID) {
-    return g_reader ? g_reader(nIndicatorID) : PlatformLockState(nIndicatorID);
+CLockStates AfxGetLockStates() {
+    if (g_reader)
+        return {g_reader(ID_INDICATOR_CAPS), g_reader(ID_INDICATOR_NUM), g_reader(ID_INDICATOR_SCRL)};
+    return PlatformLockStates();
 }

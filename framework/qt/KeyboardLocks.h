@@ -6,9 +6,16 @@
 
 #include "framework/AfxTypes.h"
 
-// Whether the lock of an indicator pane (59137 CAP, 59138 NUM, 59139 SCRL) is on;
-// nothing when this platform cannot tell.
-std::optional<bool> AfxGetLockState(UINT nIndicatorID);
+// The three locks, read together: on X11 one question to the server, not three.
+// Nothing for a lock this platform cannot tell.
+struct CLockStates {
+    std::optional<bool> bCaps;
+    std::optional<bool> bNum;
+    std::optional<bool> bScroll;
+    // The lock of an indicator pane (59137 CAP, 59138 NUM, 59139 SCRL).
+    std::optional<bool> Get(UINT nIndicatorID) const;
+};
+CLockStates AfxGetLockStates();
 
 // Where the states come from: the platform by default; a test puts its own reader in
 // (an empty one restores the platform's). Returns the previous reader.

@@ -124,6 +124,9 @@ void CMDIChildWnd::OnUpdateFrameTitle(int nWindow) {
     if (nWindow > 0)
         strTitle += ":" + std::to_string(nWindow);
     setWindowTitle(QString::fromStdString(strTitle));
+    // The main window's title carries the document's.
+    if (m_pMDIFrame)
+        m_pMDIFrame->DelayUpdateFrameState();
 }
 
 void CMDIChildWnd::closeEvent(QCloseEvent* pEvent) {

@@ -94,6 +94,33 @@ QKeySequence AccelToKeySequence(const ACCEL& a) {
     return QKeySequence(key);
 }
 
+// Every key of the program, in any of its windows, and its activation: the moments a
+// lock key's light can have changed (by our keys, or while another program had the
+// keyboard).
+class CLockKeyWatcher : public QObject {
+public:
+    explicit CLockKeyWatcher(CMDIFrameWnd* pFrame) : QObject(pFrame), m_pFrame(pFrame) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* pEvent) override {
+        switch (pEvent->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::WindowActivate:
+        case QEvent::ApplicationStateChange:
+            if (m_pFrame)
+                m_pFrame->DelayUpdateLockIndicators();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QPointer<CMDIFrameWnd> m_pFrame;
+};
+
 bool IsWindowPopup(const CMenuPopupDef& popup) {
     for (const CMenuItemDef& item : popup.items)
         if (item.nID >= AFX_IDM_WINDOW_FIRST && item.nID <= AFX_IDM_WINDOW_LAST)
@@ -195,6 +222,7 @@ BOOL CMDIFrameWnd::LoadFrame(UINT nIDResource, UINT, QWidget* pParent, void*) {
     }
     if (auto* pDispatcher = QAbstractEventDispatcher::instance(thread()))
         connect(pDispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &CMDIFrameWnd::OnIdle);
+    qApp->installEventFilter(new CLockKeyWatcher(this));
     RecalcFrameState();
     return TRUE;
 }
@@ -343,13 +371,23 @@ void CMDIFrameWnd::UpdateCommandActions(const QList<QAction*>& pActions) {
 }
 
 void CMDIFrameWnd::OnIdle() {
-    for (CMDIChildWnd* pChild : GetChildFrames())
-        if (CView* pView = pChild->GetActiveView())
-            if (auto* pWnd = dynamic_cast<CViewWnd*>(pView->GetWindow()))
-                pWnd->RetryInvalidate();
-    UpdateCommandButtonsAndKeys();
-    UpdateLockIndicators();
-    RecalcFrameState();
+    if (m_bRepaintPending) {
+        m_bRepaintPending = false;
+        for (CMDIChildWnd* pChild : GetChildFrames())
+            if (CView* pView = pChild->GetActiveView())
+                if (auto* pWnd = dynamic_cast<CViewWnd*>(pView->GetWindow()))
+                    pWnd->RetryInvalidate();
+    }
+    if (m_bLocksStale) {
+        m_bLocksStale = false;
+        UpdateLockIndicators();
+    }
+    if (m_bStateStale) {
+        UpdateCommandButtonsAndKeys();
+        RecalcFrameState();
+        // Only once done: a refresh cut short by a failure is made again.
+        m_bStateStale = false;
+    }
 }
 
 void CMDIFrameWnd::UpdateCommandButtonsAndKeys() {
@@ -364,13 +402,14 @@ void CMDIFrameWnd::UpdateLockIndicators() {
     auto* pBar = qobject_cast<QStatusBar*>(GetControlBar(AFX_IDW_STATUS_BAR));
     if (!pBar)
         return;
+    const CLockStates locks = AfxGetLockStates();
     for (QLabel* pLabel : pBar->findChildren<QLabel*>()) {
         const QVariant v = pLabel->property(kPaneIdProperty);
         if (!v.isValid())
             continue;
         const UINT nID = v.toUInt();
-        const std::optional<bool> bOn = AfxGetLockState(nID);
-        pLabel->setText(bOn.value_or(false) ? QString::fromStdString(AfxLoadString(nID)) : QString());
+        pLabel->setText(locks.Get(nID).value_or(false) ? QString::fromStdString(AfxLoadString(nID))
+                                                       : QString());
     }
 }
 
@@ -401,6 +440,7 @@ std::vector<CMDIChildWnd*> CMDIFrameWnd::GetChildFrames() const {
 }
 
 void CMDIFrameWnd::OnChildDestroyed() {
+    DelayUpdateFrameState();
     // The window that was active before takes over.
     if (m_pMdiArea && !MDIGetActive()) {
         const auto history = m_pMdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
@@ -474,8 +514,11 @@ bool CMDIFrameWnd::OnCommand(UINT nID) {
         AfxReportCommandException(std::current_exception());
         return true;
     }
+    if (!pThis)
+        return bHandled;
+    DelayUpdateFrameState();
     try {
-        if (pThis && isVisible())
+        if (isVisible())
             OnIdle();
     } catch (const std::bad_alloc&) {
         // The states are refreshed again when the program next falls idle.

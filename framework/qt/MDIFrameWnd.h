@@ -51,8 +51,16 @@ public:
     QAction* CreateCommandAction(UINT nID, const QString& text, QObject* pParent);
     // Enables and checks the command actions among pActions.
     void UpdateCommandActions(const QList<QAction*>& pActions);
-    // What the program does whenever the event loop falls idle: buttons, keys,
-    // lock panes, menu and title.
+    // Something the buttons' and keys' states, the menu or the title depend on has
+    // changed (a command ran, a document changed, a window came or went, a timer
+    // ran): they are refreshed once, when the event loop next falls idle.
+    void DelayUpdateFrameState() { m_bStateStale = true; }
+    // A view that could not be invalidated for lack of memory: painted when idle.
+    void DelayRepaint() { m_bRepaintPending = true; }
+    // A key or an activation: the lock panes are read again when idle.
+    void DelayUpdateLockIndicators() { m_bLocksStale = true; }
+    // When the event loop falls idle: brings up to date what has changed since it
+    // last did (buttons, keys, lock panes, menu, title, views to paint), and only that.
     void OnIdle();
     // Menu 128 or the active document's menu, and the title "lobu" or "lobu - Lobu1".
     void RecalcFrameState();
@@ -121,6 +129,9 @@ private:
     int m_nMenusOpen = 0;
     QString m_strTitle;
     bool m_bSettingTitle = false;
+    bool m_bStateStale = true;
+    bool m_bLocksStale = true;
+    bool m_bRepaintPending = false;
     QPointer<CMDIChildWnd> m_pLastActive;
     std::map<UINT, QPointer<QWidget>> m_controlBars;
 };

@@ -10,6 +10,8 @@
 
 #include "framework/Timer.h"
 #include "framework/WaitCursor.h"
+#include "framework/qt/MDIFrameWnd.h"
+#include "framework/qt/WinApp.h"
 
 namespace {
 
@@ -24,7 +26,12 @@ class CQtTimer : public ITimerImpl {
 public:
     explicit CQtTimer(std::function<void()> onTimeout) {
         m_timer.setSingleShot(true);
-        QObject::connect(&m_timer, &QTimer::timeout, std::move(onTimeout));
+        QObject::connect(&m_timer, &QTimer::timeout, [fn = std::move(onTimeout)] {
+            fn();
+            // Work from a timer (a run's step) changes what the commands may do.
+            if (CMDIFrameWnd* pFrame = AfxGetMainWnd())
+                pFrame->DelayUpdateFrameState();
+        });
     }
     void Start(int nMilliseconds) override { m_timer.start(nMilliseconds); }
     void Stop() override { m_timer.stop(); }

@@ -36,11 +36,17 @@ CRect CViewWnd::GetClientRect() const {
 void CViewWnd::Invalidate() {
     // The document has changed by now; failing here would report a command as
     // failed that has already done its work.
+    CMDIFrameWnd* pFrame = AfxGetMainWnd();
+    // What the document shows has changed, and with it maybe what its commands may do.
+    if (pFrame)
+        pFrame->DelayUpdateFrameState();
     try {
         update();
         m_bInvalidatePending = false;
     } catch (const std::bad_alloc&) {
         m_bInvalidatePending = true;
+        if (pFrame)
+            pFrame->DelayRepaint();
     }
 }
 
@@ -53,6 +59,8 @@ void CViewWnd::RetryInvalidate() {
         repaint();
         m_bInvalidatePending = false;
     } catch (const std::bad_alloc&) {
+        if (CMDIFrameWnd* pFrame = AfxGetMainWnd())
+            pFrame->DelayRepaint();
     }
 }
 

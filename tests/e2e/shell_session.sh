@@ -12,6 +12,16 @@ e2e_under_xvfb "$@"
 e2e_scratch_home
 e2e_window_manager
 
+# The two pictures are the same but for their lowest 40 rows, where the status bar is.
+e2e_above_status_bar_same() {
+    local a b h
+    for a in "$1" "$2"; do
+        h=$(identify -format '%h' "$E2E_TMP/$a.png")
+        convert "$E2E_TMP/$a.png" -crop "x$((h - 40))+0+0" +repage "$E2E_TMP/$a.top.png"
+    done
+    e2e_same "$1.top" "$2.top"
+}
+
 e2e_start
 WID=$(e2e_window '^lobu - Lobu1$' 60)
 # A window manager gives the new window the keyboard; a bare X server leaves the
@@ -28,6 +38,31 @@ e2e_shot_changed "$WID" caps before || fail "Caps Lock did not show in the statu
 e2e_press Caps_Lock
 e2e_shot_changed "$WID" after caps || fail "the CAP pane did not change when Caps Lock went off"
 e2e_same before after || fail "the CAP pane did not go blank again"
+e2e_above_status_bar_same before caps || fail "Caps Lock changed the window above its status bar"
+
+# Caps Lock pressed while another program has the keyboard: the CAP pane shows it as
+# soon as the window is active again, and goes blank the same way.
+xmessage -geometry +1100+700 "another program" &
+E2E_PIDS+=("$!")
+OTHER=$(e2e_window '^xmessage$' 20)
+e2e_focus "$OTHER"
+e2e_wait_focus "$OTHER" "the other program's window"
+e2e_press Caps_Lock
+e2e_focus "$WID"
+e2e_wait_focus "$WID" "the main window after the other program"
+e2e_shot_changed "$WID" caps_away after || fail "Caps Lock pressed in another program did not show in the status bar"
+e2e_same caps caps_away || fail "Caps Lock pressed in another program showed other than the CAP pane"
+e2e_focus "$OTHER"
+e2e_wait_focus "$OTHER" "the other program's window, again"
+e2e_press Caps_Lock
+e2e_focus "$WID"
+e2e_wait_focus "$WID" "the main window after the other program, again"
+e2e_shot_changed "$WID" after_away caps_away || fail "the CAP pane stayed after Caps Lock went off in another program"
+e2e_same before after_away || fail "the CAP pane did not go blank after Caps Lock went off in another program"
+xdotool windowkill "$OTHER" 2>/dev/null || true
+e2e_wait_gone '^xmessage$' "the other program's window stayed"
+e2e_focus "$WID"
+e2e_wait_focus "$WID" "the main window after the other program closed"
 
 # Ctrl+X: the parameter dialog; Enter takes the proposed values.
 e2e_press ctrl+x

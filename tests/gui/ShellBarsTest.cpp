@@ -215,11 +215,11 @@ void ShellBarsTest::lockPanes() {
     for (int i = 0; i < 4; ++i)
         QCOMPARE(bar.GetItemID(i), expected[i]);
 
-    // The panes follow the locks when the program falls idle: on, released, on again.
+    // The panes follow the locks as a lock key goes down and up: on, released, on again.
     const std::map<UINT, int> released = {{59137u, 0}, {59138u, 0}, {59139u, 0}};
     for (const std::map<UINT, int>* pNow : {&states, &released, &states}) {
         current = *pNow;
-        app.Settle();
+        app.Key(Qt::Key_CapsLock);
         for (int i = 1; i < 4; ++i)
             QCOMPARE(bar.GetPaneText(i), pNow->at(expected[i]) == 1 ? Str(expected[i]) : QString());
     }
