@@ -77,9 +77,120 @@ std::uint64_t RoomNow() {
     return available ? *available : HalfThePhysicalMemory();
 }
 
+// The height h that maps coordinate c to pixel row `row` (row = h - trunc(c)), found
+// from the first pair whose row was not clamped: a saturated truncation is still the
+// one the row was made from. nFallback when every row is clamped.
+template <class Coords, class Pixels>
+std::int32_t MappedHeight(const Coords& coords, const Pixels& pixels, std::size_t n, std::int32_t nFallback) {
+    constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
+    for (std::size_t i = 0; i < n && i < coords.size() && i < pixels.size(); ++i) {
+        const std::int32_t t = CLobuDoc::TruncToPixel(coords[i].y);
+        if (pixels[i].y == kMin || pixels[i].y == kMax)
+            continue;
+        const std::int64_t h = static_cast<std::int64_t>(pixels[i].y) + t;
+        if (h >= kMin && h <= kMax)
+            return static_cast<std::int32_t>(h);
+    }
+    return nFallback;
+}
+
 } // namespace
 
 const AFX_MSGMAP CLobuDoc::messageMap = {&CDocument::messageMap, kDocEntries};
+
+// ---- the stored form
+
+namespace ExperimentFile {
+
+Result Read(std::istream& in, std::uint64_t nMaxPoints, Stored& stored) {
+    return Read(in, CLobuDoc::StoredBounds(nMaxPoints), stored);
+}
+
+bool ReadFile(const std::string& path, std::uint64_t nMaxPoints, bool& bExperiment, Stored& stored,
+              std::vector<FPoint>& points, SignalSource::Signal& signal, std::string& error) {
+    return ReadFile(path, CLobuDoc::StoredBounds(nMaxPoints), bExperiment, stored, points, signal, error);
+}
+
+void Write(const CLobuDoc& doc, std::uint32_t nRandom, std::ostream& out) {
+    if (!doc.m_bExperiment)
+        return;
+    const auto nPoints = static_cast<std::size_t>(std::max(doc.m_nPoints, 0));
+    const auto nCentroids = static_cast<std::size_t>(std::max(doc.m_nCentroids, 0));
+    Header h;
+    h.dThreshold = doc.m_dThreshold;
+    h.nMaxSteps = doc.m_nMaxSteps;
+    h.nWidth = doc.m_nWidth;
+    h.nHeight = doc.m_nHeight;
+    h.nStep = doc.m_nStep;
+    h.nRandom = nRandom;
+    h.dTotalError = doc.m_dTotalError;
+    h.dMeanError = doc.m_dMeanError;
+    h.bIterations = doc.m_nIteration > 0;
+    h.nIteration = doc.m_nIteration;
+    h.dSquaredError = doc.m_dSquaredError;
+    h.dSquaredErrorBefore = doc.m_dSquaredErrorBefore;
+    h.nPointsMappedAt = MappedHeight(doc.m_pPoints, doc.m_pPointPix, nPoints, doc.m_nAreaHeight);
+    h.nCodebookMappedAt = MappedHeight(doc.m_pCodebook, doc.m_pCentroidPix, nCentroids, doc.m_nHeight);
+    h.fit = doc.m_fit;
+    h.signal = doc.m_signal;
+    Write(Contents{h,
+                   {doc.m_pCodebook.data(), nCentroids},
+                   {doc.m_pPrevCodebook.data(), nCentroids},
+                   {doc.m_pPoints.data(), nPoints}},
+          out);
+}
+
+void Apply(Stored&& st, CLobuDoc& doc) {
+    const std::size_t n = st.points.size();
+    // Everything made before the document changes: it changes whole or not at all.
+    std::vector<CPoint> pointPix(n);
+    CStepArray<CPoint> centroidPix(st.codebook.size(), doc.m_pCentroidPix.get_allocator());
+    CStepArray<FPoint> codebook(st.codebook.begin(), st.codebook.end(), doc.m_pCodebook.get_allocator());
+    CStepArray<FPoint> prevCodebook(st.prevCodebook.begin(), st.prevCodebook.end(),
+                                    doc.m_pPrevCodebook.get_allocator());
+    for (std::size_t j = 0; j < n; ++j)
+        pointPix[j] = CLobuDoc::ToPixel(st.points[j], st.nPointsMappedAt);
+    for (std::size_t k = 0; k < st.codebook.size(); ++k)
+        centroidPix[k] = CLobuDoc::ToPixel(st.codebook[k], st.nCodebookMappedAt);
+    doc.m_dThreshold = st.dThreshold;
+    doc.m_bExperiment = true;
+    doc.m_nMaxSteps = st.nMaxSteps;
+    doc.m_nPoints = static_cast<std::int32_t>(n);
+    doc.m_pPointPix.swap(pointPix);
+    doc.m_pCentroidPix.swap(centroidPix);
+    doc.m_nHeight = st.nHeight;
+    doc.m_nWidth = st.nWidth;
+    doc.m_nStep = st.nStep;
+    doc.m_pCodebook.swap(codebook);
+    doc.m_pPoints.swap(st.points);
+    // The experiment's own area: as high as its points were mapped, and as wide as they reach.
+    doc.m_nAreaWidth = doc.PointsReach();
+    doc.m_nAreaHeight = st.nPointsMappedAt;
+    doc.m_pPrevCodebook.swap(prevCodebook);
+    doc.m_nCentroids = static_cast<std::int32_t>(doc.m_pCodebook.size());
+    doc.m_dMeanError = st.dMeanError;
+    doc.m_dTotalError = st.dTotalError;
+    doc.m_fit = st.fit;
+    doc.m_signal = st.signal;
+    doc.m_bFitPending = false;
+    doc.m_nIteration = st.nIteration;
+    doc.m_dSquaredErrorBefore = st.dSquaredErrorBefore;
+    if (st.bIterations)
+        doc.m_dSquaredError = st.dSquaredError;
+    else
+        doc.ComputeSquaredError();
+    SeedRandom(st.nRandom);
+    // The stored form keeps no rows of the steps before: the curve starts here.
+    doc.StartCurve(std::nullopt);
+}
+
+} // namespace ExperimentFile
+
+ExperimentFile::Bounds CLobuDoc::StoredBounds(std::uint64_t nMaxPoints) {
+    return {nMaxPoints,
+            [](std::uint64_t nEntries) { return CodebookBytes(nEntries) <= GetCodebookBudget(); }};
+}
 
 CLobuDoc::CLobuDoc()
     : m_dThreshold(-1.0), m_bExperiment(false), m_nMaxSteps(12), m_nPoints(64),
@@ -342,6 +453,12 @@ void CLobuDoc::OnNextStep() {
     Step(false);
 }
 
+struct CLobuDoc::COperationRun {
+    CSnapshot snapshot;
+    std::optional<CProgress> progress;
+    bool bShown = false;
+};
+
 void CLobuDoc::Step(bool bReplay) {
     if (!m_bExperiment)
         return;
@@ -352,60 +469,74 @@ void CLobuDoc::Step(bool bReplay) {
         KeepUndoBase();
     // The window cannot answer until the step is done.
     CWaitCursor wait;
-
-    // A step that fails part-way (no memory) is undone whole, its counter and its
-    // draws from the random source included: the document stays as it was, with
-    // step and codebook size agreeing, and the next step can run.
     const std::int32_t nOld = m_nCentroids;
-    // A step the codebook bound refuses is no step: refused before it counts, so
-    // it raises no step-limit message either.
-    if (nOld >= kMaxCentroids)
-        throw CMemoryException();
-    const std::int32_t nNew = nOld == 0 ? 1 : 2 * nOld;
-    if (!StepFits(static_cast<std::uint64_t>(nNew), m_pPoints.size()))
-        throw CMemoryException();
-    CSnapshot snapshot = TakeSnapshot();
-    bool bShown = false;
-    std::optional<CProgress> progress;
-    try {
-        ++m_nStep;
-        if (m_nStep == m_nMaxSteps && !bReplay) {
-            bShown = true;
-            AfxMessageBox("Am atins numarul maxim de pasi!", MB_OK, 0);
-        }
+    const std::int32_t nNew = NextCodebookSize();
+    Operate(false, bReplay, bNewUndoBase, [&](COperationRun& run) {
+        CountStep(bReplay, run.bShown);
         // A step over many points may take a while: it shows how far it is, and a
         // stop undoes it whole, as a failure is undone.
-        progress.emplace("Step " + std::to_string(m_nStep) + "...", bReplay ? nullptr : this);
-
-        snapshot.prevCodebook.resize(static_cast<std::size_t>(nNew));
-        for (std::int32_t i = 0; i < nOld && nNew > 1; ++i) {
-            snapshot.prevCodebook[i].x = m_pCodebook[i].x;
-            snapshot.prevCodebook[i].y = m_pCodebook[i].y;
-        }
-        snapshot.codebook.resize(static_cast<std::size_t>(nNew));
-        snapshot.centroidPix.resize(static_cast<std::size_t>(nNew));
-        m_nCentroids = nNew;
-        SwapInStepArrays(snapshot);
-
-        AssignUpdateMeasure(snapshot, false, *progress);
+        run.progress.emplace("Step " + std::to_string(m_nStep) + "...", bReplay ? nullptr : this);
+        SplitArrays(run.snapshot, nOld, nNew);
+        AssignUpdateMeasure(run.snapshot, false, *run.progress);
         m_nIteration = 0;
         m_dSquaredErrorBefore = 0.0;
-        m_curve.AddStep(*this);
-        progress.reset();
+    });
+}
+
+std::int32_t CLobuDoc::NextCodebookSize() const {
+    // A step the codebook bound refuses is no step: refused before it counts, so
+    // it raises no step-limit message either.
+    if (m_nCentroids >= kMaxCentroids)
+        throw CMemoryException();
+    const std::int32_t nNew = m_nCentroids == 0 ? 1 : 2 * m_nCentroids;
+    if (!StepFits(static_cast<std::uint64_t>(nNew), m_pPoints.size()))
+        throw CMemoryException();
+    return nNew;
+}
+
+void CLobuDoc::CountStep(bool bReplay, bool& bShown) {
+    ++m_nStep;
+    if (m_nStep == m_nMaxSteps && !bReplay) {
+        bShown = true;
+        AfxMessageBox("Am atins numarul maxim de pasi!", MB_OK, 0);
+    }
+}
+
+void CLobuDoc::SplitArrays(CSnapshot& snapshot, std::int32_t nOld, std::int32_t nNew) {
+    snapshot.prevCodebook.resize(static_cast<std::size_t>(nNew));
+    for (std::int32_t i = 0; i < nOld && nNew > 1; ++i) {
+        snapshot.prevCodebook[i].x = m_pCodebook[i].x;
+        snapshot.prevCodebook[i].y = m_pCodebook[i].y;
+    }
+    snapshot.codebook.resize(static_cast<std::size_t>(nNew));
+    snapshot.centroidPix.resize(static_cast<std::size_t>(nNew));
+    m_nCentroids = nNew;
+    SwapInStepArrays(snapshot);
+}
+
+template <class Work> void CLobuDoc::Operate(bool bIteration, bool bReplay, bool bNewUndoBase, Work work) {
+    // An operation that fails part-way (no memory) is undone whole, its counter and
+    // its draws from the random source included: the document stays as it was, with
+    // step and codebook size agreeing, and the next one can run.
+    COperationRun run{TakeSnapshot(), std::nullopt, false};
+    try {
+        work(run);
+        m_curve.AddStep(CurveRow());
+        run.progress.reset();
         if (bReplay)
             return;
         UpdateAllViews(nullptr, 0, nullptr);
 
         if (m_dMeanError < m_dThreshold && m_dThreshold != -1.0)
             AfxMessageBox("Eroarea este sub pragul impus!", MB_OK, 0);
-        m_operations.push_back({false, snapshot.nRandomState});
+        m_operations.push_back({bIteration, run.snapshot.nRandomState});
     } catch (...) {
-        const bool bChanged = bShown || snapshot.bLinkOrder;
-        progress.reset();
-        Restore(snapshot);
+        const bool bChanged = run.bShown || run.snapshot.bLinkOrder;
+        run.progress.reset();
+        Restore(run.snapshot);
         if (bNewUndoBase)
             m_undoBase = CUndoBase();
-        // Views may have painted the step while a message was open.
+        // Views may have painted the operation while a message was open.
         if (bChanged)
             UpdateAllViews(nullptr, 0, nullptr);
         throw;
@@ -492,37 +623,18 @@ void CLobuDoc::Iterate(bool bReplay) {
     }
     // Fails whole, as a step does: the iteration works on copies of the codebook's
     // arrays, which replace the document's only once it is through.
-    CSnapshot snapshot = TakeSnapshot();
-    std::optional<CProgress> progress;
-    try {
-        progress.emplace("Lloyd iteration " + std::to_string(m_nIteration + 1) + "...",
-                         bReplay ? nullptr : this);
+    Operate(true, bReplay, bNewUndoBase, [&](COperationRun& run) {
+        run.progress.emplace("Lloyd iteration " + std::to_string(m_nIteration + 1) + "...",
+                             bReplay ? nullptr : this);
+        CSnapshot& snapshot = run.snapshot;
         snapshot.prevCodebook.assign(m_pPrevCodebook.begin(), m_pPrevCodebook.end());
         snapshot.codebook.assign(m_pCodebook.begin(), m_pCodebook.end());
         snapshot.centroidPix.assign(m_pCentroidPix.begin(), m_pCentroidPix.end());
         SwapInStepArrays(snapshot);
         m_dSquaredErrorBefore = m_dSquaredError;
-        AssignUpdateMeasure(snapshot, true, *progress);
+        AssignUpdateMeasure(snapshot, true, *run.progress);
         ++m_nIteration;
-        m_curve.AddStep(*this);
-        progress.reset();
-        if (bReplay)
-            return;
-        UpdateAllViews(nullptr, 0, nullptr);
-
-        if (m_dMeanError < m_dThreshold && m_dThreshold != -1.0)
-            AfxMessageBox("Eroarea este sub pragul impus!", MB_OK, 0);
-        m_operations.push_back({true, snapshot.nRandomState});
-    } catch (...) {
-        const bool bChanged = snapshot.bLinkOrder;
-        progress.reset();
-        Restore(snapshot);
-        if (bNewUndoBase)
-            m_undoBase = CUndoBase();
-        if (bChanged)
-            UpdateAllViews(nullptr, 0, nullptr);
-        throw;
-    }
+    });
 }
 
 bool CLobuDoc::WantsIteration(double dEpsilon, std::int32_t nCap) const {
@@ -979,6 +1091,15 @@ const CStepArray<std::int32_t>* CLobuDoc::GetLinkOrder() const {
 }
 
 // ---- the distortion curve
+
+CurveStep CLobuDoc::CurveRow() const {
+    CurveStep row{m_nStep, m_nCentroids, m_dTotalError, m_dMeanError};
+    row.nIteration = m_nIteration;
+    // An unmeasured squared error is a NaN.
+    if (!std::isnan(m_dSquaredError))
+        row.dSquaredError = m_dSquaredError;
+    return row;
+}
 
 CurveData CLobuDoc::GetCurve() const {
     CurveData curve = m_curve;

@@ -4,12 +4,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <istream>
 #include <optional>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "experiment/FPoint.h"
 #include "experiment/files/DataFit.h"
 #include "experiment/files/DistortionCurve.h"
+#include "experiment/files/ExperimentFile.h"
 #include "experiment/files/SignalSource.h"
 #include "experiment/memory/StepMemory.h"
 #include "experiment/search/CellLists.h"
@@ -147,7 +151,10 @@ public:
         return n * (2 * sizeof(FPoint) + sizeof(CPoint));
     }
     // The largest codebook a 32-bit count can double to.
-    static constexpr std::int32_t kMaxCentroids = std::int32_t(1) << 30;
+    static constexpr std::int32_t kMaxCentroids = ExperimentFile::kMaxCentroids;
+    // What a stored experiment may hold: at most nMaxPoints points, and a codebook
+    // within the codebook bound.
+    static ExperimentFile::Bounds StoredBounds(std::uint64_t nMaxPoints);
 
     // Pixel mapping: truncation toward zero, saturated to the 32-bit range.
     static std::int32_t TruncToPixel(float v);
@@ -192,6 +199,8 @@ public:
     // The distortion curve so far: a row for every step up to the current one, and
     // the area and count of the points the experiment started from.
     CurveData GetCurve() const;
+    // The current step or iteration as a row of the curve.
+    CurveStep CurveRow() const;
     // A new curve for the experiment now in the document, without rows; the seed
     // is the clock's value the points came from, when known.
     void StartCurve(std::optional<std::uint32_t> seed);
@@ -263,6 +272,19 @@ private:
     void Step(bool bReplay);
     // One Lloyd iteration, alike.
     void Iterate(bool bReplay);
+    // The phases of a step before the shared ones: the codebook's new size (a size
+    // the codebook bound refuses throws), the count with the step-limit message (bShown
+    // once it is shown), and the new arrays with the previous codebook copied.
+    std::int32_t NextCodebookSize() const;
+    void CountStep(bool bReplay, bool& bShown);
+    void SplitArrays(CSnapshot& snapshot, std::int32_t nOld, std::int32_t nNew);
+    // A step or an iteration under way: what a failure restores, the progress shown,
+    // whether a message was shown.
+    struct COperationRun;
+    // Runs an operation's own work, then what every step and iteration ends with: the
+    // curve's row, the views, the threshold message and the record for Undo; or, on a
+    // failure, restores the document and the record as they were.
+    template <class Work> void Operate(bool bIteration, bool bReplay, bool bNewUndoBase, Work work);
     // What a step and an iteration share once the codebook's arrays are in place:
     // the step's split and assignment or the iteration's assignment, the update,
     // the errors, the codebook's pixels and the links.
@@ -328,3 +350,19 @@ private:
     // Last, so that it goes first: no call reaches a document half destroyed.
     CTimer m_runTimer{[this] { OnRunTimer(); }};
 };
+
+// The stored form (experiment/files/ExperimentFile.h) as the document reads and
+// writes it: within the document's bounds (CLobuDoc::StoredBounds), from and to its
+// arrays.
+namespace ExperimentFile {
+Result Read(std::istream& in, std::uint64_t nMaxPoints, Stored& stored);
+bool ReadFile(const std::string& path, std::uint64_t nMaxPoints, bool& bExperiment, Stored& stored,
+              std::vector<FPoint>& points, SignalSource::Signal& signal, std::string& error);
+// Writes the document's experiment with the random source's state nRandom, its
+// arrays where they lie. A document without an experiment is its construction
+// state: it writes nothing.
+void Write(const CLobuDoc& doc, std::uint32_t nRandom, std::ostream& out);
+// Makes the document hold the stored experiment, whole or not at all, and seeds the
+// random source with its state.
+void Apply(Stored&& stored, CLobuDoc& doc);
+} // namespace ExperimentFile

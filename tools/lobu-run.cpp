@@ -816,7 +816,7 @@ private:
     // The curve's row of a step or an iteration, and the signal's figure after it
     // where it is shown; the figure goes on the row too.
     void Record() {
-        m_curve.AddStep(m_doc);
+        m_curve.AddStep(m_doc.CurveRow());
         if (!m_bStepFigures)
             return;
         SignalRebuild::Rebuilt rebuilt;

@@ -3,18 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "experiment/lobuDoc.h"
-
-void CurveData::AddStep(const CLobuDoc& doc) {
-    while (!steps.empty() &&
-           (steps.back().nStep > doc.m_nStep ||
-            (steps.back().nStep == doc.m_nStep && steps.back().nIteration >= doc.m_nIteration)))
+void CurveData::AddStep(const CurveStep& row) {
+    while (!steps.empty() && (steps.back().nStep > row.nStep ||
+                              (steps.back().nStep == row.nStep && steps.back().nIteration >= row.nIteration)))
         steps.pop_back();
-    CurveStep row{doc.m_nStep, doc.m_nCentroids, doc.m_dTotalError, doc.m_dMeanError};
-    row.nIteration = doc.m_nIteration;
-    // An unmeasured squared error is a NaN.
-    if (!std::isnan(doc.m_dSquaredError))
-        row.dSquaredError = doc.m_dSquaredError;
     steps.push_back(row);
 }
 

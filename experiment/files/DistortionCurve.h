@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-class CLobuDoc;
-
 struct CurveStep {
     std::int32_t nStep;
     std::int32_t nEntries;
@@ -37,9 +35,9 @@ struct CurveData {
     // The column of the rebuilt signal's figure ("psnr" or "snr"); none for other points.
     std::string signalFigure = {};
 
-    // The document's step or iteration as a row, keyed by its step and iteration:
-    // rows of that key and beyond, left from before the document went back, give way.
-    void AddStep(const CLobuDoc& doc);
+    // A step's or an iteration's row, keyed by its step and iteration: rows of that
+    // key and beyond, left from before the document went back, give way.
+    void AddStep(const CurveStep& row);
     bool operator==(const CurveData&) const = default;
     // The area the points were spread over.
     double Area() const;

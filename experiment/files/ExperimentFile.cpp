@@ -12,10 +12,9 @@
 #include <memory>
 #include <sstream>
 
-#include "experiment/Random.h"
 #include "experiment/files/PointsFile.h"
-#include "experiment/lobuDoc.h"
 #include "experiment/memory/StepMemory.h"
+#include "framework/AfxTypes.h"
 
 namespace ExperimentFile {
 
@@ -71,24 +70,6 @@ template <class F, class Bits> bool ParseReal(std::string_view s, F& v) {
     }
     const auto res = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
     return !s.empty() && res.ec == std::errc() && res.ptr == s.data() + s.size();
-}
-
-// The height h that maps coordinate c to pixel row `row` (row = h - trunc(c)), found
-// from the first pair whose row was not clamped: a saturated truncation is still the
-// one the row was made from. nFallback when every row is clamped.
-template <class Coords, class Pixels>
-std::int32_t MappedHeight(const Coords& coords, const Pixels& pixels, std::size_t n, std::int32_t nFallback) {
-    constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
-    constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
-    for (std::size_t i = 0; i < n && i < coords.size() && i < pixels.size(); ++i) {
-        const std::int32_t t = CLobuDoc::TruncToPixel(coords[i].y);
-        if (pixels[i].y == kMin || pixels[i].y == kMax)
-            continue;
-        const std::int64_t h = static_cast<std::int64_t>(pixels[i].y) + t;
-        if (h >= kMin && h <= kMax)
-            return static_cast<std::int32_t>(h);
-    }
-    return nFallback;
 }
 
 using PointsFile::Quote;
@@ -226,12 +207,20 @@ void ReadSignalLine(CLineReader& lines, std::int64_t nPoints, SignalSource::Sign
     }
 }
 
-void ReadBody(CLineReader& lines, int nVersion, std::uint64_t nMaxPoints, Stored& st) {
+// The counts and the state the next step needs, up to `# mapped-at`; the number
+// of points and the codebook's size, which the arrays take.
+struct Counts {
+    std::int64_t nPoints = 0;
+    std::int32_t nCentroids = 0;
+};
+
+Counts ReadHeader(CLineReader& lines, const Bounds& bounds, Stored& st) {
     constexpr auto kMaxInt = std::numeric_limits<std::int32_t>::max();
     constexpr auto kMinInt = std::numeric_limits<std::int32_t>::min();
-    const auto nPoints =
-        IntValue<std::int64_t>("points", Values(lines, "points", 1)[0], 1,
-                               static_cast<std::int64_t>(std::min<std::uint64_t>(nMaxPoints, kMaxInt)));
+    Counts c;
+    c.nPoints = IntValue<std::int64_t>(
+        "points", Values(lines, "points", 1)[0], 1,
+        static_cast<std::int64_t>(std::min<std::uint64_t>(bounds.nMaxPoints, kMaxInt)));
     st.nMaxSteps = IntValue<std::int32_t>("max-steps", Values(lines, "max-steps", 1)[0], 1, 100);
     st.dThreshold = DoubleValue("threshold", Values(lines, "threshold", 1)[0]);
     auto area = Values(lines, "area", 2);
@@ -241,14 +230,13 @@ void ReadBody(CLineReader& lines, int nVersion, std::uint64_t nMaxPoints, Stored
     constexpr auto kStrip = static_cast<std::int32_t>(DataFit::kStatusStrip);
     st.nHeight = IntValue<std::int32_t>("area", area[1], -kStrip, kMaxInt - kStrip);
     st.nStep = IntValue<std::int32_t>("step", Values(lines, "step", 1)[0], 0, kMaxInt);
-    const auto nCentroids =
-        IntValue<std::int32_t>("centroids", Values(lines, "centroids", 1)[0], 0, CLobuDoc::kMaxCentroids);
+    c.nCentroids = IntValue<std::int32_t>("centroids", Values(lines, "centroids", 1)[0], 0, kMaxCentroids);
     // A codebook doubles at every step from one entry at the first.
-    if (st.nStep > 31 || nCentroids != (st.nStep == 0 ? 0 : std::int32_t(1) << (st.nStep - 1)))
-        throw Refusal{"'# centroids " + std::to_string(nCentroids) + "' cannot follow step " +
+    if (st.nStep > 31 || c.nCentroids != (st.nStep == 0 ? 0 : std::int32_t(1) << (st.nStep - 1)))
+        throw Refusal{"'# centroids " + std::to_string(c.nCentroids) + "' cannot follow step " +
                       std::to_string(st.nStep) + ": the codebook doubles at every step"};
-    if (CLobuDoc::CodebookBytes(static_cast<std::uint64_t>(nCentroids)) > CLobuDoc::GetCodebookBudget())
-        throw Refusal{"a codebook of " + std::to_string(nCentroids) +
+    if (bounds.codebookFits && !bounds.codebookFits(static_cast<std::uint64_t>(c.nCentroids)))
+        throw Refusal{"a codebook of " + std::to_string(c.nCentroids) +
                       " entries needs more memory than is allowed"};
     st.nRandom = IntValue<std::uint32_t>("random", Values(lines, "random", 1)[0], 0,
                                          std::numeric_limits<std::uint32_t>::max());
@@ -257,47 +245,47 @@ void ReadBody(CLineReader& lines, int nVersion, std::uint64_t nMaxPoints, Stored
     auto mapped = Values(lines, "mapped-at", 2);
     st.nPointsMappedAt = IntValue<std::int32_t>("mapped-at", mapped[0], kMinInt, kMaxInt);
     st.nCodebookMappedAt = IntValue<std::int32_t>("mapped-at", mapped[1], kMinInt, kMaxInt);
-    if (nVersion >= 4) {
-        st.bIterations = true;
-        st.nIteration = IntValue<std::int32_t>("iteration", Values(lines, "iteration", 1)[0], 0, kMaxInt);
-        if (st.nIteration > 0 && st.nStep == 0)
-            throw Refusal{"'# iteration " + std::to_string(st.nIteration) +
-                          "' cannot follow step 0: there is no codebook to iterate"};
-        auto squared = Values(lines, "squared-error", 2);
-        st.dSquaredError = DoubleValue("squared-error", squared[0]);
-        st.dSquaredErrorBefore = DoubleValue("squared-error", squared[1]);
-    }
-    // From version 3 a fit is there only when the points were fitted.
-    bool bFit = nVersion == 2;
-    if (nVersion >= 3) {
-        const std::string_view next = lines.Must("'# signal'");
-        bFit = next.starts_with("# fit ");
-        lines.Again();
-    }
-    if (bFit) {
-        auto fit = Values(lines, "fit", 3);
-        DataFit::Mapping m;
-        m.dScale = DoubleValue("fit", fit[0]);
-        m.dOffsetX = DoubleValue("fit", fit[1]);
-        m.dOffsetY = DoubleValue("fit", fit[2]);
-        if (!(std::isfinite(m.dScale) && m.dScale > 0 && std::isfinite(m.dOffsetX) &&
-              std::isfinite(m.dOffsetY)))
-            throw Refusal{"'# fit' holds " + Quote(lines.Line().substr(6)) +
-                          ", not a positive scale and two offsets"};
-        st.fit = m;
-    }
-    // From version 4 a signal is there only when the points are one's.
-    bool bSignal = nVersion == 3;
-    if (nVersion >= 4) {
-        bSignal = lines.Must("'# codebook'").starts_with("# signal ");
-        lines.Again();
-    }
-    if (bSignal)
-        ReadSignalLine(lines, nPoints, st.signal);
-    ReadCodebook(lines, "codebook", static_cast<std::size_t>(nCentroids), st.codebook);
-    ReadCodebook(lines, "previous", static_cast<std::size_t>(nCentroids), st.prevCodebook);
+    return c;
+}
 
-    const auto n = static_cast<std::size_t>(nPoints);
+// Version 4: `# iteration` and `# squared-error`.
+void ReadIterations(CLineReader& lines, Stored& st) {
+    st.bIterations = true;
+    st.nIteration = IntValue<std::int32_t>("iteration", Values(lines, "iteration", 1)[0], 0,
+                                           std::numeric_limits<std::int32_t>::max());
+    if (st.nIteration > 0 && st.nStep == 0)
+        throw Refusal{"'# iteration " + std::to_string(st.nIteration) +
+                      "' cannot follow step 0: there is no codebook to iterate"};
+    auto squared = Values(lines, "squared-error", 2);
+    st.dSquaredError = DoubleValue("squared-error", squared[0]);
+    st.dSquaredErrorBefore = DoubleValue("squared-error", squared[1]);
+}
+
+// Whether the optional line that comes next (from the version that made it
+// optional on) begins with `# key `; before that version, whether the version has it.
+bool HasLine(CLineReader& lines, int nVersion, int nOptionalFrom, bool bBefore, std::string_view key,
+             std::string_view what) {
+    if (nVersion < nOptionalFrom)
+        return bBefore;
+    const bool bHas = lines.Must(what).starts_with("# " + std::string(key) + " ");
+    lines.Again();
+    return bHas;
+}
+
+DataFit::Mapping ReadFitLine(CLineReader& lines) {
+    auto fit = Values(lines, "fit", 3);
+    DataFit::Mapping m;
+    m.dScale = DoubleValue("fit", fit[0]);
+    m.dOffsetX = DoubleValue("fit", fit[1]);
+    m.dOffsetY = DoubleValue("fit", fit[2]);
+    if (!(std::isfinite(m.dScale) && m.dScale > 0 && std::isfinite(m.dOffsetX) && std::isfinite(m.dOffsetY)))
+        throw Refusal{"'# fit' holds " + Quote(lines.Line().substr(6)) +
+                      ", not a positive scale and two offsets"};
+    return m;
+}
+
+// n assignments, each of an entry of the codebook (entry 0 before the first step).
+std::vector<std::int32_t> ReadAssignments(CLineReader& lines, std::size_t n, std::int32_t nCentroids) {
     // Room for all the header gives (within the bound) at once: only what is read is
     // touched, and no array grows by a copy beside itself.
     std::vector<std::int32_t> assigned;
@@ -310,9 +298,14 @@ void ReadBody(CLineReader& lines, int nVersion, std::uint64_t nMaxPoints, Stored
             assigned.push_back(IntValue<std::int32_t>("assigned", v, 0, nEntries - 1));
         }
     }
+    return assigned;
+}
 
-    st.points.clear();
-    st.points.reserve(n);
+// The points as `x,y` lines up to `# end`, each with its assignment.
+void ReadPoints(CLineReader& lines, const std::vector<std::int32_t>& assigned, std::vector<FPoint>& points) {
+    const std::size_t n = assigned.size();
+    points.clear();
+    points.reserve(n);
     for (;;) {
         const std::string_view line = lines.Must("'# end'");
         if (line == "# end")
@@ -325,21 +318,43 @@ void ReadBody(CLineReader& lines, int nVersion, std::uint64_t nMaxPoints, Stored
         case PointsFile::LineKind::Empty:
             continue;
         case PointsFile::LineKind::Point:
-            if (st.points.size() == n)
+            if (points.size() == n)
                 throw Refusal{"more points than the " + std::to_string(n) + " the header gives"};
-            p.nCentroid = assigned[st.points.size()];
-            st.points.push_back(p);
+            p.nCentroid = assigned[points.size()];
+            points.push_back(p);
             break;
         default:
             throw Refusal{why};
         }
     }
-    if (st.points.size() != n)
-        throw Refusal{"the file holds " + std::to_string(st.points.size()) + " points, not the " +
+    if (points.size() != n)
+        throw Refusal{"the file holds " + std::to_string(points.size()) + " points, not the " +
                       std::to_string(n) + " the header gives"};
+}
+
+// Nothing but empty lines after `# end`.
+void ReadEnd(CLineReader& lines) {
     while (lines.Next())
         if (!lines.Line().empty())
             throw Refusal{"text after '# end': " + Quote(lines.Line())};
+}
+
+void ReadBody(CLineReader& lines, int nVersion, const Bounds& bounds, Stored& st) {
+    const Counts counts = ReadHeader(lines, bounds, st);
+    if (nVersion >= 4)
+        ReadIterations(lines, st);
+    // From version 3 a fit is there only when the points were fitted, from version 4
+    // a signal only when the points are one's.
+    if (HasLine(lines, nVersion, 3, nVersion == 2, "fit", "'# signal'"))
+        st.fit = ReadFitLine(lines);
+    if (HasLine(lines, nVersion, 4, nVersion == 3, "signal", "'# codebook'"))
+        ReadSignalLine(lines, counts.nPoints, st.signal);
+    ReadCodebook(lines, "codebook", static_cast<std::size_t>(counts.nCentroids), st.codebook);
+    ReadCodebook(lines, "previous", static_cast<std::size_t>(counts.nCentroids), st.prevCodebook);
+    const std::vector<std::int32_t> assigned =
+        ReadAssignments(lines, static_cast<std::size_t>(counts.nPoints), counts.nCentroids);
+    ReadPoints(lines, assigned, st.points);
+    ReadEnd(lines);
 }
 
 // The whole of a stream that cannot be read twice after its first bytes, in large
@@ -425,11 +440,8 @@ bool IsMagicLine(std::string_view line) {
     return line.empty() || line.front() == ' ';
 }
 
-void Write(const CLobuDoc& doc, std::uint32_t nRandom, std::ostream& out) {
-    if (!doc.m_bExperiment)
-        return;
-    const auto nPoints = static_cast<std::size_t>(std::max(doc.m_nPoints, 0));
-    const auto nCentroids = static_cast<std::size_t>(std::max(doc.m_nCentroids, 0));
+void Write(const Contents& c, std::ostream& out) {
+    const Header& h = c.header;
     std::string s;
     auto flush = [&] {
         if (s.size() >= 1 << 16) {
@@ -452,56 +464,55 @@ void Write(const CLobuDoc& doc, std::uint32_t nRandom, std::ostream& out) {
         return t;
     };
     // Each version only where the experiment needs what it adds.
-    const bool bIterations = doc.m_nIteration > 0;
+    const bool bIterations = h.nIteration > 0;
     s += kMagic;
-    const bool bSignal = doc.m_signal.kind != SignalSource::Kind::None;
-    s += ' ' + std::to_string(bIterations ? 4 : bSignal ? 3 : doc.m_fit ? 2 : 1) + '\n';
-    line("points", {std::to_string(nPoints)});
-    line("max-steps", {std::to_string(doc.m_nMaxSteps)});
-    line("threshold", {dbl(doc.m_dThreshold)});
-    line("area", {std::to_string(doc.m_nWidth), std::to_string(doc.m_nHeight)});
-    line("step", {std::to_string(doc.m_nStep)});
-    line("centroids", {std::to_string(nCentroids)});
-    line("random", {std::to_string(nRandom)});
-    line("total-error", {dbl(doc.m_dTotalError)});
-    line("mean-error", {dbl(doc.m_dMeanError)});
-    line("mapped-at",
-         {std::to_string(MappedHeight(doc.m_pPoints, doc.m_pPointPix, nPoints, doc.m_nAreaHeight)),
-          std::to_string(MappedHeight(doc.m_pCodebook, doc.m_pCentroidPix, nCentroids, doc.m_nHeight))});
+    const bool bSignal = h.signal.kind != SignalSource::Kind::None;
+    s += ' ' + std::to_string(bIterations ? 4 : bSignal ? 3 : h.fit ? 2 : 1) + '\n';
+    line("points", {std::to_string(c.points.size())});
+    line("max-steps", {std::to_string(h.nMaxSteps)});
+    line("threshold", {dbl(h.dThreshold)});
+    line("area", {std::to_string(h.nWidth), std::to_string(h.nHeight)});
+    line("step", {std::to_string(h.nStep)});
+    line("centroids", {std::to_string(c.codebook.size())});
+    line("random", {std::to_string(h.nRandom)});
+    line("total-error", {dbl(h.dTotalError)});
+    line("mean-error", {dbl(h.dMeanError)});
+    line("mapped-at", {std::to_string(h.nPointsMappedAt), std::to_string(h.nCodebookMappedAt)});
     if (bIterations) {
-        line("iteration", {std::to_string(doc.m_nIteration)});
-        line("squared-error", {dbl(doc.m_dSquaredError), dbl(doc.m_dSquaredErrorBefore)});
+        line("iteration", {std::to_string(h.nIteration)});
+        line("squared-error", {dbl(h.dSquaredError), dbl(h.dSquaredErrorBefore)});
     }
-    if (doc.m_fit)
-        line("fit", {dbl(doc.m_fit->dScale), dbl(doc.m_fit->dOffsetX), dbl(doc.m_fit->dOffsetY)});
-    if (doc.m_signal.kind == SignalSource::Kind::Image)
-        line("signal", {"image", std::to_string(doc.m_signal.nWidth), std::to_string(doc.m_signal.nHeight)});
-    else if (doc.m_signal.kind == SignalSource::Kind::Sound)
-        line("signal", {"sound", std::to_string(doc.m_signal.nRate)});
-    for (const auto* pBook : {&doc.m_pCodebook, &doc.m_pPrevCodebook}) {
-        const char* key = pBook == &doc.m_pCodebook ? "# codebook " : "# previous ";
-        for (std::size_t k = 0; k < nCentroids; ++k) {
+    if (h.fit)
+        line("fit", {dbl(h.fit->dScale), dbl(h.fit->dOffsetX), dbl(h.fit->dOffsetY)});
+    if (h.signal.kind == SignalSource::Kind::Image)
+        line("signal", {"image", std::to_string(h.signal.nWidth), std::to_string(h.signal.nHeight)});
+    else if (h.signal.kind == SignalSource::Kind::Sound)
+        line("signal", {"sound", std::to_string(h.signal.nRate)});
+    for (const auto& [key, book] :
+         {std::pair{"# codebook ", c.codebook}, std::pair{"# previous ", c.prevCodebook}}) {
+        for (std::size_t k = 0; k < c.codebook.size(); ++k) {
             s += key;
-            PutFloat(s, (*pBook)[k].x);
+            PutFloat(s, book[k].x);
             s += ' ';
-            PutFloat(s, (*pBook)[k].y);
+            PutFloat(s, book[k].y);
             s += '\n';
             flush();
         }
     }
+    const std::size_t nPoints = c.points.size();
     for (std::size_t j = 0; j < nPoints; j += kAssignedPerLine) {
         s += "# assigned";
         for (std::size_t i = j; i < nPoints && i < j + kAssignedPerLine; ++i) {
             s += ' ';
-            s += std::to_string(doc.m_pPoints[i].nCentroid);
+            s += std::to_string(c.points[i].nCentroid);
         }
         s += '\n';
         flush();
     }
-    for (std::size_t j = 0; j < nPoints; ++j) {
-        PutFloat(s, doc.m_pPoints[j].x);
+    for (const FPoint& p : c.points) {
+        PutFloat(s, p.x);
         s += ',';
-        PutFloat(s, doc.m_pPoints[j].y);
+        PutFloat(s, p.y);
         s += '\n';
         flush();
     }
@@ -509,7 +520,11 @@ void Write(const CLobuDoc& doc, std::uint32_t nRandom, std::ostream& out) {
     out.write(s.data(), static_cast<std::streamsize>(s.size()));
 }
 
-Result Read(std::istream& in, std::uint64_t nMaxPoints, Stored& stored) {
+void Write(const Stored& stored, std::ostream& out) {
+    Write(Contents{stored, stored.codebook, stored.prevCodebook, stored.points}, out);
+}
+
+Result Read(std::istream& in, const Bounds& bounds, Stored& stored) {
     CLineReader lines(in);
     Result r;
     try {
@@ -525,7 +540,7 @@ Result Read(std::istream& in, std::uint64_t nMaxPoints, Stored& stored) {
             throw Refusal{"written by a newer lobu (experiment version " + std::to_string(nVersion) +
                           "); this one reads up to version " + std::to_string(kVersion)};
         Stored st;
-        ReadBody(lines, nVersion, nMaxPoints, st);
+        ReadBody(lines, nVersion, bounds, st);
         stored = std::move(st);
         r.kind = ReadKind::Ok;
     } catch (const Refusal& refusal) {
@@ -536,51 +551,106 @@ Result Read(std::istream& in, std::uint64_t nMaxPoints, Stored& stored) {
     return r;
 }
 
-void Apply(Stored&& st, CLobuDoc& doc) {
-    const std::size_t n = st.points.size();
-    // Everything made before the document changes: it changes whole or not at all.
-    std::vector<CPoint> pointPix(n);
-    CStepArray<CPoint> centroidPix(st.codebook.size(), doc.m_pCentroidPix.get_allocator());
-    CStepArray<FPoint> codebook(st.codebook.begin(), st.codebook.end(), doc.m_pCodebook.get_allocator());
-    CStepArray<FPoint> prevCodebook(st.prevCodebook.begin(), st.prevCodebook.end(),
-                                    doc.m_pPrevCodebook.get_allocator());
-    for (std::size_t j = 0; j < n; ++j)
-        pointPix[j] = CLobuDoc::ToPixel(st.points[j], st.nPointsMappedAt);
-    for (std::size_t k = 0; k < st.codebook.size(); ++k)
-        centroidPix[k] = CLobuDoc::ToPixel(st.codebook[k], st.nCodebookMappedAt);
-    doc.m_dThreshold = st.dThreshold;
-    doc.m_bExperiment = true;
-    doc.m_nMaxSteps = st.nMaxSteps;
-    doc.m_nPoints = static_cast<std::int32_t>(n);
-    doc.m_pPointPix.swap(pointPix);
-    doc.m_pCentroidPix.swap(centroidPix);
-    doc.m_nHeight = st.nHeight;
-    doc.m_nWidth = st.nWidth;
-    doc.m_nStep = st.nStep;
-    doc.m_pCodebook.swap(codebook);
-    doc.m_pPoints.swap(st.points);
-    // The experiment's own area: as high as its points were mapped, and as wide as they reach.
-    doc.m_nAreaWidth = doc.PointsReach();
-    doc.m_nAreaHeight = st.nPointsMappedAt;
-    doc.m_pPrevCodebook.swap(prevCodebook);
-    doc.m_nCentroids = static_cast<std::int32_t>(doc.m_pCodebook.size());
-    doc.m_dMeanError = st.dMeanError;
-    doc.m_dTotalError = st.dTotalError;
-    doc.m_fit = st.fit;
-    doc.m_signal = st.signal;
-    doc.m_bFitPending = false;
-    doc.m_nIteration = st.nIteration;
-    doc.m_dSquaredErrorBefore = st.dSquaredErrorBefore;
-    if (st.bIterations)
-        doc.m_dSquaredError = st.dSquaredError;
-    else
-        doc.ComputeSquaredError();
-    SeedRandom(st.nRandom);
-    // The stored form keeps no rows of the steps before: the curve starts here.
-    doc.StartCurve(std::nullopt);
+namespace {
+
+// What ReadFile gives back, and where its messages name the file.
+struct FileRead {
+    const std::string& path;
+    const std::string& name;
+    const Bounds& bounds;
+    bool& bExperiment;
+    Stored& stored;
+    std::vector<FPoint>& points;
+    SignalSource::Signal& signal;
+    std::string& error;
+
+    bool Failed(std::int64_t nLine, const std::string& message) {
+        error = name + ":" + std::to_string(nLine) + ": " + message;
+        return false;
+    }
+    bool Failed(const std::string& message) {
+        error = name + ": " + message;
+        return false;
+    }
+    // The pairs of an image or a sound.
+    bool Signal(SignalSource::Kind kind, std::istream& in) {
+        SignalSource::Result s = SignalSource::Read(kind, path, in, bounds.nMaxPoints);
+        if (!s.bOk)
+            return Failed(s.message);
+        bExperiment = false;
+        points = std::move(s.points);
+        signal = s.signal;
+        return true;
+    }
+    // A stored experiment; NotExperiment reads nothing after the first line.
+    ReadKind Experiment(std::istream& in) {
+        const Result r = Read(in, bounds, stored);
+        bExperiment = r.kind == ReadKind::Ok;
+        if (r.kind == ReadKind::Refused)
+            Failed(r.nLine, r.message);
+        return r.kind;
+    }
+    bool Points(std::istream& in) {
+        bExperiment = false;
+        PointsFile::Result p = PointsFile::Read(in, bounds.nMaxPoints);
+        if (!p.bOk)
+            return Failed(p.nLine, p.message);
+        points = std::move(p.points);
+        return true;
+    }
+};
+
+// A pipe cannot be read twice: its first bytes tell which reader reads it.
+bool ReadPipe(FileRead& read, std::streambuf& source) {
+    std::string first(SignalSource::kHeadBytes, '\0');
+    first.resize(static_cast<std::size_t>(std::max<std::streamsize>(
+        source.sgetn(first.data(), static_cast<std::streamsize>(first.size())), 0)));
+    const SignalSource::Kind kind = SignalSource::KindOf(first);
+    if (kind != SignalSource::Kind::None) {
+        // A picture or a sound is read from memory, no more of it than the points it
+        // could give may take (each with its pixel).
+        std::string whole;
+        constexpr std::uint64_t kPointBytes = sizeof(FPoint) + sizeof(CPoint);
+        const std::uint64_t nMaxBytes =
+            std::min<std::uint64_t>(read.bounds.nMaxPoints,
+                                    std::numeric_limits<std::uint64_t>::max() / kPointBytes) *
+            kPointBytes;
+        if (!ReadWhole(first, source, nMaxBytes, whole))
+            return read.Failed("more data than the memory bound allows");
+        std::istringstream text(std::move(whole));
+        return read.Signal(kind, text);
+    }
+    if (first.find('\n') == std::string::npos)
+        first += FirstLine(source, static_cast<std::size_t>(kLineMax) - first.size());
+    const bool bMagic = IsMagicLine(std::string_view(first).substr(0, first.find('\n')));
+    CFirstLineAgain again(std::move(first), &source);
+    std::istream in(&again);
+    if (bMagic)
+        return read.Experiment(in) == ReadKind::Ok;
+    return read.Points(in);
 }
 
-bool ReadFile(const std::string& path, std::uint64_t nMaxPoints, bool& bExperiment, Stored& stored,
+// A file is read again from its start by the points' reader when it holds no experiment.
+bool ReadRegular(FileRead& read, std::istream& in) {
+    const SignalSource::Kind kind = SignalSource::KindOfStream(in);
+    if (kind != SignalSource::Kind::None)
+        return read.Signal(kind, in);
+    switch (read.Experiment(in)) {
+    case ReadKind::Ok:
+        return true;
+    case ReadKind::Refused:
+        return false;
+    case ReadKind::NotExperiment:
+        break;
+    }
+    in.clear();
+    in.seekg(0);
+    return read.Points(in);
+}
+
+} // namespace
+
+bool ReadFile(const std::string& path, const Bounds& bounds, bool& bExperiment, Stored& stored,
               std::vector<FPoint>& points, SignalSource::Signal& signal, std::string& error) {
     const bool bStdin = path == "-";
     const std::string name = bStdin ? "standard input" : path;
@@ -589,87 +659,10 @@ bool ReadFile(const std::string& path, std::uint64_t nMaxPoints, bool& bExperime
     const bool bPiped = bStdin || !std::filesystem::is_regular_file(path, ec);
     if (!bStdin && !PointsFile::OpenToRead(path, file, error))
         return false;
-    if (bPiped) {
-        // A pipe cannot be read twice: its first bytes tell which reader reads it.
-        std::streambuf& source = *(bStdin ? std::cin.rdbuf() : file.rdbuf());
-        std::string first(SignalSource::kHeadBytes, '\0');
-        first.resize(static_cast<std::size_t>(std::max<std::streamsize>(
-            source.sgetn(first.data(), static_cast<std::streamsize>(first.size())), 0)));
-        const SignalSource::Kind kind = SignalSource::KindOf(first);
-        if (kind != SignalSource::Kind::None) {
-            // A picture or a sound is read from memory, no more of it than the
-            // points it could give may take.
-            std::string whole;
-            constexpr std::uint64_t kPointBytes = sizeof(FPoint) + sizeof(CPoint);
-            const std::uint64_t nMaxBytes =
-                std::min<std::uint64_t>(nMaxPoints, std::numeric_limits<std::uint64_t>::max() / kPointBytes) *
-                kPointBytes;
-            if (!ReadWhole(first, source, nMaxBytes, whole)) {
-                error = name + ": more data than the memory bound allows";
-                return false;
-            }
-            std::istringstream text(std::move(whole));
-            SignalSource::Result s = SignalSource::Read(kind, path, text, nMaxPoints);
-            if (!s.bOk) {
-                error = name + ": " + s.message;
-                return false;
-            }
-            bExperiment = false;
-            points = std::move(s.points);
-            signal = s.signal;
-            return true;
-        }
-        if (first.find('\n') == std::string::npos)
-            first += FirstLine(source, static_cast<std::size_t>(kLineMax) - first.size());
-        const bool bMagic = IsMagicLine(std::string_view(first).substr(0, first.find('\n')));
-        CFirstLineAgain again(std::move(first), &source);
-        std::istream in(&again);
-        if (bMagic) {
-            const Result r = Read(in, nMaxPoints, stored);
-            bExperiment = r.kind == ReadKind::Ok;
-            if (!bExperiment)
-                error = name + ":" + std::to_string(r.nLine) + ": " + r.message;
-            return bExperiment;
-        }
-        bExperiment = false;
-        PointsFile::Result p = PointsFile::Read(in, nMaxPoints);
-        if (!p.bOk) {
-            error = name + ":" + std::to_string(p.nLine) + ": " + p.message;
-            return false;
-        }
-        points = std::move(p.points);
-        return true;
-    }
-    std::istream& in = file;
-    const SignalSource::Kind kind = SignalSource::KindOfStream(in);
-    if (kind != SignalSource::Kind::None) {
-        SignalSource::Result s = SignalSource::Read(kind, path, in, nMaxPoints);
-        if (!s.bOk) {
-            error = name + ": " + s.message;
-            return false;
-        }
-        bExperiment = false;
-        points = std::move(s.points);
-        signal = s.signal;
-        return true;
-    }
-    const Result r = Read(in, nMaxPoints, stored);
-    if (r.kind == ReadKind::Refused) {
-        error = name + ":" + std::to_string(r.nLine) + ": " + r.message;
-        return false;
-    }
-    bExperiment = r.kind == ReadKind::Ok;
-    if (bExperiment)
-        return true;
-    in.clear();
-    in.seekg(0);
-    PointsFile::Result p = PointsFile::Read(in, nMaxPoints);
-    if (!p.bOk) {
-        error = name + ":" + std::to_string(p.nLine) + ": " + p.message;
-        return false;
-    }
-    points = std::move(p.points);
-    return true;
+    FileRead read{path, name, bounds, bExperiment, stored, points, signal, error};
+    if (bPiped)
+        return ReadPipe(read, *(bStdin ? std::cin.rdbuf() : file.rdbuf()));
+    return ReadRegular(read, file);
 }
 
 } // namespace ExperimentFile

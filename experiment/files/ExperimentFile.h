@@ -6,9 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,8 +18,6 @@
 #include "experiment/FPoint.h"
 #include "experiment/files/DataFit.h"
 #include "experiment/files/SignalSource.h"
-
-class CLobuDoc;
 
 namespace ExperimentFile {
 
@@ -37,8 +37,11 @@ inline constexpr int kVersion = 4;
 // Whether a first line (its line feed removed) is an experiment's, of any version.
 bool IsMagicLine(std::string_view line);
 
-// Everything of an experiment the file holds.
-struct Stored {
+// A codebook doubles from one entry: the largest a 32-bit count can double to.
+inline constexpr std::int32_t kMaxCentroids = std::int32_t(1) << 30;
+
+// What the file holds beside the arrays.
+struct Header {
     double dThreshold = -1.0;
     std::int32_t nMaxSteps = 12;
     std::int32_t nWidth = 100;
@@ -48,7 +51,7 @@ struct Stored {
     double dTotalError = 0.0;
     double dMeanError = 0.0;
     // Version 4: the iterations since the last step, the squared error and the one
-    // before the last iteration.
+    // before the last iteration. Written only while there are iterations.
     bool bIterations = false;
     std::int32_t nIteration = 0;
     double dSquaredError = 0.0;
@@ -57,18 +60,31 @@ struct Stored {
     // plotting area may have changed height since.
     std::int32_t nPointsMappedAt = 100;
     std::int32_t nCodebookMappedAt = 100;
-    std::vector<FPoint> codebook;
-    std::vector<FPoint> prevCodebook;
-    std::vector<FPoint> points; // with their assignments
     // How the points were mapped from the data's units, when they were.
     std::optional<DataFit::Mapping> fit;
     // The signal the points are pairs of, when they are.
     SignalSource::Signal signal;
 };
 
-// Writes the document's experiment with the random source's state nRandom. A
-// document without an experiment is its construction state: it writes nothing.
-void Write(const CLobuDoc& doc, std::uint32_t nRandom, std::ostream& out);
+// Everything of an experiment the file holds.
+struct Stored : Header {
+    std::vector<FPoint> codebook;
+    std::vector<FPoint> prevCodebook;
+    std::vector<FPoint> points; // with their assignments
+};
+
+// An experiment to write: its header, and its arrays where they lie (the codebook
+// and the previous one of equal size, the points with their assignments).
+struct Contents {
+    const Header& header;
+    std::span<const FPoint> codebook;
+    std::span<const FPoint> prevCodebook;
+    std::span<const FPoint> points;
+};
+
+// Writes the experiment in the lowest version that holds it.
+void Write(const Contents& contents, std::ostream& out);
+void Write(const Stored& stored, std::ostream& out);
 
 enum class ReadKind { NotExperiment, Ok, Refused };
 struct Result {
@@ -77,19 +93,22 @@ struct Result {
     std::string message;    // why
 };
 
+// What a file may hold: at most nMaxPoints points, and a codebook that the memory
+// allowed holds (none: any the format holds).
+struct Bounds {
+    std::uint64_t nMaxPoints = 0;
+    std::function<bool(std::uint64_t nEntries)> codebookFits;
+};
+
 // Reads an experiment from the start of `in`. A first line without the magic reads
 // nothing more (NotExperiment); a newer version, or a file that breaks the format
-// anywhere, is Refused. At most nMaxPoints points.
-Result Read(std::istream& in, std::uint64_t nMaxPoints, Stored& stored);
-
-// Makes the document hold the stored experiment and seeds the random source with
-// its state.
-void Apply(Stored&& stored, CLobuDoc& doc);
+// anywhere or the bounds, is Refused.
+Result Read(std::istream& in, const Bounds& bounds, Stored& stored);
 
 // Reads a named file, or standard input for "-": a stored experiment (bExperiment),
 // or else points as a points file gives them, or the pairs of an image or a sound
 // (signal). On failure `error` says where: "FILE:LINE: what", or "FILE: what".
-bool ReadFile(const std::string& path, std::uint64_t nMaxPoints, bool& bExperiment, Stored& stored,
+bool ReadFile(const std::string& path, const Bounds& bounds, bool& bExperiment, Stored& stored,
               std::vector<FPoint>& points, SignalSource::Signal& signal, std::string& error);
 
 } // namespace ExperimentFile
