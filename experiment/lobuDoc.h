@@ -272,9 +272,10 @@ private:
     void Step(bool bReplay);
     // One Lloyd iteration, alike.
     void Iterate(bool bReplay);
-    // The phases of a step before the shared ones: the codebook's new size (a size
-    // the codebook bound refuses throws), the count with the step-limit message (bShown
-    // once it is shown), and the new arrays with the previous codebook copied.
+    // The phases of a step before the shared ones: the codebook's new size (refused
+    // as a failed allocation beyond the codebook bound), the count with the step-limit
+    // message (bShown once it is shown), and the new arrays with the previous
+    // codebook copied.
     std::int32_t NextCodebookSize() const;
     void CountStep(bool bReplay, bool& bShown);
     void SplitArrays(CSnapshot& snapshot, std::int32_t nOld, std::int32_t nNew);

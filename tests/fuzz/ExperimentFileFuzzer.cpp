@@ -2,7 +2,8 @@
 // names a line of the file and says why on one line; a file that reads is written
 // back as the same experiment, bit for bit, and that writing reads back and is
 // written again to the same bytes; the writing cut short anywhere before its end
-// is never read as a whole experiment.
+// is never read as a whole experiment. The plain form alone, without a document,
+// is written as it was read, and what it writes reads back to the same bytes.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -96,6 +97,17 @@ std::string Written(const Loaded& loaded) {
     return out.str();
 }
 
+std::string Written(const ExperimentFile::Stored& stored) {
+    std::ostringstream out;
+    ExperimentFile::Write(stored, out);
+    return out.str();
+}
+
+ExperimentFile::ReadKind ReadPlain(const std::string& text, ExperimentFile::Stored& stored) {
+    std::istringstream in(text);
+    return ExperimentFile::Read(in, CLobuDoc::StoredBounds(kMaxPoints), stored).kind;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -131,5 +143,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Loaded cut;
     if (Load(written.substr(0, size % (written.size() - 1)), cut).kind == ExperimentFile::ReadKind::Ok)
         Fail("the writing cut short reads as a whole experiment", text);
+
+    ExperimentFile::Stored plain, plainAgain;
+    if (ReadPlain(text, plain) != ExperimentFile::ReadKind::Ok)
+        Fail("the plain reader refuses what the document's reads", text);
+    const std::string plainWritten = Written(plain);
+    if (ReadPlain(plainWritten, plainAgain) != ExperimentFile::ReadKind::Ok)
+        Fail("what the plain form wrote does not read back", text);
+    if (Written(plainAgain) != plainWritten)
+        Fail("the plain form read back is written with other bytes", text);
     return 0;
 }
