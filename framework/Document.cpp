@@ -4,15 +4,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <istream>
 #include <memory>
 #include <new>
 #include <ostream>
 #include <streambuf>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "framework/AfxIds.h"
 #include "framework/DocTemplate.h"
@@ -22,7 +19,7 @@
 #include "framework/MessageBox.h"
 #include "framework/StringTable.h"
 #include "framework/View.h"
-#include "platform/Interrupted.h"
+#include "platform/Files.h"
 #include "platform/WholeFile.h"
 
 namespace {
@@ -40,20 +37,21 @@ std::string FullPath(const std::string& strPathName) {
     return ec ? strPathName : p.lexically_normal().string();
 }
 
-// 0 for an open regular file; otherwise the error to report: a folder or a
-// pipe, device or socket is no document.
-int RegularFileError(int fd) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return errno;
-    if (S_ISREG(st.st_mode))
-        return 0;
-    return S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+// The error to report for what is no regular file: a folder or a pipe, device
+// or socket is no document.
+int NotFileError(EFileKind kind) {
+    return kind == EFileKind::folder ? EISDIR : EACCES;
+}
+
+// 0 for a regular file; otherwise the error to report.
+int RegularFileError(const SFileFacts& facts) {
+    if (facts.nError != 0)
+        return facts.nError;
+    return facts.kind == EFileKind::regular ? 0 : NotFileError(facts.kind);
 }
 
 bool FileExists(const std::string& strPathName) {
-    struct stat st {};
-    return ::lstat(strPathName.c_str(), &st) == 0;
+    return FileFacts(strPathName, ELinks::keep).nError == 0;
 }
 
 constexpr std::size_t kStreamBuffer = 16 * 1024;
@@ -61,11 +59,11 @@ constexpr std::size_t kStreamBuffer = 16 * 1024;
 // Reads an open file for Serialize; a read error makes the stream bad.
 class CFdReadBuf : public std::streambuf {
 public:
-    explicit CFdReadBuf(int fd) : m_fd(fd), m_buf(std::make_unique<char[]>(kStreamBuffer)) {}
+    explicit CFdReadBuf(CFileReader& file) : m_file(file), m_buf(std::make_unique<char[]>(kStreamBuffer)) {}
 
 protected:
     int_type underflow() override {
-        const ssize_t n = RetryInterrupted([&] { return ::read(m_fd, m_buf.get(), kStreamBuffer); });
+        const std::ptrdiff_t n = m_file.Read(m_buf.get(), kStreamBuffer);
         if (n < 0)
             throw std::ios_base::failure("read");
         if (n == 0)
@@ -75,7 +73,7 @@ protected:
     }
     // Only back to a position: a reader that looked at the start reads it again.
     pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override {
-        if (dir != std::ios_base::beg || ::lseek(m_fd, off, SEEK_SET) < 0)
+        if (dir != std::ios_base::beg || off < 0 || !m_file.SeekTo(static_cast<std::uint64_t>(off)))
             return pos_type(off_type(-1));
         setg(m_buf.get(), m_buf.get(), m_buf.get());
         return pos_type(off);
@@ -85,7 +83,7 @@ protected:
     }
 
 private:
-    int m_fd;
+    CFileReader& m_file;
     std::unique_ptr<char[]> m_buf;
 };
 
@@ -141,28 +139,26 @@ struct SSaveTarget {
 // opened, since a pipe without a reader refuses a non-blocking open with an
 // error that would misname the cause.
 SSaveFailure CheckSaveTarget(const std::string& strFull, SSaveTarget& target) {
-    struct stat st {};
-    const bool bExists = ::stat(strFull.c_str(), &st) == 0;
-    if (bExists && !S_ISREG(st.st_mode))
-        return {S_ISDIR(st.st_mode) ? EISDIR : EACCES, AFX_IDP_INVALID_FILENAME};
+    const SFileFacts st = FileFacts(strFull);
+    const bool bExists = st.nError == 0;
+    if (bExists && st.kind != EFileKind::regular)
+        return {NotFileError(st.kind), AFX_IDP_INVALID_FILENAME};
     if (const int nErr = AfxFileFault(EFileStep::open, strFull))
         return {nErr, AFX_IDP_INVALID_FILENAME};
     target = {strFull, {NewFileMode(), false, 0, 0}};
     if (!bExists)
         return {};
-    const int fd = ::open(strFull.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return {errno, AFX_IDP_INVALID_FILENAME};
-    const int nErr = RegularFileError(fd);
-    ::close(fd);
-    if (nErr != 0)
+    SFileFacts opened;
+    if (const int nErr = OpenForWriting(strFull, opened))
+        return {nErr, AFX_IDP_INVALID_FILENAME};
+    if (const int nErr = RegularFileError(opened))
         return {nErr, AFX_IDP_FAILED_TO_SAVE_DOC};
     // A link is followed: the file it names is replaced and the link stays.
     std::error_code ec;
     const auto real = std::filesystem::canonical(strFull, ec);
     if (!ec)
         target.strTarget = real.string();
-    target.keep = {static_cast<mode_t>(st.st_mode & 07777), true, st.st_uid, st.st_gid};
+    target.keep = {st.nMode, true, st.nOwner, st.nGroup};
     return {};
 }
 
@@ -188,7 +184,7 @@ int ReplaceTarget(CWholeFile& file, const SFileKeep& keep) {
     const int nErr = file.Commit(keep);
     if (nErr != kNotRegularFile)
         return nErr;
-    return S_ISDIR(file.FoundMode()) ? EISDIR : EACCES;
+    return NotFileError(FileKindOf(file.FoundMode()));
 }
 
 } // namespace
@@ -263,27 +259,25 @@ std::string CDocument::GetSaveAsName() const {
 
 BOOL CDocument::OnOpenDocument(const std::string& strPathName) {
     const std::string strFull = FullPath(strPathName);
-    // Without O_NONBLOCK a named pipe would hold us in open() until a writer came.
+    // The reader does not wait on a named pipe until a writer comes.
     int nErr = AfxFileFault(EFileStep::open, strFull);
     // A socket refuses open() with an error of its own (ENXIO) that would read as a
     // hardware fault: what is no regular file is refused as such before opening.
-    struct stat st {};
-    if (nErr == 0 && ::stat(strFull.c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
+    if (nErr == 0 && FileFacts(strFull).kind == EFileKind::socket)
         nErr = EACCES;
-    const int fd = nErr != 0 ? -1 : ::open(strFull.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0 && nErr == 0)
-        nErr = errno;
-    if (fd >= 0)
-        nErr = RegularFileError(fd);
+    CFileReader file;
+    if (nErr == 0)
+        nErr = file.Open(strFull);
+    if (nErr == 0)
+        nErr = RegularFileError(file.Facts());
     if (nErr != 0) {
-        if (fd >= 0)
-            ::close(fd);
+        file.Close();
         const CFileException fe = CFileException::FromErrno(nErr, strFull);
         ReportSaveLoadException(strFull, &fe, false, AFX_IDP_FAILED_TO_OPEN_DOC);
         return FALSE;
     }
     DeleteContents();
-    CFdReadBuf buf(fd);
+    CFdReadBuf buf(file);
     std::istream in(&buf);
     CArchive ar(in, strFull);
     // A file that is not what it claims to be is refused: the user learns where.
@@ -296,10 +290,9 @@ BOOL CDocument::OnOpenDocument(const std::string& strPathName) {
         strRefusal = AfxLoadString(AFX_IDS_MEMORY_EXCEPTION);
     } catch (const CUserException&) {
         // Stopped by the user, who needs no telling.
-        ::close(fd);
         return FALSE;
     }
-    ::close(fd);
+    file.Close();
     if (!strRefusal.empty()) {
         AfxMessageBox(strRefusal, MB_ICONEXCLAMATION);
         return FALSE;
@@ -362,7 +355,7 @@ BOOL CDocument::DoSave(const std::string& strPathName, bool bReplace) {
         // A file this attempt created is taken away again; one that was there
         // before is left alone, since it may still be someone's data.
         if (bFromDialog && !bExisted)
-            ::unlink(FullPath(strNewName).c_str());
+            RemoveFile(FullPath(strNewName));
         return FALSE;
     }
     if (bFromDialog)
@@ -373,10 +366,12 @@ BOOL CDocument::DoSave(const std::string& strPathName, bool bReplace) {
 }
 
 BOOL CDocument::DoFileSave() {
-    struct stat st {};
-    const bool bOwnFile = !m_strPathName.empty() && ::stat(m_strPathName.c_str(), &st) == 0 &&
-                          S_ISREG(st.st_mode) && ::access(m_strPathName.c_str(), W_OK) == 0 &&
-                          (st.st_size == 0 || HoldsStoredForm(m_strPathName));
+    bool bOwnFile = false;
+    if (!m_strPathName.empty()) {
+        const SFileFacts st = FileFacts(m_strPathName);
+        bOwnFile = st.kind == EFileKind::regular && MayWrite(m_strPathName) == 0 &&
+                   (st.nSize == 0 || HoldsStoredForm(m_strPathName));
+    }
     return bOwnFile ? DoSave(m_strPathName) : DoSave({});
 }
 

@@ -1,9 +1,10 @@
 #include "framework/FileDialog.h"
 
-#include <cstdlib>
-#include <memory>
+#include <filesystem>
 #include <string>
-#include <unistd.h>
+#include <system_error>
+
+#include "platform/Files.h"
 
 namespace {
 IFileDialogHost* g_pFileDialogHost = nullptr;
@@ -12,12 +13,13 @@ bool g_bFolderUsed = false;
 std::string g_strDefaultSaveFolder, g_strShippedFolder, g_strLastSaveFolder;
 
 std::string RealPath(const std::string& strPath) {
-    std::unique_ptr<char, decltype(&std::free)> p(::realpath(strPath.c_str(), nullptr), &std::free);
-    return p ? std::string(p.get()) : std::string();
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::canonical(strPath, ec);
+    return ec ? std::string() : real.string();
 }
 
 bool TakesSaves(const std::string& strFolder) {
-    if (strFolder.empty() || ::access(strFolder.c_str(), W_OK | X_OK) != 0)
+    if (strFolder.empty() || MayMakeFilesIn(strFolder) != 0)
         return false;
     const std::string strReal = RealPath(strFolder);
     return strReal.empty() || g_strShippedFolder.empty() || strReal != RealPath(g_strShippedFolder);

@@ -3,13 +3,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 
 #include "framework/FileFaults.h"
+#include "platform/Files.h"
 #include "platform/WholeFile.h"
 
 bool COutputFiles::Fail(const std::string& path, const char* why) {
@@ -22,40 +20,39 @@ bool COutputFiles::Fail(const std::string& path, const char* why) {
 
 bool COutputFiles::Claim(const std::string& path) {
     Claimed c{path, {}, false, 0, 0, 0, 0, 0, false};
-    struct stat st {};
     std::error_code ec;
-    if (::lstat(path.c_str(), &st) == 0) {
+    const SFileFacts named = FileFacts(path, ELinks::keep);
+    if (named.nError == 0) {
         // A link names the file it leads to: that file is replaced, the link stays.
-        if (::stat(path.c_str(), &st) != 0)
-            return Fail(path, errno == ENOENT ? "it is a link to nothing" : std::strerror(errno));
+        const SFileFacts st = FileFacts(path);
+        if (st.nError != 0)
+            return Fail(path, st.nError == ENOENT ? "it is a link to nothing" : std::strerror(st.nError));
         // Devices and pipes are never opened, replaced or removed: only files are outputs.
-        if (S_ISDIR(st.st_mode))
+        if (st.kind == EFileKind::folder)
             return Fail(path, std::strerror(EISDIR));
-        if (!S_ISREG(st.st_mode))
-            return Fail(path, S_ISFIFO(st.st_mode)   ? "it is a pipe, not a file"
-                              : S_ISSOCK(st.st_mode) ? "it is a socket, not a file"
-                                                     : "it is a device, not a file");
-        // A file we may not write is not replaced either. O_NONBLOCK: should it
-        // have become a pipe since, the open must not wait for a reader.
-        const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0)
-            return Fail(path, std::strerror(errno));
-        struct stat opened {};
-        const bool bSame = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
-                           opened.st_dev == st.st_dev && opened.st_ino == st.st_ino;
-        ::close(fd);
+        if (st.kind != EFileKind::regular)
+            return Fail(path, st.kind == EFileKind::fifo     ? "it is a pipe, not a file"
+                              : st.kind == EFileKind::socket ? "it is a socket, not a file"
+                                                             : "it is a device, not a file");
+        // A file we may not write is not replaced either; should it have become a
+        // pipe since, the open does not wait for a reader.
+        SFileFacts opened;
+        if (const int nErr = OpenForWriting(path, opened))
+            return Fail(path, std::strerror(nErr));
+        const bool bSame = opened.nError == 0 && opened.kind == EFileKind::regular &&
+                           opened.nDevice == st.nDevice && opened.nInode == st.nInode;
         if (!bSame)
             return Fail(path, "it changed while it was looked at");
         c.target = std::filesystem::canonical(path, ec).string();
         if (ec)
             return Fail(path, ec.message().c_str());
         c.bExists = true;
-        c.nDevice = st.st_dev;
-        c.nInode = st.st_ino;
-        c.nMode = st.st_mode & 07777;
-        c.nOwner = st.st_uid;
-        c.nGroup = st.st_gid;
-    } else if (errno == ENOENT) {
+        c.nDevice = st.nDevice;
+        c.nInode = st.nInode;
+        c.nMode = st.nMode;
+        c.nOwner = st.nOwner;
+        c.nGroup = st.nGroup;
+    } else if (named.nError == ENOENT) {
         // A new name: its folder's canonical path and the name spell it one way only.
         const auto slash = path.find_last_of('/');
         const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -68,7 +65,7 @@ bool COutputFiles::Claim(const std::string& path) {
         c.target = (folder / name).string();
         c.nMode = NewFileMode();
     } else {
-        return Fail(path, std::strerror(errno));
+        return Fail(path, std::strerror(named.nError));
     }
 
     for (const Claimed& o : m_claimed)
@@ -77,8 +74,8 @@ bool COutputFiles::Claim(const std::string& path) {
 
     // Its folder takes the temporary file that replaces it whole.
     const std::string folder = c.target.substr(0, c.target.find_last_of('/') + 1);
-    if (::access(folder.c_str(), W_OK | X_OK) != 0)
-        return Fail(path, std::strerror(errno));
+    if (const int nErr = MayMakeFilesIn(folder))
+        return Fail(path, std::strerror(nErr));
     m_claimed.push_back(std::move(c));
     return true;
 }

@@ -1,9 +1,9 @@
 // The program's entry: the framework runs the one application object.
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 
 #include "framework/qt/WinMain.h"
+#include "platform/Files.h"
 #include "shell/lobu.h"
 
 namespace {
@@ -48,6 +48,6 @@ int main(int argc, char** argv) {
     }
     // A file size limit is a failed write like a full disk: the save says so and keeps the
     // old file, instead of the kernel ending the program with every open experiment.
-    std::signal(SIGXFSZ, SIG_IGN);
+    FailWritesPastSizeLimit();
     return AfxWinMain(theApp, argc, argv);
 }

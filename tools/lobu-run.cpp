@@ -5,7 +5,6 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +33,7 @@
 #include "framework/MessageBox.h"
 #include "framework/OutputFiles.h"
 #include "framework/Progress.h"
+#include "platform/Files.h"
 #include "platform/System.h"
 #include "resources/resource.h"
 #include "tools/CurveWriter.h"
@@ -947,7 +947,7 @@ int main(int argc, char** argv) {
     COutputFiles outputs("lobu-run");
     // A file size limit is a failed write like a full disk: said, naming the file,
     // and the file left as it was, not a kill that leaves the temporary file behind.
-    std::signal(SIGXFSZ, SIG_IGN);
+    FailWritesPastSizeLimit();
     if (!ForceThreadsFromEnvironment())
         return 2;
     const std::vector<std::string> pictures = PictureOutputs(o);

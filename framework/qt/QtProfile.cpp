@@ -10,12 +10,13 @@
 #include <QSettings>
 #include <QStringList>
 #include <QtGlobal>
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <stdlib.h>
-#include <unistd.h>
+#include <memory>
+#include <system_error>
 #include <vector>
+
+#include "platform/Files.h"
 
 namespace {
 
@@ -82,17 +83,7 @@ QString WriteFailure(const QString& strFile) {
     std::filesystem::create_directories(folder, ec);
     if (ec)
         return QString::fromLocal8Bit(ec.message());
-    std::string probe = folder + "/.lobu-XXXXXX";
-    const int fd = ::mkstemp(probe.data());
-    if (fd < 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
-    const std::vector<char> block(4096, '\n');
-    int nError = 0;
-    if (::write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size()) || ::fsync(fd) != 0)
-        nError = errno != 0 ? errno : EIO;
-    if (::close(fd) != 0 && nError == 0)
-        nError = errno;
-    ::unlink(probe.c_str());
+    const int nError = TryWriteIn(folder, "lobu-", 4096);
     return nError != 0 ? QString::fromLocal8Bit(std::strerror(nError))
                        : QStringLiteral("the file could not be written");
 }
