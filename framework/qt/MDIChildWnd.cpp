@@ -62,6 +62,10 @@ void CMDIChildWnd::SetWindowMenuPrompts() {
     };
     for (QAction* pAction : pMenu->actions()) {
         QString text = pAction->text();
+        // Ctrl+F4 is the main window's (one key, one action: two would cancel each other).
+        QList<QKeySequence> keys = pAction->shortcuts();
+        if (keys.removeAll(CMDIFrameWnd::kCloseWindowKey) > 0)
+            pAction->setShortcuts(keys);
         for (const Entry& e : kEntries)
             if (text == QMdiSubWindow::tr(e.pszQtText))
                 pAction->setStatusTip(QString::fromStdString(AfxMenuItemPrompt(e.nCmd)));

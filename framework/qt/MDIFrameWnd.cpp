@@ -210,6 +210,7 @@ BOOL CMDIFrameWnd::LoadFrame(UINT nIDResource, UINT, QWidget* pParent, void*) {
     connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, [this] { RecalcFrameState(); });
 
     BuildAccelerators(nIDResource);
+    BuildCloseKey();
     SetMenuResource(nIDResource);
 
     if (OnCreate() == -1)
@@ -248,6 +249,21 @@ void CMDIFrameWnd::BuildAccelerators(UINT nIDResource) {
         pAction->setShortcutContext(Qt::WindowShortcut);
         addAction(pAction);
     }
+}
+
+void CMDIFrameWnd::BuildCloseKey() {
+    // Ctrl+F4 closes the active document window as its close box does, wherever the
+    // keyboard is in the main window. Qt gives a document window's own Close only
+    // the platform's keys, which on X11 are Ctrl+W and not Ctrl+F4.
+    auto* pAction = new QAction(this);
+    pAction->setObjectName(QStringLiteral("closeDocumentWindow"));
+    pAction->setShortcut(kCloseWindowKey);
+    pAction->setShortcutContext(Qt::WindowShortcut);
+    connect(pAction, &QAction::triggered, this, [this] {
+        if (CMDIChildWnd* pChild = MDIGetActive())
+            pChild->close();
+    });
+    addAction(pAction);
 }
 
 void CMDIFrameWnd::BuildMenus(UINT nIDResource, std::vector<QMenu*>& menus) {

@@ -2,6 +2,7 @@
 // the resource tables, an area of document windows, and the command route.
 #pragma once
 
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -21,6 +22,9 @@ class CMDIFrameWnd : public QMainWindow, public CCmdTarget {
     Q_OBJECT
 
 public:
+    // The key that closes the active document window, as its close box does.
+    static inline const QKeySequence kCloseWindowKey{Qt::CTRL | Qt::Key_F4};
+
     CMDIFrameWnd();
     ~CMDIFrameWnd() override;
 
@@ -113,6 +117,7 @@ private:
     void BuildMenus(UINT nIDResource, std::vector<QMenu*>& menus);
     void SetMenuResource(UINT nIDResource);
     void BuildAccelerators(UINT nIDResource);
+    void BuildCloseKey();
     void UpdateWindowList(QMenu* pMenu);
     void UpdateLockIndicators();
     void UpdateCommandButtonsAndKeys();
