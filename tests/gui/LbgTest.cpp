@@ -33,15 +33,10 @@ class LbgTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
-        std::printf("seed %u\n", kSeed);
-        AfxSetClock([] { return kSeed; });
-    }
+    void init() { SeedTheClock(kSeed); }
     void cleanup() {
-        AfxSetClock({});
-        CLobuDoc::SetRunPace(CLobuDoc::kDefaultRunPace);
         CLobuDoc::SetLbgRule(CLobuDoc::kDefaultLbgEpsilon, CLobuDoc::kDefaultLbgCap);
-        VerifyNoWindowsLeft();
+        EndSeededTest();
     }
     void iterationKeyIteratesAndTheStatusBarSaysSo();
     void runLbgToTheStepLimitBox();

@@ -32,15 +32,8 @@ class RunUndoTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
-        std::printf("seed %u\n", kSeed);
-        AfxSetClock([] { return kSeed; });
-    }
-    void cleanup() {
-        AfxSetClock({});
-        CLobuDoc::SetRunPace(CLobuDoc::kDefaultRunPace);
-        VerifyNoWindowsLeft();
-    }
+    void init() { SeedTheClock(kSeed); }
+    void cleanup() { EndSeededTest(); }
     void f5RunsToTheStepLimitBox();
     void pausedBy_data();
     void pausedBy();

@@ -14,7 +14,9 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include "NoWindowsLeft.h"
 #include "experiment/lobuDoc.h"
+#include "framework/Clock.h"
 #include "framework/Dialog.h"
 #include "framework/Document.h"
 #include "framework/FileDialog.h"
@@ -146,6 +148,20 @@ private:
     bool m_bStarted = false;
     bool m_bActive = false;
 };
+
+// The calendar time a test's experiments seed with, printed so a failure can be
+// replayed; EndSeededTest puts the clock and the run's pace back and checks that
+// the test left no window.
+inline void SeedTheClock(std::uint32_t nSeed) {
+    std::printf("seed %u\n", nSeed);
+    AfxSetClock([nSeed] { return nSeed; });
+}
+
+inline void EndSeededTest() {
+    AfxSetClock({});
+    CLobuDoc::SetRunPace(CLobuDoc::kDefaultRunPace);
+    VerifyNoWindowsLeft();
+}
 
 inline QString Str(UINT nID) {
     return QString::fromStdString(AfxLoadString(nID));

@@ -72,15 +72,8 @@ class ShellIdleTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
-        std::printf("seed %u\n", kSeed);
-        AfxSetClock([] { return kSeed; });
-    }
-    void cleanup() {
-        AfxSetClock({});
-        CLobuDoc::SetRunPace(CLobuDoc::kDefaultRunPace);
-        VerifyNoWindowsLeft();
-    }
+    void init() { SeedTheClock(kSeed); }
+    void cleanup() { EndSeededTest(); }
     void IdleDoesNotQueryEveryAction();
     void IdleDoesNotReadTheLocks();
     void LockIndicatorsFollowKeys_data();
