@@ -57,9 +57,9 @@ bool FileExists(const std::string& strPathName) {
 constexpr std::size_t kStreamBuffer = 16 * 1024;
 
 // Reads an open file for Serialize; a read error makes the stream bad.
-class CFdReadBuf : public std::streambuf {
+class CFileReadBuf : public std::streambuf {
 public:
-    explicit CFdReadBuf(CFileReader& file) : m_file(file), m_buf(std::make_unique<char[]>(kStreamBuffer)) {}
+    explicit CFileReadBuf(CFileReader& file) : m_file(file), m_buf(std::make_unique<char[]>(kStreamBuffer)) {}
 
 protected:
     int_type underflow() override {
@@ -277,7 +277,7 @@ BOOL CDocument::OnOpenDocument(const std::string& strPathName) {
         return FALSE;
     }
     DeleteContents();
-    CFdReadBuf buf(file);
+    CFileReadBuf buf(file);
     std::istream in(&buf);
     CArchive ar(in, strFull);
     // A file that is not what it claims to be is refused: the user learns where.
