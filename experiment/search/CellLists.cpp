@@ -7,14 +7,8 @@
 #include <limits>
 #include <vector>
 
+#include "experiment/search/LaneSquares.h"
 #include "experiment/search/StepThreads.h"
-
-#if defined(__SSE2__) && !defined(LOBU_SCALAR)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && !defined(LOBU_SCALAR)
-#include <immintrin.h>
-#endif
 
 namespace {
 
@@ -24,7 +18,6 @@ constexpr std::int32_t kCellsPerEntry = 4;
 constexpr std::size_t kPointsPerCell = 32;
 // Lists pay only where points outnumber entries by this much.
 constexpr std::size_t kPointsPerEntry = 16;
-constexpr std::int32_t kMaxSide = 1 << 14;
 // Index cells looked at for one list, at most.
 constexpr std::int64_t kMaxIndexCells = 256;
 // Entries considered for one list, at most, before the least far bound is known,
@@ -220,10 +213,8 @@ void BandBounds(float lo, float hi, std::int32_t nBands, BandOf bandOf, std::vec
 }
 
 // The kernels of the queries: a list's groups measured with the rules' own
-// operations, lane by lane (float differences widened exactly to double for the
-// assignment; coordinates widened, then differences, for the error; squares and
-// sums in double, never fused). Padding lanes are NaN, and minpd keeps its second
-// operand against a NaN, so they never count.
+// operations, four lanes at a time (LaneSquares). Padding lanes are NaN, which
+// never count.
 //
 // The assignment's answer is the lowest index among the entries at the least
 // rounded root, and the root rounded to single is monotone in the sum: the least
@@ -239,29 +230,17 @@ bool QuickIsSure(double least) {
 }
 
 #if defined(__SSE2__) && !defined(LOBU_SCALAR)
-// The least of four lanes, none of them NaN.
-inline double LeastLane(__m128d lo, __m128d hi) {
-    const __m128d m = _mm_min_pd(lo, hi);
-    return _mm_cvtsd_f64(_mm_min_sd(m, _mm_unpackhi_pd(m, m)));
-}
-
 inline int QuickSingle(const float* pXY, std::size_t n, float x, float y, double* sums, double& least) {
     const __m128 px = _mm_set1_ps(x), py = _mm_set1_ps(y);
     __m128d leastLo = _mm_set1_pd(std::numeric_limits<double>::infinity()), leastHi = leastLo;
-    __m128d sqLo = leastLo, sqHi = leastLo;
+    LaneSquares::CFour sq{leastLo, leastLo};
     for (std::size_t k = 0; k < n; k += CCellLists::kGroup) {
-        const __m128 dx = _mm_sub_ps(px, _mm_loadu_ps(pXY + 2 * k));
-        const __m128 dy = _mm_sub_ps(py, _mm_loadu_ps(pXY + 2 * k + CCellLists::kGroup));
-        const __m128d dxLo = _mm_cvtps_pd(dx), dyLo = _mm_cvtps_pd(dy);
-        const __m128d dxHi = _mm_cvtps_pd(_mm_movehl_ps(dx, dx)), dyHi = _mm_cvtps_pd(_mm_movehl_ps(dy, dy));
-        sqLo = _mm_add_pd(_mm_mul_pd(dxLo, dxLo), _mm_mul_pd(dyLo, dyLo));
-        sqHi = _mm_add_pd(_mm_mul_pd(dxHi, dxHi), _mm_mul_pd(dyHi, dyHi));
-        _mm_store_pd(sums + k, sqLo);
-        _mm_store_pd(sums + k + 2, sqHi);
-        leastLo = _mm_min_pd(sqLo, leastLo);
-        leastHi = _mm_min_pd(sqHi, leastHi);
+        sq = LaneSquares::Single(px, py, pXY + 2 * k, pXY + 2 * k + CCellLists::kGroup);
+        _mm_store_pd(sums + k, sq.lo);
+        _mm_store_pd(sums + k + 2, sq.hi);
+        LaneSquares::KeepLeast(sq, leastLo, leastHi);
     }
-    least = LeastLane(leastLo, leastHi);
+    least = LaneSquares::LeastLane(leastLo, leastHi);
     if (!QuickIsSure(least))
         return -1;
     const __m128d nearV = _mm_set1_pd(least * (1.0 + 0x1p-20));
@@ -269,9 +248,9 @@ inline int QuickSingle(const float* pXY, std::size_t n, float x, float y, double
         // One group, most lists: from the registers.
         const __m128d leastV = _mm_set1_pd(least);
         const int nNear =
-            _mm_movemask_pd(_mm_cmple_pd(sqLo, nearV)) | _mm_movemask_pd(_mm_cmple_pd(sqHi, nearV)) << 2;
+            _mm_movemask_pd(_mm_cmple_pd(sq.lo, nearV)) | _mm_movemask_pd(_mm_cmple_pd(sq.hi, nearV)) << 2;
         const int nLeast =
-            _mm_movemask_pd(_mm_cmpeq_pd(sqLo, leastV)) | _mm_movemask_pd(_mm_cmpeq_pd(sqHi, leastV)) << 2;
+            _mm_movemask_pd(_mm_cmpeq_pd(sq.lo, leastV)) | _mm_movemask_pd(_mm_cmpeq_pd(sq.hi, leastV)) << 2;
         const int k = std::countr_zero(static_cast<unsigned>(nNear));
         return k < 4 && (nLeast >> k & 1) ? k : -1;
     }
@@ -286,15 +265,10 @@ inline int QuickSingle(const float* pXY, std::size_t n, float x, float y, double
 inline double LeastSquare(const float* pXY, std::size_t n, float x, float y) {
     const __m128d px = _mm_set1_pd(x), py = _mm_set1_pd(y);
     __m128d leastLo = _mm_set1_pd(kSquareSentinel), leastHi = leastLo;
-    for (std::size_t k = 0; k < n; k += CCellLists::kGroup) {
-        const __m128 cx = _mm_loadu_ps(pXY + 2 * k), cy = _mm_loadu_ps(pXY + 2 * k + CCellLists::kGroup);
-        const __m128d dxLo = _mm_sub_pd(px, _mm_cvtps_pd(cx)), dyLo = _mm_sub_pd(py, _mm_cvtps_pd(cy));
-        const __m128d dxHi = _mm_sub_pd(px, _mm_cvtps_pd(_mm_movehl_ps(cx, cx)));
-        const __m128d dyHi = _mm_sub_pd(py, _mm_cvtps_pd(_mm_movehl_ps(cy, cy)));
-        leastLo = _mm_min_pd(_mm_add_pd(_mm_mul_pd(dxLo, dxLo), _mm_mul_pd(dyLo, dyLo)), leastLo);
-        leastHi = _mm_min_pd(_mm_add_pd(_mm_mul_pd(dxHi, dxHi), _mm_mul_pd(dyHi, dyHi)), leastHi);
-    }
-    return LeastLane(leastLo, leastHi);
+    for (std::size_t k = 0; k < n; k += CCellLists::kGroup)
+        LaneSquares::KeepLeast(LaneSquares::Double(px, py, pXY + 2 * k, pXY + 2 * k + CCellLists::kGroup),
+                               leastLo, leastHi);
+    return LaneSquares::LeastLane(leastLo, leastHi);
 }
 #else
 // Lane k of group g is at pXY[2 g kGroup + k], its y kGroup further.
@@ -308,9 +282,7 @@ float ListY(const float* pXY, std::size_t k) {
 inline int QuickSingle(const float* pXY, std::size_t n, float x, float y, double* sums, double& least) {
     least = std::numeric_limits<double>::infinity();
     for (std::size_t k = 0; k < n; ++k) {
-        const float dx = x - ListX(pXY, k), dy = y - ListY(pXY, k);
-        sums[k] = static_cast<double>(dx) * static_cast<double>(dx) +
-                  static_cast<double>(dy) * static_cast<double>(dy);
+        sums[k] = SingleSquare(x, y, ListX(pXY, k), ListY(pXY, k));
         least = sums[k] < least ? sums[k] : least;
     }
     if (!QuickIsSure(least))
@@ -325,9 +297,7 @@ inline int QuickSingle(const float* pXY, std::size_t n, float x, float y, double
 inline double LeastSquare(const float* pXY, std::size_t n, float x, float y) {
     double least = kSquareSentinel;
     for (std::size_t k = 0; k < n; ++k) {
-        const double dx = static_cast<double>(x) - static_cast<double>(ListX(pXY, k));
-        const double dy = static_cast<double>(y) - static_cast<double>(ListY(pXY, k));
-        const double sq = dx * dx + dy * dy;
+        const double sq = DoubleSquare(x, y, ListX(pXY, k), ListY(pXY, k));
         least = sq < least ? sq : least;
     }
     return least;
@@ -335,22 +305,19 @@ inline double LeastSquare(const float* pXY, std::size_t n, float x, float y) {
 #endif
 
 #if defined(__x86_64__) && !defined(LOBU_SCALAR)
-// The same four lanes at a time, on processors that have AVX2 (no FMA is asked
-// for, so none can be made).
+// The same four lanes at a time, on processors that have AVX2.
 #define LOBU_WIDE_LANES 1
-__attribute__((target("avx2"))) inline int QuickSingleWide(const float* pXY, std::size_t n, float x, float y,
-                                                           double* sums, double& least) {
+#define LOBU_WIDE __attribute__((target("avx2")))
+LOBU_WIDE inline int QuickSingleWide(const float* pXY, std::size_t n, float x, float y, double* sums,
+                                     double& least) {
     const __m128 px = _mm_set1_ps(x), py = _mm_set1_ps(y);
     __m256d least4 = _mm256_set1_pd(std::numeric_limits<double>::infinity()), sq = least4;
     for (std::size_t k = 0; k < n; k += CCellLists::kGroup) {
-        const __m256d dx = _mm256_cvtps_pd(_mm_sub_ps(px, _mm_loadu_ps(pXY + 2 * k)));
-        const __m256d dy = _mm256_cvtps_pd(_mm_sub_ps(py, _mm_loadu_ps(pXY + 2 * k + CCellLists::kGroup)));
-        sq = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
+        sq = LaneSquares::SingleWide(px, py, pXY + 2 * k, pXY + 2 * k + CCellLists::kGroup);
         _mm256_store_pd(sums + k, sq);
         least4 = _mm256_min_pd(sq, least4);
     }
-    const __m128d m = _mm_min_pd(_mm256_castpd256_pd128(least4), _mm256_extractf128_pd(least4, 1));
-    least = _mm_cvtsd_f64(_mm_min_sd(m, _mm_unpackhi_pd(m, m)));
+    least = LaneSquares::LeastLaneWide(least4);
     if (!QuickIsSure(least))
         return -1;
     const __m256d nearV = _mm256_set1_pd(least * (1.0 + 0x1p-20));
@@ -369,19 +336,14 @@ __attribute__((target("avx2"))) inline int QuickSingleWide(const float* pXY, std
     return k < n && sums[k] == least ? static_cast<int>(k) : -1;
 }
 
-__attribute__((target("avx2"))) inline double LeastSquareWide(const float* pXY, std::size_t n, float x,
-                                                              float y) {
+LOBU_WIDE inline double LeastSquareWide(const float* pXY, std::size_t n, float x, float y) {
     const __m256d px = _mm256_set1_pd(x), py = _mm256_set1_pd(y);
     __m256d least4 = _mm256_set1_pd(kSquareSentinel);
-    for (std::size_t k = 0; k < n; k += CCellLists::kGroup) {
-        const __m256d dx = _mm256_sub_pd(px, _mm256_cvtps_pd(_mm_loadu_ps(pXY + 2 * k)));
-        const __m256d dy = _mm256_sub_pd(py, _mm256_cvtps_pd(_mm_loadu_ps(pXY + 2 * k + CCellLists::kGroup)));
-        least4 = _mm256_min_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)), least4);
-    }
-    const __m128d m = _mm_min_pd(_mm256_castpd256_pd128(least4), _mm256_extractf128_pd(least4, 1));
-    return _mm_cvtsd_f64(_mm_min_sd(m, _mm_unpackhi_pd(m, m)));
+    for (std::size_t k = 0; k < n; k += CCellLists::kGroup)
+        least4 = _mm256_min_pd(LaneSquares::DoubleWide(px, py, pXY + 2 * k, pXY + 2 * k + CCellLists::kGroup),
+                               least4);
+    return LaneSquares::LeastLaneWide(least4);
 }
-#define LOBU_WIDE __attribute__((target("avx2")))
 #else
 inline int QuickSingleWide(const float* pXY, std::size_t n, float x, float y, double* sums, double& least) {
     return QuickSingle(pXY, n, x, y, sums, least);
@@ -489,20 +451,7 @@ void CCellLists::Build(const CNearestIndex& index, const FPoint* pEntries, Rule 
     // The grid's shape follows the box's.
     const double w = static_cast<double>(box.maxX) - static_cast<double>(box.minX);
     const double h = static_cast<double>(box.maxY) - static_cast<double>(box.minY);
-    nCells = std::max(nCells, 1);
-    if (!(w > 0.0) && !(h > 0.0)) {
-        m_nCols = m_nRows = 1;
-    } else if (!(h > 0.0)) {
-        m_nCols = std::min(nCells, kMaxSide);
-        m_nRows = 1;
-    } else if (!(w > 0.0)) {
-        m_nCols = 1;
-        m_nRows = std::min(nCells, kMaxSide);
-    } else {
-        const double cols = std::sqrt(static_cast<double>(nCells) * (w / h));
-        m_nCols = static_cast<std::int32_t>(std::clamp(std::round(cols), 1.0, static_cast<double>(kMaxSide)));
-        m_nRows = std::clamp<std::int32_t>(nCells / m_nCols, 1, kMaxSide);
-    }
+    GridShape(nCells, w, h, m_nCols, m_nRows);
     // A box a few subnormal steps wide has a scale beyond single precision: the
     // largest float still bands monotonically (its products stay below the side),
     // where infinity would make 0 * inf a NaN band.
@@ -608,14 +557,8 @@ CCellLists::FindWith(Quick quick, float x, float y, std::int32_t nHint1, std::in
 // The exact rule where the quick answer is not sure: the least sum's distance, and
 // the first sum that rounds to it.
 std::int32_t CCellLists::Settle(const double* sums, std::size_t n, double least, std::int32_t nFirst) const {
-    const float best = static_cast<float>(std::sqrt(least));
-    if (!(best < kSingleSentinel))
-        return -1;
-    const double rejectSq = SquareAbove(best);
-    for (std::size_t k = 0; k < n; ++k)
-        if (sums[k] <= rejectSq && (sums[k] == least || static_cast<float>(std::sqrt(sums[k])) == best))
-            return m_k[static_cast<std::size_t>(nFirst) + k];
-    return -1; // not reached: the least sum's entry rounds to best
+    const std::int32_t nAt = FirstAtLeast(sums, n, least);
+    return nAt < 0 ? -1 : m_k[static_cast<std::size_t>(nFirst) + static_cast<std::size_t>(nAt)];
 }
 
 template <class Least>

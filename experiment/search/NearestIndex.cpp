@@ -4,9 +4,7 @@
 #include <bit>
 #include <limits>
 
-#if defined(__SSE2__) && !defined(LOBU_SCALAR)
-#include <emmintrin.h>
-#endif
+#include "experiment/search/LaneSquares.h"
 
 std::int32_t ExhaustiveNearest(const FPoint* pEntries, std::int32_t nEntries, float x, float y) {
     float best = kSingleSentinel;
@@ -35,12 +33,11 @@ double ExhaustiveNearestSquare(const FPoint* pEntries, std::int32_t nEntries, fl
     double nearest = kDoubleSentinel;
     double square = kSquareSentinel;
     for (std::int32_t k = 0; k < nEntries; ++k) {
-        const double dx = static_cast<double>(x) - static_cast<double>(pEntries[k].x);
-        const double dy = static_cast<double>(y) - static_cast<double>(pEntries[k].y);
-        const double d = std::sqrt(dx * dx + dy * dy);
+        const double sq = DoubleSquare(x, y, pEntries[k].x, pEntries[k].y);
+        const double d = std::sqrt(sq);
         if (d < nearest) {
             nearest = d;
-            square = dx * dx + dy * dy;
+            square = sq;
         }
     }
     return square;
@@ -51,6 +48,7 @@ namespace {
 constexpr float kInf = std::numeric_limits<float>::infinity();
 // Cells per entry: about two entries a cell keeps both the build and a query short.
 constexpr std::int32_t kEntriesPerCell = 2;
+// A grid's side, in cells, at the most.
 constexpr std::int32_t kMaxSide = 1 << 14;
 // Cells of up to this many entries are left as they are; up to kSmallCell they are
 // deduplicated by comparing with every kept position, beyond that by sorting.
@@ -98,10 +96,7 @@ struct SingleSearch {
     // without a root (coincident entries, most often).
     double bestSq = -1.0;
     void Consider(float x, float y, std::int32_t k) {
-        const float dx = px - x;
-        const float dy = py - y;
-        const double sq = static_cast<double>(dx) * static_cast<double>(dx) +
-                          static_cast<double>(dy) * static_cast<double>(dy);
+        const double sq = SingleSquare(px, py, x, y);
         if (sq > rejectSq)
             return;
         if (sq == bestSq) {
@@ -139,9 +134,7 @@ struct DoubleSearch {
     double GapX(float lo, float hi) const { return GapDouble(lo, hi, px); }
     double GapY(float lo, float hi) const { return GapDouble(lo, hi, py); }
     void Consider(float x, float y, std::int32_t) {
-        const double dx = static_cast<double>(px) - static_cast<double>(x);
-        const double dy = static_cast<double>(py) - static_cast<double>(y);
-        const double sq = dx * dx + dy * dy;
+        const double sq = DoubleSquare(px, py, x, y);
         if (sq < nearestSq)
             nearestSq = sq;
     }
@@ -155,26 +148,25 @@ struct StayedDoubleSearch : DoubleSearch {
 
 } // namespace
 
-void CNearestIndex::GridShape(std::int32_t nEntries, double w, double h, std::int32_t& nCols,
-                              std::int32_t& nRows) {
-    const std::int32_t nTarget = std::max<std::int32_t>(1, nEntries / kEntriesPerCell);
+void GridShape(std::int32_t nCells, double w, double h, std::int32_t& nCols, std::int32_t& nRows) {
+    nCells = std::max(nCells, 1);
     if (!(w > 0.0) && !(h > 0.0)) {
         nCols = nRows = 1;
         return;
     }
     if (!(h > 0.0)) {
-        nCols = std::min(nTarget, kMaxSide);
+        nCols = std::min(nCells, kMaxSide);
         nRows = 1;
         return;
     }
     if (!(w > 0.0)) {
         nCols = 1;
-        nRows = std::min(nTarget, kMaxSide);
+        nRows = std::min(nCells, kMaxSide);
         return;
     }
-    const double cols = std::sqrt(static_cast<double>(nTarget) * (w / h));
+    const double cols = std::sqrt(static_cast<double>(nCells) * (w / h));
     nCols = static_cast<std::int32_t>(std::clamp(std::round(cols), 1.0, static_cast<double>(kMaxSide)));
-    nRows = std::clamp<std::int32_t>(nTarget / nCols, 1, kMaxSide);
+    nRows = std::clamp<std::int32_t>(nCells / nCols, 1, kMaxSide);
 }
 
 namespace {
@@ -257,7 +249,7 @@ CNearestIndex::CExtent CNearestIndex::MeasureExtent(const FPoint* pEntries) cons
 void CNearestIndex::ShapeGrid(const CExtent& extent) {
     const double w = static_cast<double>(extent.maxX) - static_cast<double>(extent.minX);
     const double h = static_cast<double>(extent.maxY) - static_cast<double>(extent.minY);
-    GridShape(extent.nFinite, w, h, m_nCols, m_nRows);
+    GridShape(extent.nFinite / kEntriesPerCell, w, h, m_nCols, m_nRows);
     m_minX = extent.minX;
     m_minY = extent.minY;
     m_scaleX = w > 0.0 ? m_nCols / w : 0.0;
@@ -486,64 +478,29 @@ template <class Search> void CNearestIndex::Visit(float x, float y, Search& sear
             return;
     }
 }
-#if defined(__SSE2__) && !defined(LOBU_SCALAR)
-namespace {
-// The least of four lanes and least itself, NaN lanes left out.
-double LeastOfLanes(__m128d lo, __m128d hi, double least) {
-    double lanes[4];
-    _mm_storeu_pd(lanes, lo);
-    _mm_storeu_pd(lanes + 2, hi);
-    for (const double v : lanes)
-        least = v < least ? v : least;
-    return least;
-}
-} // namespace
-#endif
-
-// The least sum of squares of the assignment's distance over all entries, NaN
-// sums left out. The root rounded to single precision is monotone in the sum, so
-// the least distance is that of the least sum; the lowest index at it is found by
-// measuring, in index order, only the entries whose sum can round to it.
+// The assignment's answer from every entry's sum of squares and their least.
 std::int32_t CNearestIndex::FlatNearest(float x, float y) const {
     const std::size_t n = static_cast<std::size_t>(m_nEntries);
     const std::size_t nPadded = (n + kFlatGroup - 1) / kFlatGroup * kFlatGroup;
     alignas(16) double sums[kFlatMax + kFlatGroup];
     double least = std::numeric_limits<double>::infinity();
 #if defined(__SSE2__) && !defined(LOBU_SCALAR)
-    // The same operations as the scalar distance, lane by lane: float differences
-    // widened exactly to double, then squares and sum in double.
     const __m128 px = _mm_set1_ps(x), py = _mm_set1_ps(y);
     __m128d leastLo = _mm_set1_pd(least), leastHi = leastLo;
     for (std::size_t k = 0; k < nPadded; k += kFlatGroup) {
-        const __m128 dx = _mm_sub_ps(px, _mm_loadu_ps(m_flatX.data() + k));
-        const __m128 dy = _mm_sub_ps(py, _mm_loadu_ps(m_flatY.data() + k));
-        const __m128d dxLo = _mm_cvtps_pd(dx), dyLo = _mm_cvtps_pd(dy);
-        const __m128d dxHi = _mm_cvtps_pd(_mm_movehl_ps(dx, dx)), dyHi = _mm_cvtps_pd(_mm_movehl_ps(dy, dy));
-        const __m128d sqLo = _mm_add_pd(_mm_mul_pd(dxLo, dxLo), _mm_mul_pd(dyLo, dyLo));
-        const __m128d sqHi = _mm_add_pd(_mm_mul_pd(dxHi, dxHi), _mm_mul_pd(dyHi, dyHi));
-        _mm_store_pd(sums + k, sqLo);
-        _mm_store_pd(sums + k + 2, sqHi);
-        // minpd keeps its second operand when the first is NaN.
-        leastLo = _mm_min_pd(sqLo, leastLo);
-        leastHi = _mm_min_pd(sqHi, leastHi);
+        const LaneSquares::CFour sq = LaneSquares::Single(px, py, m_flatX.data() + k, m_flatY.data() + k);
+        _mm_store_pd(sums + k, sq.lo);
+        _mm_store_pd(sums + k + 2, sq.hi);
+        LaneSquares::KeepLeast(sq, leastLo, leastHi);
     }
-    least = LeastOfLanes(leastLo, leastHi, least);
+    least = LaneSquares::LeastLane(leastLo, leastHi);
 #else
     for (std::size_t k = 0; k < nPadded; ++k) {
-        const float dx = x - m_flatX[k], dy = y - m_flatY[k];
-        sums[k] = static_cast<double>(dx) * static_cast<double>(dx) +
-                  static_cast<double>(dy) * static_cast<double>(dy);
+        sums[k] = SingleSquare(x, y, m_flatX[k], m_flatY[k]);
         least = sums[k] < least ? sums[k] : least;
     }
 #endif
-    const float best = static_cast<float>(std::sqrt(least));
-    if (!(best < kSingleSentinel))
-        return -1;
-    const double rejectSq = SquareAbove(best);
-    for (std::size_t k = 0; k < n; ++k)
-        if (sums[k] <= rejectSq && (sums[k] == least || static_cast<float>(std::sqrt(sums[k])) == best))
-            return static_cast<std::int32_t>(k);
-    return -1; // not reached: the least sum's entry rounds to best
+    return FirstAtLeast(sums, n, least);
 }
 
 // The least sum of squares of the error's distance, below bound; its root is the
@@ -555,20 +512,13 @@ double CNearestIndex::FlatLeastSquare(float x, float y, double bound) const {
 #if defined(__SSE2__) && !defined(LOBU_SCALAR)
     const __m128d px = _mm_set1_pd(x), py = _mm_set1_pd(y);
     __m128d leastLo = _mm_set1_pd(least), leastHi = leastLo;
-    for (std::size_t k = 0; k < nPadded; k += kFlatGroup) {
-        const __m128 cx = _mm_loadu_ps(m_flatX.data() + k), cy = _mm_loadu_ps(m_flatY.data() + k);
-        const __m128d dxLo = _mm_sub_pd(px, _mm_cvtps_pd(cx)), dyLo = _mm_sub_pd(py, _mm_cvtps_pd(cy));
-        const __m128d dxHi = _mm_sub_pd(px, _mm_cvtps_pd(_mm_movehl_ps(cx, cx)));
-        const __m128d dyHi = _mm_sub_pd(py, _mm_cvtps_pd(_mm_movehl_ps(cy, cy)));
-        leastLo = _mm_min_pd(_mm_add_pd(_mm_mul_pd(dxLo, dxLo), _mm_mul_pd(dyLo, dyLo)), leastLo);
-        leastHi = _mm_min_pd(_mm_add_pd(_mm_mul_pd(dxHi, dxHi), _mm_mul_pd(dyHi, dyHi)), leastHi);
-    }
-    least = LeastOfLanes(leastLo, leastHi, least);
+    for (std::size_t k = 0; k < nPadded; k += kFlatGroup)
+        LaneSquares::KeepLeast(LaneSquares::Double(px, py, m_flatX.data() + k, m_flatY.data() + k), leastLo,
+                               leastHi);
+    least = LaneSquares::LeastLane(leastLo, leastHi);
 #else
     for (std::size_t k = 0; k < nPadded; ++k) {
-        const double dx = static_cast<double>(x) - static_cast<double>(m_flatX[k]);
-        const double dy = static_cast<double>(y) - static_cast<double>(m_flatY[k]);
-        const double sq = dx * dx + dy * dy;
+        const double sq = DoubleSquare(x, y, m_flatX[k], m_flatY[k]);
         least = sq < least ? sq : least;
     }
 #endif
@@ -648,11 +598,8 @@ double CNearestIndex::NearestSquareOfStayed(float x, float y, double boundSq) co
         for (std::int32_t k = 0; k < m_nEntries; ++k) {
             if (!m_stayed[static_cast<std::size_t>(k)])
                 continue;
-            const double dx =
-                static_cast<double>(x) - static_cast<double>(m_flatX[static_cast<std::size_t>(k)]);
-            const double dy =
-                static_cast<double>(y) - static_cast<double>(m_flatY[static_cast<std::size_t>(k)]);
-            const double sq = dx * dx + dy * dy;
+            const double sq = DoubleSquare(x, y, m_flatX[static_cast<std::size_t>(k)],
+                                           m_flatY[static_cast<std::size_t>(k)]);
             least = sq < least ? sq : least;
         }
         return least;

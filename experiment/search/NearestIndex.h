@@ -13,20 +13,30 @@
 #include "experiment/FPoint.h"
 #include "experiment/memory/StepMemory.h"
 
-// The distance of the assignment: coordinates subtracted in single precision,
-// squares, sum and root in double, the root rounded to single.
-inline float SingleDistance(float px, float py, float cx, float cy) {
+// The sums of squares under the distances' roots. The assignment's: coordinates
+// subtracted in single precision, squares and sum in double.
+inline double SingleSquare(float px, float py, float cx, float cy) {
     const float dx = px - cx;
     const float dy = py - cy;
-    return static_cast<float>(std::sqrt(static_cast<double>(dx) * static_cast<double>(dx) +
-                                        static_cast<double>(dy) * static_cast<double>(dy)));
+    return static_cast<double>(dx) * static_cast<double>(dx) +
+           static_cast<double>(dy) * static_cast<double>(dy);
 }
 
-// The distance of the error measure: everything in double.
-inline double DoubleDistance(float px, float py, float cx, float cy) {
+// The error measure's: everything in double.
+inline double DoubleSquare(float px, float py, float cx, float cy) {
     const double dx = static_cast<double>(px) - static_cast<double>(cx);
     const double dy = static_cast<double>(py) - static_cast<double>(cy);
-    return std::sqrt(dx * dx + dy * dy);
+    return dx * dx + dy * dy;
+}
+
+// The distance of the assignment: its root rounded to single.
+inline float SingleDistance(float px, float py, float cx, float cy) {
+    return static_cast<float>(std::sqrt(SingleSquare(px, py, cx, cy)));
+}
+
+// The distance of the error measure: its root in double.
+inline double DoubleDistance(float px, float py, float cx, float cy) {
+    return std::sqrt(DoubleSquare(px, py, cx, cy));
 }
 
 // The sum of squares above which a single-precision distance rounds above d (a
@@ -58,11 +68,32 @@ inline double GapDouble(float lo, float hi, float p) {
     return 0.0;
 }
 
+// The columns and rows of a grid of about nCells cells (at least one) over a box
+// w wide and h high, its cells as near square as whole numbers allow; a box without
+// width or height has one column or one row.
+void GridShape(std::int32_t nCells, double w, double h, std::int32_t& nCols, std::int32_t& nRows);
+
 // Sentinels of the searches: nothing at this distance or beyond is ever picked.
 constexpr float kSingleSentinel = 100000.0f;
 constexpr double kDoubleSentinel = 100000.0;
 // The double sentinel squared (exact): searches in squared distances stop here.
 constexpr double kSquareSentinel = kDoubleSentinel * kDoubleSentinel;
+
+// The assignment's answer among n sums of squares dx * dx + dy * dy, given their
+// least (NaN sums left out): the place of the first sum whose root rounds to single
+// as the least's does, the lowest index at the least distance; -1 when that distance
+// is not below the sentinel. The root rounded to single is monotone in the sum, so
+// the least distance is the least sum's.
+inline std::int32_t FirstAtLeast(const double* sums, std::size_t n, double least) {
+    const float best = static_cast<float>(std::sqrt(least));
+    if (!(best < kSingleSentinel))
+        return -1;
+    const double rejectSq = SquareAbove(best);
+    for (std::size_t k = 0; k < n; ++k)
+        if (sums[k] <= rejectSq && (sums[k] == least || static_cast<float>(std::sqrt(sums[k])) == best))
+            return static_cast<std::int32_t>(k);
+    return -1; // not reached: the least sum's entry rounds to best
+}
 
 // The searches as written, for one query: the reference the index is proven against.
 // The entry the assignment picks: the lowest index among the entries at the least
@@ -197,8 +228,6 @@ private:
     std::int32_t KeepOneBySeen(Entry* p, std::int32_t n, std::int32_t nFirst);
     std::int32_t KeepOneBySorting(Entry* p, std::int32_t n, std::int32_t nFirst);
     void AccumulateExtents();
-    static void GridShape(std::int32_t nEntries, double w, double h, std::int32_t& nCols,
-                          std::int32_t& nRows);
     std::int32_t ColumnOf(double x) const;
     std::int32_t RowOf(double y) const;
     template <class Search> void ScanCell(std::size_t nCell, Search& search) const;

@@ -162,9 +162,7 @@ double CStepSearch::SquaredError(const std::vector<FPoint>& points, const FPoint
         // The point's own entry is most often still its nearest: it bounds the search.
         double least = kSquareSentinel;
         if (const std::int32_t k = pPoints[i].nCentroid; k >= 0 && k < nEntries) {
-            const double dx = static_cast<double>(x) - static_cast<double>(pCodebook[k].x);
-            const double dy = static_cast<double>(y) - static_cast<double>(pCodebook[k].y);
-            const double sq = dx * dx + dy * dy;
+            const double sq = DoubleSquare(x, y, pCodebook[k].x, pCodebook[k].y);
             if (sq < least)
                 least = sq;
         }
@@ -238,9 +236,7 @@ bool CStepSearch::ErrorFromAssignmentIndex(const std::vector<FPoint>& points, co
             double bound = kSquareSentinel;
             if (p.nCentroid >= 0 && p.nCentroid < nEntries) {
                 const FPoint& c = pCodebook[static_cast<std::size_t>(p.nCentroid)];
-                const double dx = static_cast<double>(p.x) - static_cast<double>(c.x);
-                const double dy = static_cast<double>(p.y) - static_cast<double>(c.y);
-                const double sq = dx * dx + dy * dy;
+                const double sq = DoubleSquare(p.x, p.y, c.x, c.y);
                 if (sq < bound)
                     bound = sq;
             }
