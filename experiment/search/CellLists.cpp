@@ -368,6 +368,15 @@ bool WideLanes() {
 
 } // namespace
 
+struct CCellLists::CBounds {
+    std::vector<float> colLo, colHi, rowLo, rowHi;
+};
+
+struct CCellLists::CRowLists {
+    std::vector<CCandidate> list;
+    std::int32_t nUnlisted = 0;
+};
+
 bool CCellLists::BoxOf(const FPoint* pPoints, std::size_t nPoints, int nThreads, CBox& box) {
     constexpr float kInf = std::numeric_limits<float>::infinity();
     constexpr std::size_t kChunk = std::size_t(1) << 16;
@@ -448,9 +457,17 @@ void CCellLists::Build(const CNearestIndex& index, const FPoint* pEntries, Rule 
     m_pIndex = &index;
     m_rule = rule;
     m_box = box;
-    // The grid's shape follows the box's.
-    const double w = static_cast<double>(box.maxX) - static_cast<double>(box.minX);
-    const double h = static_cast<double>(box.maxY) - static_cast<double>(box.minY);
+    ShapeCells(nCells);
+    m_bWide = WideLanes();
+    const CBounds bounds = CellBounds();
+    const std::vector<CRowLists> rows = ListRows(index, pEntries, bounds, nThreads);
+    JoinRows(rows);
+}
+
+// The grid's shape follows the box's.
+void CCellLists::ShapeCells(std::int32_t nCells) {
+    const double w = static_cast<double>(m_box.maxX) - static_cast<double>(m_box.minX);
+    const double h = static_cast<double>(m_box.maxY) - static_cast<double>(m_box.minY);
     GridShape(nCells, w, h, m_nCols, m_nRows);
     // A box a few subnormal steps wide has a scale beyond single precision: the
     // largest float still bands monotonically (its products stay below the side),
@@ -460,72 +477,78 @@ void CCellLists::Build(const CNearestIndex& index, const FPoint* pEntries, Rule 
     m_scaleY = h > 0.0 ? static_cast<float>(std::min(m_nRows / h, kMaxScale)) : 0.0f;
     m_lastCol = static_cast<float>(m_nCols - 1);
     m_lastRow = static_cast<float>(m_nRows - 1);
-    m_bWide = WideLanes();
-    // Each column's and row's floats, found through the very banding the queries
-    // use: a cell's bounds hold every point that lands in it, whatever the rounding.
-    std::vector<float> colLo, colHi, rowLo, rowHi;
-    BandBounds(
-        box.minX, box.maxX, m_nCols, [this](float x) { return ColumnOf(x); }, colLo, colHi);
-    BandBounds(
-        box.minY, box.maxY, m_nRows, [this](float y) { return RowOf(y); }, rowLo, rowHi);
+}
 
-    const auto nAll = static_cast<std::size_t>(m_nCols) * static_cast<std::size_t>(m_nRows);
-    m_cells.resize(nAll);
-    // Rows of cells are listed apart on the threads, then joined in order.
-    struct CPart {
-        std::vector<CCandidate> list;
-        std::int32_t nUnlisted = 0;
-    };
-    std::vector<CPart> parts(static_cast<std::size_t>(m_nRows));
+// Each column's and row's floats, found through the very banding the queries use:
+// a cell's bounds hold every point that lands in it, whatever the rounding.
+CCellLists::CBounds CCellLists::CellBounds() const {
+    CBounds b;
+    BandBounds(
+        m_box.minX, m_box.maxX, m_nCols, [this](float x) { return ColumnOf(x); }, b.colLo, b.colHi);
+    BandBounds(
+        m_box.minY, m_box.maxY, m_nRows, [this](float y) { return RowOf(y); }, b.rowLo, b.rowHi);
+    return b;
+}
+
+// Each row's cells listed on the threads, apart: every listed cell's place counted
+// from the start of its row's lists.
+std::vector<CCellLists::CRowLists> CCellLists::ListRows(const CNearestIndex& index, const FPoint* pEntries,
+                                                        const CBounds& bounds, int nThreads) {
+    m_cells.resize(static_cast<std::size_t>(m_nCols) * static_cast<std::size_t>(m_nRows));
+    std::vector<CRowLists> rows(static_cast<std::size_t>(m_nRows));
     CStepThreads::Shared().For(
         static_cast<std::size_t>(m_nRows), nThreads, [&](std::size_t b, std::size_t e) {
             std::vector<CGathered> gathered;
             std::vector<CCandidate> one;
             for (; b < e; ++b) {
-                CPart& part = parts[b];
+                CRowLists& row = rows[b];
                 for (std::size_t col = 0; col < static_cast<std::size_t>(m_nCols); ++col) {
                     CCell& cell = m_cells[b * static_cast<std::size_t>(m_nCols) + col];
+                    const float x0 = bounds.colLo[col], x1 = bounds.colHi[col];
+                    const float y0 = bounds.rowLo[b], y1 = bounds.rowHi[b];
                     const bool bListed =
-                        colLo[col] <= colHi[col] && rowLo[b] <= rowHi[b] &&
-                        (rule == Rule::Single
-                             ? ListFor<SingleMeasure>(index, pEntries, colLo[col], colHi[col], rowLo[b],
-                                                      rowHi[b], gathered, one)
-                             : ListFor<DoubleMeasure>(index, pEntries, colLo[col], colHi[col], rowLo[b],
-                                                      rowHi[b], gathered, one));
+                        x0 <= x1 && y0 <= y1 &&
+                        (m_rule == Rule::Single
+                             ? ListFor<SingleMeasure>(index, pEntries, x0, x1, y0, y1, gathered, one)
+                             : ListFor<DoubleMeasure>(index, pEntries, x0, x1, y0, y1, gathered, one));
                     if (!bListed) {
                         cell = CCell{-1, -1};
-                        ++part.nUnlisted;
+                        ++row.nUnlisted;
                         continue;
                     }
                     // Padded: a NaN position never measures below anything.
                     const std::size_t nPadded = (one.size() + kGroup - 1) / kGroup * kGroup;
-                    cell = CCell{static_cast<std::int32_t>(part.list.size()),
-                                 static_cast<std::int32_t>(nPadded)};
-                    part.list.insert(part.list.end(), one.begin(), one.end());
-                    part.list.resize(part.list.size() + (nPadded - one.size()),
-                                     CCandidate{std::numeric_limits<float>::quiet_NaN(),
-                                                std::numeric_limits<float>::quiet_NaN(),
-                                                std::numeric_limits<std::int32_t>::max()});
+                    cell =
+                        CCell{static_cast<std::int32_t>(row.list.size()), static_cast<std::int32_t>(nPadded)};
+                    row.list.insert(row.list.end(), one.begin(), one.end());
+                    row.list.resize(row.list.size() + (nPadded - one.size()),
+                                    CCandidate{std::numeric_limits<float>::quiet_NaN(),
+                                               std::numeric_limits<float>::quiet_NaN(),
+                                               std::numeric_limits<std::int32_t>::max()});
                 }
             }
         });
+    return rows;
+}
+
+// The rows' lists joined in order, by groups: the group's x, then its y.
+void CCellLists::JoinRows(const std::vector<CRowLists>& rows) {
     std::size_t nTotal = 0;
     m_nUnlisted = 0;
-    for (const CPart& part : parts) {
-        nTotal += part.list.size();
-        m_nUnlisted += part.nUnlisted;
+    for (const CRowLists& row : rows) {
+        nTotal += row.list.size();
+        m_nUnlisted += row.nUnlisted;
     }
     m_xy.resize(2 * nTotal);
     m_k.resize(nTotal);
     std::size_t nAt = 0;
-    for (std::size_t row = 0; row < parts.size(); ++row) {
-        const CPart& part = parts[row];
+    for (std::size_t r = 0; r < rows.size(); ++r) {
         for (std::size_t col = 0; col < static_cast<std::size_t>(m_nCols); ++col) {
-            CCell& cell = m_cells[row * static_cast<std::size_t>(m_nCols) + col];
+            CCell& cell = m_cells[r * static_cast<std::size_t>(m_nCols) + col];
             if (cell.nCount >= 0)
                 cell.nFirst += static_cast<std::int32_t>(nAt);
         }
-        for (const CCandidate& c : part.list) {
+        for (const CCandidate& c : rows[r].list) {
             const std::size_t nGroupAt = nAt / kGroup * 2 * kGroup, nLane = nAt % kGroup;
             m_xy[nGroupAt + nLane] = c.x;
             m_xy[nGroupAt + kGroup + nLane] = c.y;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "experiment/FPoint.h"
 #include "experiment/memory/StepMemory.h"
@@ -77,6 +78,16 @@ public:
     static constexpr std::int32_t kGroup = 4;
 
 private:
+    // Each column's and row's floats as [lo, hi]; the lists of one row of cells.
+    struct CBounds;
+    struct CRowLists;
+    // The stages of Build, in order.
+    void ShapeCells(std::int32_t nCells);
+    CBounds CellBounds() const;
+    std::vector<CRowLists> ListRows(const CNearestIndex& index, const FPoint* pEntries, const CBounds& bounds,
+                                    int nThreads);
+    void JoinRows(const std::vector<CRowLists>& rows);
+
     std::int32_t CellOf(float x, float y) const;
     template <class Quick>
     std::int32_t FindWith(Quick quick, float x, float y, std::int32_t nHint1, std::int32_t nHint2) const;
