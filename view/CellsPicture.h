@@ -47,6 +47,9 @@ public:
 
 private:
     void ColourCells(std::int32_t nEntries);
+    // Its first and last stages; the colouring between them is the cells' own.
+    std::vector<std::uint32_t> NumberCells(std::int32_t nEntries, std::uint32_t& nCells);
+    void TintPixels(const std::vector<std::uint32_t>& ids);
 
     std::int32_t m_nWidth = 0;
     std::int32_t m_nHeight = 0;
