@@ -66,8 +66,7 @@ public:
     static void SetWideLanes(bool bWide);
     static bool HasWideLanes();
 
-    // For tests: the cells, and those left to the index.
-    std::int32_t GetCellCount() const { return m_nCols * m_nRows; }
+    // For tests: the cells left to the index.
     std::int32_t GetUnlistedCount() const { return m_nUnlisted; }
     // Whether these lists are measured four lanes at a time.
     bool IsWide() const { return m_bWide; }
