@@ -40,99 +40,156 @@ double AxisBase(double dMin, double dMax) {
     return std::exp2(std::max(1.0, std::ceil(dDoublings / 12)));
 }
 
+// An axis's title and labels, alike on every chart.
+void SetAxisTexts(QAbstractAxis& axis, const QString& title) {
+    axis.setTitleText(title);
+    axis.setTitleFont(Font(14));
+    axis.setLabelsFont(Font(12));
+}
+
 QLogValueAxis* MakeAxis(const QString& title, double dMin, double dMax, const char* format) {
     auto* axis = new QLogValueAxis;
     axis->setBase(AxisBase(dMin, dMax));
     axis->setLabelFormat(format);
-    axis->setTitleText(title);
-    axis->setTitleFont(Font(14));
-    axis->setLabelsFont(Font(12));
+    SetAxisTexts(*axis, title);
     axis->setMinorTickCount(-1);
     axis->setRange(dMin, dMax);
     return axis;
 }
 
-} // namespace
-
-std::unique_ptr<QChart> MakeCurveChartItem(const CurveData& data) {
+// A chart as a picture shows it: flat, square, drawn at once.
+std::unique_ptr<QChart> MakeChart(UINT nTitle) {
     auto chart = std::make_unique<QChart>();
-    chart->setTitle(Text(IDS_CURVE_CHART_TITLE));
+    chart->setTitle(Text(nTitle));
     chart->setTitleFont(Font(18, true));
     chart->setBackgroundRoundness(0);
     chart->setDropShadowEnabled(false);
     chart->setAnimationOptions(QChart::NoAnimation);
+    return chart;
+}
 
-    const double dArea = data.Area();
-    auto* measured = new QLineSeries;
-    QString name = Text(IDS_CURVE_MEASURED).arg(data.nPoints).arg(data.nWidth).arg(data.nHeight);
-    if (data.seed)
-        name += Text(IDS_CURVE_SEED).arg(*data.seed);
-    measured->setName(name);
-    measured->setPen(QPen(QColor(0, 0, 200), 2.5));
-    measured->setPointsVisible(true);
-    measured->setMarkerSize(7);
-    auto* optimum = new QLineSeries;
-    optimum->setName(Text(IDS_CURVE_OPTIMUM).arg(kPointsPerEntryForOptimum));
-    optimum->setPen(QPen(QColor(220, 0, 0), 2.0, Qt::DashLine));
+// A line with a marker at every point.
+QLineSeries* MakeMarkedLine(const QString& name, const QPen& pen, int nMarker) {
+    auto* line = new QLineSeries;
+    line->setName(name);
+    line->setPen(pen);
+    line->setPointsVisible(true);
+    line->setMarkerSize(nMarker);
+    return line;
+}
 
-    // Log axes: values of zero (every point its own entry) have no place.
-    double dMinY = INFINITY, dMaxY = 0, dMaxK = 1;
-    auto extend = [&](double v) {
+// Points alone, borderless.
+QScatterSeries* MakeDots(const QColor& colour, int nMarker) {
+    auto* points = new QScatterSeries;
+    points->setMarkerSize(nMarker);
+    points->setColor(colour);
+    points->setBorderColor(Qt::transparent);
+    return points;
+}
+
+// The series on both axes; an empty one is dropped, so that it has no legend row.
+bool AddToChart(QChart& chart, QXYSeries* series, QAbstractAxis* axisX, QAbstractAxis* axisY) {
+    if (series->count() == 0) {
+        delete series;
+        return false;
+    }
+    chart.addSeries(series);
+    series->attachAxis(axisX);
+    series->attachAxis(axisY);
+    return true;
+}
+
+void AddAxes(QChart& chart, QAbstractAxis* axisX, QAbstractAxis* axisY) {
+    chart.addAxis(axisX, Qt::AlignBottom);
+    chart.addAxis(axisY, Qt::AlignLeft);
+}
+
+QLegend* StyleLegend(QChart& chart, Qt::Alignment alignment) {
+    QLegend* legend = chart.legend();
+    legend->setAlignment(alignment);
+    legend->setFont(Font(13));
+    legend->setShowToolTips(false);
+    return legend;
+}
+
+// The ranges the curve's points span.
+struct CurveSpan {
+    double dMinY = INFINITY;
+    double dMaxY = 0;
+    double dMaxK = 1;
+    void Extend(double v) {
         dMinY = std::min(dMinY, v);
         dMaxY = std::max(dMaxY, v);
-    };
+    }
+};
+
+CurveSpan FillCurveSeries(const CurveData& data, QLineSeries& measured, QLineSeries& optimum) {
+    const double dArea = data.Area();
+    // Log axes: values of zero (every point its own entry) have no place.
+    CurveSpan span;
     for (const CurveStep& s : data.steps) {
         // A point a step, as the splitting takes them; the iterations are the SNR chart's.
         if (s.nIteration > 0)
             continue;
-        dMaxK = std::max(dMaxK, static_cast<double>(s.nEntries));
+        span.dMaxK = std::max(span.dMaxK, static_cast<double>(s.nEntries));
         if (s.dMeanError > 0) {
-            measured->append(s.nEntries, s.dMeanError);
-            extend(s.dMeanError);
+            measured.append(s.nEntries, s.dMeanError);
+            span.Extend(s.dMeanError);
         }
         const double dBest = HexagonOptimum(dArea, s.nEntries);
         // The bound is for uniform points; for data of one's own it would mislead.
         if (data.bUniform && OptimumApplies(data.nPoints, s.nEntries) && dBest > 0) {
-            optimum->append(s.nEntries, dBest);
-            extend(dBest);
+            optimum.append(s.nEntries, dBest);
+            span.Extend(dBest);
         }
     }
-    if (!(dMaxY > 0)) {
+    if (!(span.dMaxY > 0)) {
         // No step yet: the range the first steps will fall in, from about the mean
         // distance to the centre of the area down to the bound for 64 entries.
         const double dSide = std::sqrt(dArea);
-        dMinY = dSide > 0 ? HexagonOptimum(dArea, 64) : 1;
-        dMaxY = dSide > 0 ? 0.5 * dSide : 1000;
-        dMaxK = 64;
+        span.dMinY = dSide > 0 ? HexagonOptimum(dArea, 64) : 1;
+        span.dMaxY = dSide > 0 ? 0.5 * dSide : 1000;
+        span.dMaxK = 64;
     }
-    // Whole powers of the axis's base at both ends of the error axis: labelled ticks there.
-    const double dBaseY = std::log2(AxisBase(dMinY * 0.9, dMaxY * 1.1));
-    const double dLowY = std::exp2(dBaseY * std::floor(std::log2(dMinY * 0.9) / dBaseY));
-    const double dHighY = std::exp2(dBaseY * std::ceil(std::log2(dMaxY * 1.1) / dBaseY));
+    return span;
+}
 
-    QLogValueAxis* axisX = MakeAxis(Text(IDS_CURVE_AXIS_ENTRIES), 0.75, dMaxK * 1.33, "%.0f");
-    QLogValueAxis* axisY = MakeAxis(Text(IDS_CURVE_AXIS_MEAN_ERROR), dLowY, dHighY, "%g");
-    chart->addAxis(axisX, Qt::AlignBottom);
-    chart->addAxis(axisY, Qt::AlignLeft);
+void AddCurveAxes(QChart& chart, const CurveSpan& span, QLogValueAxis*& axisX, QLogValueAxis*& axisY) {
+    // Whole powers of the axis's base at both ends of the error axis: labelled ticks there.
+    const double dBaseY = std::log2(AxisBase(span.dMinY * 0.9, span.dMaxY * 1.1));
+    const double dLowY = std::exp2(dBaseY * std::floor(std::log2(span.dMinY * 0.9) / dBaseY));
+    const double dHighY = std::exp2(dBaseY * std::ceil(std::log2(span.dMaxY * 1.1) / dBaseY));
+
+    axisX = MakeAxis(Text(IDS_CURVE_AXIS_ENTRIES), 0.75, span.dMaxK * 1.33, "%.0f");
+    axisY = MakeAxis(Text(IDS_CURVE_AXIS_MEAN_ERROR), dLowY, dHighY, "%g");
+    AddAxes(chart, axisX, axisY);
+}
+
+} // namespace
+
+std::unique_ptr<QChart> MakeCurveChartItem(const CurveData& data) {
+    std::unique_ptr<QChart> chart = MakeChart(IDS_CURVE_CHART_TITLE);
+
+    QString name = Text(IDS_CURVE_MEASURED).arg(data.nPoints).arg(data.nWidth).arg(data.nHeight);
+    if (data.seed)
+        name += Text(IDS_CURVE_SEED).arg(*data.seed);
+    QLineSeries* measured = MakeMarkedLine(name, QPen(QColor(0, 0, 200), 2.5), 7);
+    auto* optimum = new QLineSeries;
+    optimum->setName(Text(IDS_CURVE_OPTIMUM).arg(kPointsPerEntryForOptimum));
+    optimum->setPen(QPen(QColor(220, 0, 0), 2.0, Qt::DashLine));
+    const CurveSpan span = FillCurveSeries(data, *measured, *optimum);
+
+    QLogValueAxis* axisX = nullptr;
+    QLogValueAxis* axisY = nullptr;
+    AddCurveAxes(*chart, span, axisX, axisY);
     // An optimum of one point is a marker; of none, no legend entry.
     optimum->setPointsVisible(optimum->count() == 1);
-    for (QLineSeries* series : {measured, optimum}) {
-        // No line, no legend row.
-        if (series->count() == 0) {
-            delete series;
-            continue;
-        }
-        chart->addSeries(series);
-        series->attachAxis(axisX);
-        series->attachAxis(axisY);
-    }
+    for (QLineSeries* series : {measured, optimum})
+        AddToChart(*chart, series, axisX, axisY);
 
     // The legend, one entry a line, goes into the plot's empty upper right
     // corner once the chart is laid out (PlaceLegend).
-    QLegend* legend = chart->legend();
-    legend->setAlignment(Qt::AlignTop);
-    legend->setFont(Font(13));
-    legend->setShowToolTips(false);
+    QLegend* legend = StyleLegend(*chart, Qt::AlignTop);
     legend->detachFromChart();
     legend->setBackgroundVisible(true);
     legend->setBrush(Qt::white);
@@ -151,9 +208,15 @@ QColor Dimmed(std::size_t i, int nAlpha) {
     return c;
 }
 
+// The ranges the SNR curves span, from no bits and no gain.
+struct SnrSpan {
+    double dMinY = 0;
+    double dMaxY = 0;
+    double dMaxX = 0;
+};
+
 // A step's last row (after its iterations) on the line, its iterations as points.
-void AddSnrSeries(const NamedCurve& named, QLineSeries& line, QScatterSeries& points, double& dMinY,
-                  double& dMaxY, double& dMaxX) {
+void AddSnrSeries(const NamedCurve& named, QLineSeries& line, QScatterSeries& points, SnrSpan& span) {
     std::map<std::int32_t, QPointF> last;
     for (const CurveStep& s : named.curve.steps) {
         const std::optional<double> snr = SnrDecibels(named.curve, s);
@@ -163,9 +226,9 @@ void AddSnrSeries(const NamedCurve& named, QLineSeries& line, QScatterSeries& po
         last[s.nStep] = at;
         if (s.nIteration > 0)
             points.append(at);
-        dMinY = std::min(dMinY, at.y());
-        dMaxY = std::max(dMaxY, at.y());
-        dMaxX = std::max(dMaxX, at.x());
+        span.dMinY = std::min(span.dMinY, at.y());
+        span.dMaxY = std::max(span.dMaxY, at.y());
+        span.dMaxX = std::max(span.dMaxX, at.x());
     }
     for (const auto& [nStep, at] : last)
         line.append(at);
@@ -176,88 +239,74 @@ QString SnrName(const NamedCurve& named) {
     return QString::fromStdString(named.strName);
 }
 
-} // namespace
+// An experiment's line and its iterations' points.
+struct SnrPair {
+    QLineSeries* pLine;
+    QScatterSeries* pPoints;
+    bool bActive;
+};
 
-std::unique_ptr<QChart> MakeSnrChartItem(const NamedCurve& active, const std::vector<NamedCurve>& others) {
-    auto chart = std::make_unique<QChart>();
-    chart->setTitle(Text(IDS_SNR_CHART_TITLE));
-    chart->setTitleFont(Font(18, true));
-    chart->setBackgroundRoundness(0);
-    chart->setDropShadowEnabled(false);
-    chart->setAnimationOptions(QChart::NoAnimation);
-
-    double dMinY = 0, dMaxY = 0, dMaxX = 0;
-    struct Pair {
-        QLineSeries* pLine;
-        QScatterSeries* pPoints;
-        bool bActive;
-    };
-    std::vector<Pair> pairs;
+std::vector<SnrPair> MakeSnrPairs(const NamedCurve& active, const std::vector<NamedCurve>& others,
+                                  SnrSpan& span) {
+    std::vector<SnrPair> pairs;
     // The others first, so that the active experiment is drawn over them.
     for (std::size_t i = 0; i < others.size(); ++i) {
-        auto* line = new QLineSeries;
-        line->setName(SnrName(others[i]) + Text(IDS_SNR_OTHER_WINDOW));
-        line->setPen(QPen(Dimmed(i, 120), 1.5));
-        line->setPointsVisible(true);
-        line->setMarkerSize(5);
-        auto* points = new QScatterSeries;
-        points->setMarkerSize(5);
-        points->setColor(Dimmed(i, 90));
-        points->setBorderColor(Qt::transparent);
-        AddSnrSeries(others[i], *line, *points, dMinY, dMaxY, dMaxX);
+        QLineSeries* line =
+            MakeMarkedLine(SnrName(others[i]) + Text(IDS_SNR_OTHER_WINDOW), QPen(Dimmed(i, 120), 1.5), 5);
+        QScatterSeries* points = MakeDots(Dimmed(i, 90), 5);
+        AddSnrSeries(others[i], *line, *points, span);
         pairs.push_back({line, points, false});
     }
-    auto* line = new QLineSeries;
-    line->setName(SnrName(active));
-    line->setPen(QPen(QColor(0, 0, 200), 2.5));
-    line->setPointsVisible(true);
-    line->setMarkerSize(7);
-    auto* points = new QScatterSeries;
+    QLineSeries* line = MakeMarkedLine(SnrName(active), QPen(QColor(0, 0, 200), 2.5), 7);
+    QScatterSeries* points = MakeDots(QColor(255, 140, 0), 7);
     points->setName(Text(IDS_SNR_LLOYD_ITERATIONS));
-    points->setMarkerSize(7);
-    points->setColor(QColor(255, 140, 0));
-    points->setBorderColor(Qt::transparent);
-    AddSnrSeries(active, *line, *points, dMinY, dMaxY, dMaxX);
+    AddSnrSeries(active, *line, *points, span);
     pairs.push_back({line, points, true});
+    return pairs;
+}
 
-    // The axes from no bits and no gain up to a little beyond the curves and the
-    // reference line, in whole bits and steps of 5 or 10 dB.
-    const double dHighX = std::max(1.0, std::ceil(dMaxX + 0.25));
-    const double dReference = kDecibelsPerBit * dHighX;
-    const double dStepY = std::max(dMaxY, dReference) - dMinY > 50 ? 10 : 5;
-    const double dLowY = dStepY * std::floor(dMinY / dStepY);
-    const double dHighY = dStepY * std::ceil(std::max(dMaxY, dReference) / dStepY + 0.01);
-    auto* axisX = new QValueAxis;
-    axisX->setTitleText(Text(IDS_SNR_AXIS_RATE));
-    axisX->setTitleFont(Font(14));
-    axisX->setLabelsFont(Font(12));
+// The axes from no bits and no gain up to a little beyond the curves and the
+// reference line, in whole bits and steps of 5 or 10 dB.
+void AddSnrAxes(QChart& chart, const SnrSpan& span, double dHighX, double dReference, QValueAxis*& axisX,
+                QValueAxis*& axisY) {
+    const double dStepY = std::max(span.dMaxY, dReference) - span.dMinY > 50 ? 10 : 5;
+    const double dLowY = dStepY * std::floor(span.dMinY / dStepY);
+    const double dHighY = dStepY * std::ceil(std::max(span.dMaxY, dReference) / dStepY + 0.01);
+    axisX = new QValueAxis;
+    SetAxisTexts(*axisX, Text(IDS_SNR_AXIS_RATE));
     axisX->setRange(0, dHighX);
     axisX->setTickCount(dHighX <= 4 ? static_cast<int>(2 * dHighX) + 1 : static_cast<int>(dHighX) + 1);
     axisX->setLabelFormat(dHighX <= 4 ? "%.1f" : "%.0f");
-    auto* axisY = new QValueAxis;
-    axisY->setTitleText(Text(IDS_SNR_AXIS_SNR));
-    axisY->setTitleFont(Font(14));
-    axisY->setLabelsFont(Font(12));
+    axisY = new QValueAxis;
+    SetAxisTexts(*axisY, Text(IDS_SNR_AXIS_SNR));
     axisY->setRange(dLowY, dHighY);
     axisY->setTickCount(static_cast<int>(std::lround((dHighY - dLowY) / dStepY)) + 1);
     axisY->setLabelFormat("%.0f");
-    chart->addAxis(axisX, Qt::AlignBottom);
-    chart->addAxis(axisY, Qt::AlignLeft);
+    AddAxes(chart, axisX, axisY);
+}
+
+} // namespace
+
+std::unique_ptr<QChart> MakeSnrChartItem(const NamedCurve& active, const std::vector<NamedCurve>& others) {
+    std::unique_ptr<QChart> chart = MakeChart(IDS_SNR_CHART_TITLE);
+
+    SnrSpan span;
+    const std::vector<SnrPair> pairs = MakeSnrPairs(active, others, span);
+    const double dHighX = std::max(1.0, std::ceil(span.dMaxX + 0.25));
+    const double dReference = kDecibelsPerBit * dHighX;
+    QValueAxis* axisX = nullptr;
+    QValueAxis* axisY = nullptr;
+    AddSnrAxes(*chart, span, dHighX, dReference, axisX, axisY);
 
     bool bAny = false;
     auto add = [&](QXYSeries* series, bool bInLegend) {
-        if (series->count() == 0) {
-            delete series;
+        if (!AddToChart(*chart, series, axisX, axisY))
             return;
-        }
-        chart->addSeries(series);
-        series->attachAxis(axisX);
-        series->attachAxis(axisY);
         for (QLegendMarker* marker : chart->legend()->markers(series))
             marker->setVisible(bInLegend);
         bAny = true;
     };
-    for (const Pair& pair : pairs) {
+    for (const SnrPair& pair : pairs) {
         add(pair.pLine, true);
         // The other experiments' iterations share their line's legend row.
         add(pair.pPoints, pair.bActive);
@@ -270,11 +319,7 @@ std::unique_ptr<QChart> MakeSnrChartItem(const NamedCurve& active, const std::ve
         reference->append(dHighX, dReference);
         add(reference, true);
     }
-    QLegend* legend = chart->legend();
-    legend->setAlignment(Qt::AlignBottom);
-    legend->setFont(Font(13));
-    legend->setShowToolTips(false);
-    legend->setVisible(bAny);
+    StyleLegend(*chart, Qt::AlignBottom)->setVisible(bAny);
     return chart;
 }
 
