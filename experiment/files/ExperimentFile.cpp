@@ -431,6 +431,107 @@ std::string FirstLine(std::streambuf& in, std::size_t nMax) {
     return line;
 }
 
+// The text of a file built in memory and handed to the stream a large piece at a
+// time, so that a big experiment is never held whole.
+struct CChunkedText {
+    explicit CChunkedText(std::ostream& out) : m_out(out) {}
+    void Flush() {
+        if (s.size() >= 1 << 16)
+            Finish();
+    }
+    void Finish() {
+        m_out.write(s.data(), static_cast<std::streamsize>(s.size()));
+        s.clear();
+    }
+    // A header line: "# key value value ...".
+    void Line(std::string_view key, std::initializer_list<std::string> values) {
+        s += "# ";
+        s += key;
+        for (const std::string& v : values) {
+            s += ' ';
+            s += v;
+        }
+        s += '\n';
+    }
+    std::string s;
+
+private:
+    std::ostream& m_out;
+};
+
+std::string DoubleText(double v) {
+    std::string t;
+    PutDouble(t, v);
+    return t;
+}
+
+void WriteHeader(const Contents& c, CChunkedText& text) {
+    const Header& h = c.header;
+    // Each version only where the experiment needs what it adds.
+    const bool bIterations = h.nIteration > 0;
+    text.s += kMagic;
+    const bool bSignal = h.signal.kind != SignalSource::Kind::None;
+    text.s += ' ' + std::to_string(bIterations ? 4 : bSignal ? 3 : h.fit ? 2 : 1) + '\n';
+    text.Line("points", {std::to_string(c.points.size())});
+    text.Line("max-steps", {std::to_string(h.nMaxSteps)});
+    text.Line("threshold", {DoubleText(h.dThreshold)});
+    text.Line("area", {std::to_string(h.nWidth), std::to_string(h.nHeight)});
+    text.Line("step", {std::to_string(h.nStep)});
+    text.Line("centroids", {std::to_string(c.codebook.size())});
+    text.Line("random", {std::to_string(h.nRandom)});
+    text.Line("total-error", {DoubleText(h.dTotalError)});
+    text.Line("mean-error", {DoubleText(h.dMeanError)});
+    text.Line("mapped-at", {std::to_string(h.nPointsMappedAt), std::to_string(h.nCodebookMappedAt)});
+    if (bIterations) {
+        text.Line("iteration", {std::to_string(h.nIteration)});
+        text.Line("squared-error", {DoubleText(h.dSquaredError), DoubleText(h.dSquaredErrorBefore)});
+    }
+    if (h.fit)
+        text.Line("fit",
+                  {DoubleText(h.fit->dScale), DoubleText(h.fit->dOffsetX), DoubleText(h.fit->dOffsetY)});
+    if (h.signal.kind == SignalSource::Kind::Image)
+        text.Line("signal", {"image", std::to_string(h.signal.nWidth), std::to_string(h.signal.nHeight)});
+    else if (h.signal.kind == SignalSource::Kind::Sound)
+        text.Line("signal", {"sound", std::to_string(h.signal.nRate)});
+}
+
+void WriteCodebooks(const Contents& c, CChunkedText& text) {
+    for (const auto& [key, book] :
+         {std::pair{"# codebook ", c.codebook}, std::pair{"# previous ", c.prevCodebook}}) {
+        for (std::size_t k = 0; k < c.codebook.size(); ++k) {
+            text.s += key;
+            PutFloat(text.s, book[k].x);
+            text.s += ' ';
+            PutFloat(text.s, book[k].y);
+            text.s += '\n';
+            text.Flush();
+        }
+    }
+}
+
+void WriteAssignments(const Contents& c, CChunkedText& text) {
+    const std::size_t nPoints = c.points.size();
+    for (std::size_t j = 0; j < nPoints; j += kAssignedPerLine) {
+        text.s += "# assigned";
+        for (std::size_t i = j; i < nPoints && i < j + kAssignedPerLine; ++i) {
+            text.s += ' ';
+            text.s += std::to_string(c.points[i].nCentroid);
+        }
+        text.s += '\n';
+        text.Flush();
+    }
+}
+
+void WritePoints(const Contents& c, CChunkedText& text) {
+    for (const FPoint& p : c.points) {
+        PutFloat(text.s, p.x);
+        text.s += ',';
+        PutFloat(text.s, p.y);
+        text.s += '\n';
+        text.Flush();
+    }
+}
+
 } // namespace
 
 bool IsMagicLine(std::string_view line) {
@@ -441,83 +542,13 @@ bool IsMagicLine(std::string_view line) {
 }
 
 void Write(const Contents& c, std::ostream& out) {
-    const Header& h = c.header;
-    std::string s;
-    auto flush = [&] {
-        if (s.size() >= 1 << 16) {
-            out.write(s.data(), static_cast<std::streamsize>(s.size()));
-            s.clear();
-        }
-    };
-    auto line = [&](std::string_view key, std::initializer_list<std::string> values) {
-        s += "# ";
-        s += key;
-        for (const std::string& v : values) {
-            s += ' ';
-            s += v;
-        }
-        s += '\n';
-    };
-    auto dbl = [](double v) {
-        std::string t;
-        PutDouble(t, v);
-        return t;
-    };
-    // Each version only where the experiment needs what it adds.
-    const bool bIterations = h.nIteration > 0;
-    s += kMagic;
-    const bool bSignal = h.signal.kind != SignalSource::Kind::None;
-    s += ' ' + std::to_string(bIterations ? 4 : bSignal ? 3 : h.fit ? 2 : 1) + '\n';
-    line("points", {std::to_string(c.points.size())});
-    line("max-steps", {std::to_string(h.nMaxSteps)});
-    line("threshold", {dbl(h.dThreshold)});
-    line("area", {std::to_string(h.nWidth), std::to_string(h.nHeight)});
-    line("step", {std::to_string(h.nStep)});
-    line("centroids", {std::to_string(c.codebook.size())});
-    line("random", {std::to_string(h.nRandom)});
-    line("total-error", {dbl(h.dTotalError)});
-    line("mean-error", {dbl(h.dMeanError)});
-    line("mapped-at", {std::to_string(h.nPointsMappedAt), std::to_string(h.nCodebookMappedAt)});
-    if (bIterations) {
-        line("iteration", {std::to_string(h.nIteration)});
-        line("squared-error", {dbl(h.dSquaredError), dbl(h.dSquaredErrorBefore)});
-    }
-    if (h.fit)
-        line("fit", {dbl(h.fit->dScale), dbl(h.fit->dOffsetX), dbl(h.fit->dOffsetY)});
-    if (h.signal.kind == SignalSource::Kind::Image)
-        line("signal", {"image", std::to_string(h.signal.nWidth), std::to_string(h.signal.nHeight)});
-    else if (h.signal.kind == SignalSource::Kind::Sound)
-        line("signal", {"sound", std::to_string(h.signal.nRate)});
-    for (const auto& [key, book] :
-         {std::pair{"# codebook ", c.codebook}, std::pair{"# previous ", c.prevCodebook}}) {
-        for (std::size_t k = 0; k < c.codebook.size(); ++k) {
-            s += key;
-            PutFloat(s, book[k].x);
-            s += ' ';
-            PutFloat(s, book[k].y);
-            s += '\n';
-            flush();
-        }
-    }
-    const std::size_t nPoints = c.points.size();
-    for (std::size_t j = 0; j < nPoints; j += kAssignedPerLine) {
-        s += "# assigned";
-        for (std::size_t i = j; i < nPoints && i < j + kAssignedPerLine; ++i) {
-            s += ' ';
-            s += std::to_string(c.points[i].nCentroid);
-        }
-        s += '\n';
-        flush();
-    }
-    for (const FPoint& p : c.points) {
-        PutFloat(s, p.x);
-        s += ',';
-        PutFloat(s, p.y);
-        s += '\n';
-        flush();
-    }
-    s += "# end\n";
-    out.write(s.data(), static_cast<std::streamsize>(s.size()));
+    CChunkedText text(out);
+    WriteHeader(c, text);
+    WriteCodebooks(c, text);
+    WriteAssignments(c, text);
+    WritePoints(c, text);
+    text.s += "# end\n";
+    text.Finish();
 }
 
 void Write(const Stored& stored, std::ostream& out) {
