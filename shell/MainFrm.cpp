@@ -56,17 +56,29 @@ bool CMainFrame::CanOpenDroppedFile(const std::string& strPathName) const {
 int CMainFrame::OnCreate() {
     if (CMDIFrameWnd::OnCreate() == -1)
         return -1;
+    if (!CreateToolBar() || !CreateStatusBar())
+        return -1;
+    DockToolBar();
+    AddCurvePanel();
+    AddReconstructionPanel();
+    RestorePanels();
+    return 0;
+}
 
+bool CMainFrame::CreateToolBar() {
     if (!m_wndToolBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_TOP, AFX_IDW_TOOLBAR) ||
         !m_wndToolBar.LoadToolBar(IDR_MAINFRAME)) {
         Trace("Failed to create toolbar\n");
-        return -1;
+        return false;
     }
+    return true;
+}
 
+bool CMainFrame::CreateStatusBar() {
     if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, AFX_IDW_STATUS_BAR) ||
         !m_wndStatusBar.SetIndicators(kIndicators, static_cast<int>(std::size(kIndicators)))) {
         Trace("Failed to create status bar\n");
-        return -1;
+        return false;
     }
 
     if (QStatusBar* pBar = m_wndStatusBar.GetWidget()) {
@@ -74,7 +86,10 @@ int CMainFrame::OnCreate() {
         m_squaredError.hide();
         pBar->insertPermanentWidget(0, &m_squaredError);
     }
+    return true;
+}
 
+void CMainFrame::DockToolBar() {
     // Tooltips, prompts while the pointer rests on a button, a reshapable floating bar.
     m_wndToolBar.SetBarStyle(m_wndToolBar.GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC);
 
@@ -82,7 +97,9 @@ int CMainFrame::OnCreate() {
     m_wndToolBar.EnableDocking(CBRS_ALIGN_ANY);
     EnableDocking(CBRS_ALIGN_ANY);
     DockControlBar(&m_wndToolBar);
+}
 
+void CMainFrame::AddCurvePanel() {
     // The distortion curve beside the documents, hidden until asked for. It follows
     // the active document as the buttons do, once a change is done: after every step
     // of a run, and while a message box is open.
@@ -96,6 +113,9 @@ int CMainFrame::OnCreate() {
     connect(&m_wndCurve, &QDockWidget::visibilityChanged, this,
             [this] { QTimer::singleShot(0, this, &CMainFrame::KeepActiveWindowWhole); });
     GetMdiArea()->installEventFilter(this);
+}
+
+void CMainFrame::AddReconstructionPanel() {
     // The rebuilt picture or sound, likewise.
     addDockWidget(Qt::RightDockWidgetArea, &m_wndReconstruction);
     m_wndReconstruction.hide();
@@ -113,6 +133,9 @@ int CMainFrame::OnCreate() {
             KeepActiveWindowWhole();
         });
     });
+}
+
+void CMainFrame::RestorePanels() {
     // Shown again where the settings say they were.
     if (CQtProfile* pProfile = theApp.GetProfile()) {
         m_wndCurve.SetSnrChart(pProfile->GetCurveSnr());
@@ -125,8 +148,6 @@ int CMainFrame::OnCreate() {
         OnViewCurve();
     if (CQtProfile* pProfile = theApp.GetProfile(); pProfile && pProfile->GetReconstruction())
         OnViewReconstruction();
-
-    return 0;
 }
 
 void CMainFrame::OnViewCurve() {

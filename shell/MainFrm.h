@@ -66,4 +66,13 @@ protected:
     // The panel opening beside a window it would cover: the main window grows by the
     // width it takes, as far as the screen allows.
     void GiveThePanelRoom();
+
+private:
+    // The window's parts, built in this order as it is created.
+    bool CreateToolBar();
+    bool CreateStatusBar();
+    void DockToolBar();
+    void AddCurvePanel();
+    void AddReconstructionPanel();
+    void RestorePanels();
 };
