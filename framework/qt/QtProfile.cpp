@@ -88,6 +88,24 @@ QString WriteFailure(const QString& strFile) {
                        : QStringLiteral("the file could not be written");
 }
 
+// A value of the settings section, invalid where the file has none.
+QVariant Setting(const QSettings& settings, const char* pszEntry) {
+    return settings.value(QString::fromLatin1(CQtProfile::kSettingsSection) + '/' + pszEntry);
+}
+
+// A switch is on only where the file says 1.
+bool FlagSetting(const QSettings& settings, const char* pszEntry) {
+    bool bOk = false;
+    return Setting(settings, pszEntry).toInt(&bOk) == 1 && bOk;
+}
+
+// A number outside its range counts as not set.
+int IntSetting(const QSettings& settings, const char* pszEntry, int nMin, int nMax, int nUnset) {
+    bool bOk = false;
+    const int n = Setting(settings, pszEntry).toInt(&bOk);
+    return bOk && n >= nMin && n <= nMax ? n : nUnset;
+}
+
 } // namespace
 
 CQtProfile::CQtProfile(const std::string& strRegistryKey, const std::string& strAppName)
@@ -112,12 +130,7 @@ void CQtProfile::LoadStdProfileSettings(int nMaxMRU) {
     m_pRecentFileList = std::make_unique<CRecentFileList>(nMaxMRU);
     const QString strFile = FileName();
     if (!IsRegularOrAbsent(strFile)) {
-        m_bNotAFile = true;
-        qWarning("lobu: cannot read the settings in %s: not a regular file; starting without them",
-                 qUtf8Printable(strFile));
-        m_strProblem = QStringLiteral("The settings file %1 is not a regular file, so lobu starts with its "
-                                      "default settings and will not write them there.")
-                           .arg(strFile);
+        RefuseNotAFile(strFile);
         return;
     }
     {
@@ -126,58 +139,49 @@ void CQtProfile::LoadStdProfileSettings(int nMaxMRU) {
             qWarning("lobu: cannot read the settings in %s; starting without them",
                      qUtf8Printable(settings.fileName()));
         // A malformed file (FormatError) still yields every entry that could be parsed.
-        std::vector<std::string> entries;
-        for (int i = 0; i < nMaxMRU; ++i) {
-            const QString key =
-                QString::fromLatin1(kRecentSection) + '/' + QString::fromLatin1(kRecentEntry).arg(i + 1);
-            entries.push_back(EntryText(settings.value(key)).toStdString());
-        }
-        m_pRecentFileList->SetEntries(entries);
-
-        bool bOk = false;
-        const int nPages =
-            settings.value(QString::fromLatin1(kSettingsSection) + '/' + kPreviewPagesEntry).toInt(&bOk);
-        // Preview shows one or two pages; anything else counts as not set.
-        m_nPreviewPages = bOk && (nPages == 1 || nPages == 2) ? nPages : 0;
-        m_bCells =
-            settings.value(QString::fromLatin1(kSettingsSection) + '/' + kCellsEntry).toInt(&bOk) == 1 && bOk;
-        m_bFit =
-            settings.value(QString::fromLatin1(kSettingsSection) + '/' + kFitEntry).toInt(&bOk) == 1 && bOk;
-        m_bLargeMarkers =
-            settings.value(QString::fromLatin1(kSettingsSection) + '/' + kLargeMarkersEntry).toInt(&bOk) ==
-                1 &&
-            bOk;
-        m_bPhases =
-            settings.value(QString::fromLatin1(kSettingsSection) + '/' + kPhasesEntry).toInt(&bOk) == 1 &&
-            bOk;
-        m_bCurve =
-            settings.value(QString::fromLatin1(kSettingsSection) + '/' + kCurveEntry).toInt(&bOk) == 1 && bOk;
-        m_bCurveSnr =
-            settings.value(QString::fromLatin1(kSettingsSection) + '/' + kCurveSnrEntry).toInt(&bOk) == 1 &&
-            bOk;
-        m_strSaveFolder = settings.value(QString::fromLatin1(kSettingsSection) + '/' + kSaveFolderEntry)
-                              .toString()
-                              .toStdString();
-        m_bReconstruction =
-            settings.value(QString::fromLatin1(kSettingsSection) + '/' + kReconstructionEntry).toInt(&bOk) ==
-                1 &&
-            bOk;
-        const int nFrameMs =
-            settings.value(QString::fromLatin1(kSettingsSection) + '/' + kGifFrameEntry).toInt(&bOk);
-        m_nGifFrameMs = bOk && nFrameMs >= 10 && nFrameMs <= 655350 ? nFrameMs : kDefaultGifFrameMs;
-
-        const int nPace =
-            settings.value(QString::fromLatin1(kSettingsSection) + '/' + kRunPaceEntry).toInt(&bOk);
-        m_nRunPace = bOk && nPace >= 0 && nPace <= kMaxRunPace ? nPace : -1;
-        const double dEpsilon =
-            settings.value(QString::fromLatin1(kSettingsSection) + '/' + kLbgEpsilonEntry).toDouble(&bOk);
-        m_dLbgEpsilon = bOk && std::isfinite(dEpsilon) && dEpsilon >= 0 ? dEpsilon : -1;
-        const int nCap =
-            settings.value(QString::fromLatin1(kSettingsSection) + '/' + kLbgCapEntry).toInt(&bOk);
-        m_nLbgCap = bOk && nCap >= 1 && nCap <= kMaxLbgCap ? nCap : -1;
+        ReadRecentFiles(settings, nMaxMRU);
+        ReadSettings(settings);
     }
 
     AddMissingSections(strFile);
+}
+
+void CQtProfile::RefuseNotAFile(const QString& strFile) {
+    m_bNotAFile = true;
+    qWarning("lobu: cannot read the settings in %s: not a regular file; starting without them",
+             qUtf8Printable(strFile));
+    m_strProblem = QStringLiteral("The settings file %1 is not a regular file, so lobu starts with its "
+                                  "default settings and will not write them there.")
+                       .arg(strFile);
+}
+
+void CQtProfile::ReadRecentFiles(const QSettings& settings, int nMaxMRU) {
+    std::vector<std::string> entries;
+    for (int i = 0; i < nMaxMRU; ++i) {
+        const QString key =
+            QString::fromLatin1(kRecentSection) + '/' + QString::fromLatin1(kRecentEntry).arg(i + 1);
+        entries.push_back(EntryText(settings.value(key)).toStdString());
+    }
+    m_pRecentFileList->SetEntries(entries);
+}
+
+void CQtProfile::ReadSettings(const QSettings& settings) {
+    // Preview shows one or two pages; anything else counts as not set.
+    m_nPreviewPages = IntSetting(settings, kPreviewPagesEntry, 1, 2, 0);
+    m_bCells = FlagSetting(settings, kCellsEntry);
+    m_bFit = FlagSetting(settings, kFitEntry);
+    m_bLargeMarkers = FlagSetting(settings, kLargeMarkersEntry);
+    m_bPhases = FlagSetting(settings, kPhasesEntry);
+    m_bCurve = FlagSetting(settings, kCurveEntry);
+    m_bCurveSnr = FlagSetting(settings, kCurveSnrEntry);
+    m_strSaveFolder = Setting(settings, kSaveFolderEntry).toString().toStdString();
+    m_bReconstruction = FlagSetting(settings, kReconstructionEntry);
+    m_nGifFrameMs = IntSetting(settings, kGifFrameEntry, 10, 655350, kDefaultGifFrameMs);
+    m_nRunPace = IntSetting(settings, kRunPaceEntry, 0, kMaxRunPace, -1);
+    bool bOk = false;
+    const double dEpsilon = Setting(settings, kLbgEpsilonEntry).toDouble(&bOk);
+    m_dLbgEpsilon = bOk && std::isfinite(dEpsilon) && dEpsilon >= 0 ? dEpsilon : -1;
+    m_nLbgCap = IntSetting(settings, kLbgCapEntry, 1, kMaxLbgCap, -1);
 }
 
 std::string CQtProfile::TakeProblem() {

@@ -9,6 +9,8 @@
 
 #include "framework/RecentFileList.h"
 
+class QSettings;
+
 class CQtProfile {
 public:
     static constexpr const char* kRecentSection = "Recent File List";
@@ -107,6 +109,10 @@ public:
     QString FolderName() const;
 
 private:
+    void RefuseNotAFile(const QString& strFile);
+    void ReadRecentFiles(const QSettings& settings, int nMaxMRU);
+    void ReadSettings(const QSettings& settings);
+
     QString m_strRegistryKey;
     QString m_strAppName;
     std::unique_ptr<CRecentFileList> m_pRecentFileList;
