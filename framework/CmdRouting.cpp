@@ -20,7 +20,7 @@ CCmdUI AfxQueryCommand(const CCmdRoute& route, UINT nID) {
     return ui;
 }
 
-void AfxReportCommandException(std::exception_ptr e) {
+void AfxReportCommandException(const std::exception_ptr& e) {
     try {
         std::rethrow_exception(e);
     } catch (const CUserException&) {

@@ -23,7 +23,7 @@ bool AfxDispatchCommand(const CCmdRoute& route, UINT nID);
 template <class Fn> bool AfxRunCommandGuarded(Fn&& fn);
 
 // Implementation detail of AfxRunCommandGuarded.
-void AfxReportCommandException(std::exception_ptr e);
+void AfxReportCommandException(const std::exception_ptr& e);
 
 template <class Fn> bool AfxRunCommandGuarded(Fn&& fn) {
     try {

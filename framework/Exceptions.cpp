@@ -2,13 +2,14 @@
 
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "framework/AfxIds.h"
 #include "framework/StringTable.h"
 
 std::string AfxExceptionMessage(std::exception_ptr e, UINT nFallbackID) {
     try {
-        std::rethrow_exception(e);
+        std::rethrow_exception(std::move(e));
     } catch (const std::bad_alloc&) {
         return AfxLoadString(AFX_IDS_MEMORY_EXCEPTION);
     } catch (const std::runtime_error& ex) {

@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev qt6-multimedia-dev libx11-dev libgif-dev libsndfile1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool xclip imagemagick poppler-utils openbox wmctrl
-  clang clang-format
+  clang clang-format clang-tidy
   cups printer-driver-cups-pdf
   openbox wmctrl x11-utils dpkg-dev file man-db desktop-file-utils appstream librsvg2-bin lintian shared-mime-info libglib2.0-bin
 )

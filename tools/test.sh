@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: unit, command line,
+# Installs what is missing, builds (warnings as errors) and checks the sources with
+# clang-tidy, and runs every test: unit, command line,
 # widgets (offscreen), end to end (Xvfb); the .deb installed, started and removed
 # (as root); then again under AddressSanitizer and UndefinedBehaviorSanitizer; then
 # bounded fuzzing runs of the dialog's parsers, the command line, the settings file,
@@ -17,7 +18,10 @@ bash tools/check-includes.sh
 
 echo "== build"
 # The benchmarks too, even where tools/start.sh left them off in this build tree.
-bash tools/build.sh build -DLOBU_BENCH=ON
+# Every build treats the compiler's warnings about our code as errors.
+bash tools/build.sh build -DLOBU_BENCH=ON -DLOBU_WERROR=ON
+echo "== clang-tidy"
+bash tools/check-tidy.sh build
 echo "== tests"
 # The installed package (package.installed) among them: as root only, else skipped.
 ctest --test-dir build --output-on-failure -j2 --timeout 600
@@ -30,7 +34,8 @@ build/tests/lobu_unit_tests --gtest_shuffle --gtest_random_seed="$shuffle_seed" 
 
 echo "== build with sanitizers"
 # This build also takes the searches' paths without SSE2, so that they stay right.
-bash tools/build.sh build-asan -DLOBU_SANITIZE=ON -DLOBU_SCALAR=ON -DLOBU_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+bash tools/build.sh build-asan -DLOBU_SANITIZE=ON -DLOBU_SCALAR=ON -DLOBU_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
+  -DLOBU_WERROR=ON
 echo "== tests with sanitizers"
 # Leaks inside the system's libraries (fontconfig, X) are not ours to fix.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
@@ -40,7 +45,7 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 
 echo "== fuzz"
 bash tools/build.sh build-fuzz -DLOBU_FUZZ=ON -DLOBU_WITH_QT=OFF -DLOBU_BENCH=OFF \
-  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOBU_WERROR=ON
 ctest --test-dir build-fuzz --output-on-failure -L fuzz --timeout 600
 # What each run did: its executions and their rate.
 grep -E '^[0-9]+/[0-9]+ Test: fuzz\.|stat::(number_of_executed_units|average_exec_per_sec)' \

@@ -397,7 +397,7 @@ template <class Search> void CNearestIndex::ScanCell(std::size_t nCell, Search& 
     const std::int32_t n = m_count[nCell];
     for (std::int32_t i = 0; i < n; ++i) {
         if constexpr (Search::kStayedOnly)
-            if (!m_stayed[static_cast<std::size_t>(nFirst + i)])
+            if (!m_stayed[static_cast<std::size_t>(nFirst) + static_cast<std::size_t>(i)])
                 continue;
         search.Consider(p[i].x, p[i].y, p[i].k);
     }

@@ -125,8 +125,18 @@ void CMDIChildWnd::OnUpdateFrameTitle(int nWindow) {
     if (!pDoc)
         return;
     std::string strTitle = pDoc->GetTitle();
-    if (nWindow > 0)
+    if (nWindow > 0) {
+        // GCC 12 at -O3 takes the literal prepended to a temporary string for a copy of
+        // 2^63 overlapping bytes: a false positive of -Wrestrict (GCC bug 105329).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
         strTitle += ":" + std::to_string(nWindow);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+    }
     setWindowTitle(QString::fromStdString(strTitle));
     // The main window's title carries the document's.
     if (m_pMDIFrame)

@@ -185,7 +185,7 @@ void CQtProfile::ReadSettings(const QSettings& settings) {
 }
 
 std::string CQtProfile::TakeProblem() {
-    const std::string strProblem = m_strProblem.toStdString();
+    std::string strProblem = m_strProblem.toStdString();
     m_strProblem.clear();
     return strProblem;
 }

@@ -34,7 +34,7 @@ QLineEdit* Edit(QWidget* pDlg, int nIDC) {
 
 // Runs fn once a modal widget other than pBelow is up and active (inside its
 // event loop), or with null when none came.
-void WhenModal(std::function<void(QWidget*)> fn, QWidget* pBelow = nullptr) {
+void WhenModal(const std::function<void(QWidget*)>& fn, QWidget* pBelow = nullptr) {
     QTimer::singleShot(0, [fn, pBelow] {
         QWidget* p = nullptr;
         (void)QTest::qWaitFor([&] {

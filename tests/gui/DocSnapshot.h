@@ -2,6 +2,8 @@
 // command left a document exactly as it was.
 #pragma once
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +12,10 @@
 #include "experiment/lobuDoc.h"
 
 namespace shelltest {
+
+inline bool SameBits(double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
 
 template <class T> bool SameBits(const std::vector<T>& a, const std::vector<T>& b) {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
@@ -40,7 +46,7 @@ struct DocSnapshot {
         auto same = [&](const auto& a, const auto& b) {
             return bLiveOnly ? nCentroids == o.nCentroids && SameLiveBits(a, b, nCentroids) : SameBits(a, b);
         };
-        if (std::memcmp(&dThreshold, &o.dThreshold, sizeof dThreshold) != 0)
+        if (!SameBits(dThreshold, o.dThreshold))
             return "m_dThreshold";
         if (bExperiment != o.bExperiment)
             return "m_bExperiment";
@@ -66,15 +72,15 @@ struct DocSnapshot {
             return "m_pPrevCodebook";
         if (nCentroids != o.nCentroids)
             return "m_nCentroids";
-        if (std::memcmp(&dMeanError, &o.dMeanError, sizeof dMeanError) != 0)
+        if (!SameBits(dMeanError, o.dMeanError))
             return "m_dMeanError";
-        if (std::memcmp(&dTotalError, &o.dTotalError, sizeof dTotalError) != 0)
+        if (!SameBits(dTotalError, o.dTotalError))
             return "m_dTotalError";
-        if (std::memcmp(&dSquaredError, &o.dSquaredError, sizeof dSquaredError) != 0)
+        if (!SameBits(dSquaredError, o.dSquaredError))
             return "m_dSquaredError";
         if (nIteration != o.nIteration)
             return "m_nIteration";
-        if (std::memcmp(&dSquaredErrorBefore, &o.dSquaredErrorBefore, sizeof dSquaredErrorBefore) != 0)
+        if (!SameBits(dSquaredErrorBefore, o.dSquaredErrorBefore))
             return "m_dSquaredErrorBefore";
         if (title != o.title)
             return "title";

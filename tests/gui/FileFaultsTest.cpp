@@ -64,7 +64,7 @@ private:
 // Fails the named step for the file at path with nErr, for the scope.
 class CInjectedFault {
 public:
-    CInjectedFault(EFileStep step, std::string path, int nErr)
+    CInjectedFault(EFileStep step, const std::string& path, int nErr)
         : m_prev(AfxSetFileFault([step, path, nErr](EFileStep s, const std::string& p) {
               return s == step && p == path ? nErr : 0;
           })) {}

@@ -43,7 +43,7 @@ void WriteAll(const QString& path, const QByteArray& data) {
 }
 
 // Runs fn on the next modal widget other than pBelow once it is up.
-void WhenModal(std::function<void(QWidget*)> fn, QWidget* pBelow = nullptr) {
+void WhenModal(const std::function<void(QWidget*)>& fn, QWidget* pBelow = nullptr) {
     QTimer::singleShot(0, [fn, pBelow] {
         QWidget* p = nullptr;
         (void)QTest::qWaitFor([&] {

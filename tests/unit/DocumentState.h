@@ -18,7 +18,7 @@ struct State {
         : snapshot(doc), links(*doc.GetLinkOrder()), status(CLobuView::StatusText(doc)) {}
     // bLiveOnly: only what the next step reads and the window shows, as DocSnapshot has it.
     std::string Diff(const State& o, bool bLiveOnly = false) const {
-        const std::string d = snapshot.Diff(o.snapshot, bLiveOnly);
+        std::string d = snapshot.Diff(o.snapshot, bLiveOnly);
         if (!d.empty())
             return d;
         if (links != o.links)

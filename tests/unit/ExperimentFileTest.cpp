@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -32,10 +34,10 @@ ExperimentFile::Result ReadText(const std::string& text, ExperimentFile::Stored&
 }
 
 bool SameBits(float a, float b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
 }
 bool SameBits(double a, double b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
 // Every member that the file holds, bit for bit; "" when equal.
@@ -63,8 +65,9 @@ std::string Difference(const CLobuDoc& a, const CLobuDoc& b) {
     if (a.m_pPoints.size() != b.m_pPoints.size() ||
         !sameBook(a.m_pPoints, b.m_pPoints, a.m_pPoints.size(), true))
         return "points or assignments";
-    if (a.m_pPointPix != b.m_pPointPix || !std::equal(a.m_pCentroidPix.begin(), a.m_pCentroidPix.begin() + k,
-                                                      b.m_pCentroidPix.begin(), b.m_pCentroidPix.end()))
+    if (a.m_pPointPix != b.m_pPointPix ||
+        !std::equal(a.m_pCentroidPix.begin(), a.m_pCentroidPix.begin() + static_cast<std::ptrdiff_t>(k),
+                    b.m_pCentroidPix.begin(), b.m_pCentroidPix.end()))
         return "pixels";
     if (!SameBits(a.m_dTotalError, b.m_dTotalError) || !SameBits(a.m_dMeanError, b.m_dMeanError))
         return "errors";

@@ -38,7 +38,8 @@ TEST(NearestIndexTest, DistancesThatRoundAlikeGoToTheLowerIndex) {
         std::vector<FPoint> entries;
         // Filler far away spreads the grid, so the two may land in different cells.
         for (int i = 0; i < 200; ++i)
-            entries.push_back({1000.0f + i * 7.0f, -500.0f + i * 3.0f});
+            entries.push_back(
+                {1000.0f + static_cast<float>(i) * 7.0f, -500.0f + static_cast<float>(i) * 3.0f});
         entries.insert(entries.begin() + 50, bFartherFirst ? farther : nearer);
         entries.insert(entries.begin() + 150, bFartherFirst ? nearer : farther);
         CNearestIndex index;
@@ -276,7 +277,7 @@ std::vector<FPoint> MakeCloud(Shape shape, int n, std::mt19937& rng) {
             p = {unit(rng) * 1000.0f, unit(rng) * -700.0f};
             break;
         case Shape::Clustered: {
-            const float cx = (i % 5) * 300.0f, cy = (i % 3) * 200.0f;
+            const float cx = static_cast<float>(i % 5) * 300.0f, cy = static_cast<float>(i % 3) * 200.0f;
             p = {cx + unit(rng) * 2.0f, cy + unit(rng) * 2.0f};
             break;
         }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -169,6 +171,10 @@ PointsFile::Result ReadWithThreads(const std::string& text, int nThreads, std::u
     return ReadText(text, nMax);
 }
 
+std::uint32_t FloatBits(float f) {
+    return std::bit_cast<std::uint32_t>(f);
+}
+
 void ExpectSameResult(const PointsFile::Result& a, const PointsFile::Result& b) {
     EXPECT_EQ(a.bOk, b.bOk);
     EXPECT_EQ(a.bPoints, b.bPoints);
@@ -176,8 +182,8 @@ void ExpectSameResult(const PointsFile::Result& a, const PointsFile::Result& b) 
     EXPECT_EQ(a.message, b.message);
     ASSERT_EQ(a.points.size(), b.points.size());
     for (std::size_t i = 0; i < a.points.size(); ++i) {
-        ASSERT_EQ(std::memcmp(&a.points[i].x, &b.points[i].x, sizeof(float)), 0) << "point " << i;
-        ASSERT_EQ(std::memcmp(&a.points[i].y, &b.points[i].y, sizeof(float)), 0) << "point " << i;
+        ASSERT_EQ(FloatBits(a.points[i].x), FloatBits(b.points[i].x)) << "point " << i;
+        ASSERT_EQ(FloatBits(a.points[i].y), FloatBits(b.points[i].y)) << "point " << i;
     }
 }
 
@@ -194,11 +200,13 @@ std::string Body(std::mt19937& rng, int nLines) {
             text += "\n";
             break;
         case 2:
-            std::snprintf(buf, sizeof buf, "%.9g %.3e\r\n", (rng() % 100000) / 7.0, (rng() % 1000) * 1e-3);
+            std::snprintf(buf, sizeof buf, "%.9g %.3e\r\n", static_cast<double>(rng() % 100000) / 7.0,
+                          static_cast<double>(rng() % 1000) * 1e-3);
             text += buf;
             break;
         default:
-            std::snprintf(buf, sizeof buf, "%.9g,%.9g\n", (rng() % 1000000) / 13.0, (rng() % 700000) / 11.0);
+            std::snprintf(buf, sizeof buf, "%.9g,%.9g\n", static_cast<double>(rng() % 1000000) / 13.0,
+                          static_cast<double>(rng() % 700000) / 11.0);
             text += buf;
         }
     }
@@ -312,7 +320,7 @@ TEST(PointsFileTest, HardNumbersRoundAsStrtof) {
         ASSERT_EQ(r.points.size(), numbers.size());
         for (std::size_t i = 0; i < numbers.size(); ++i) {
             const float want = strtof_l(numbers[i].c_str(), nullptr, classic);
-            EXPECT_EQ(std::memcmp(&r.points[i].x, &want, sizeof want), 0)
+            EXPECT_EQ(FloatBits(r.points[i].x), FloatBits(want))
                 << numbers[i] << ": " << r.points[i].x << " vs " << want;
         }
     }
@@ -332,8 +340,8 @@ void ExpectPlainAsParseLine(const std::string& line, bool& bTaken) {
     std::string why;
     ASSERT_EQ(PointsFile::ParseLine(line, false, full, why), PointsFile::LineKind::Point)
         << "'" << line << "'";
-    EXPECT_EQ(std::memcmp(&fast.x, &full.x, sizeof(float)), 0) << "'" << line << "'";
-    EXPECT_EQ(std::memcmp(&fast.y, &full.y, sizeof(float)), 0) << "'" << line << "'";
+    EXPECT_EQ(FloatBits(fast.x), FloatBits(full.x)) << "'" << line << "'";
+    EXPECT_EQ(FloatBits(fast.y), FloatBits(full.y)) << "'" << line << "'";
     EXPECT_EQ(fast.nCentroid, 0);
 }
 

@@ -21,6 +21,8 @@
 namespace {
 
 using SignalSource::Kind;
+// Headers hold zero bytes: the literals keep their whole length.
+using namespace std::string_literals;
 
 TEST(SignalTest, LumaIsTheNearestWholeLevelWithHalvesRoundedUp) {
     // Each colour's luma times 1000 lies within half a level of the weighted sum,
@@ -128,10 +130,10 @@ TEST(SignalTest, FilesAreKnownByTheirFirstBytes) {
     };
     const std::string bmpHeader = std::string("BM") + Le32(1000) + Le32(0) + Le32(54);
     for (const Row& r : {
-             Row{"\x89PNG\r\n\x1a\n\0\0\0\rIHDR", Kind::Image},
-             Row{"\xff\xd8\xff\xe0\0\x10JFIF", Kind::Image},
-             Row{"GIF87a\1\0\1\0", Kind::Image},
-             Row{"GIF89a\1\0\1\0", Kind::Image},
+             Row{"\x89PNG\r\n\x1a\n\0\0\0\rIHDR"s, Kind::Image},
+             Row{"\xff\xd8\xff\xe0\0\x10JFIF"s, Kind::Image},
+             Row{"GIF87a\1\0\1\0"s, Kind::Image},
+             Row{"GIF89a\1\0\1\0"s, Kind::Image},
              Row{bmpHeader + Le32(40), Kind::Image},
              Row{bmpHeader + Le32(124), Kind::Image},
              Row{bmpHeader + Le32(41), Kind::None}, // no bitmap header is 41 bytes long
@@ -143,7 +145,7 @@ TEST(SignalTest, FilesAreKnownByTheirFirstBytes) {
              Row{"P4\n3 2\n", Kind::None}, // a bitmap of black and white: not grey levels
              Row{"P5,x\n", Kind::None},
              Row{Wav(1, 16, 8000, "").substr(0, 16), Kind::Sound},
-             Row{"RIFF\0\0\0\0AVI LIST", Kind::None},
+             Row{"RIFF\0\0\0\0AVI LIST"s, Kind::None},
              Row{"1,2\n3,4\n", Kind::None},
              Row{"# lobu experiment 3\n", Kind::None},
              Row{"", Kind::None},
@@ -214,7 +216,7 @@ TEST(SignalTest, DamagedCutAndUnsupportedSoundsAreRefused) {
              Row{"no format chunk", noFormat, 1000, "not a sound"},
              Row{"24 bit", Wav(1, 24, 8000, data.substr(0, 198)), 1000, "only 8 or 16 bit"},
              Row{"too long for the bound", whole, 99, "memory bound"},
-             Row{"riff of nothing", "RIFF\4\0\0\0WAVE", 1000, "not a sound"},
+             Row{"riff of nothing", "RIFF\4\0\0\0WAVE"s, 1000, "not a sound"},
          }) {
         std::istringstream in(r.bytes);
         SignalSource::Sound sound;

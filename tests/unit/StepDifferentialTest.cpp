@@ -174,13 +174,14 @@ TEST(StepDifferentialTest, AdversarialPointSetsMatchTheSearchesAsWritten) {
     auto cluster = [&](int n) {
         std::vector<FPoint> v;
         for (int i = 0; i < n; ++i)
-            v.push_back({(i % 4) * 500.0f + unit(rng), (i % 2) * 300.0f + unit(rng) * 0.5f, 0});
+            v.push_back({static_cast<float>(i % 4) * 500.0f + unit(rng),
+                         static_cast<float>(i % 2) * 300.0f + unit(rng) * 0.5f, 0});
         return v;
     };
     auto huge = [&](int n) {
         std::vector<FPoint> v;
         for (int i = 0; i < n; ++i)
-            v.push_back({2147483520.0f - 256.0f * (rng() % 4), unit(rng) * 3.0f, 0});
+            v.push_back({2147483520.0f - 256.0f * static_cast<float>(rng() % 4), unit(rng) * 3.0f, 0});
         return v;
     };
     struct Case {
@@ -223,7 +224,8 @@ TEST(StepDifferentialTest, ManyPointsOverFewEntriesMatchTheSearchesAsWritten) {
     for (int i = 0; i < n; ++i) {
         uniform.push_back({unit(rng) * 1000, unit(rng) * 700, 0});
         lattice.push_back({static_cast<float>(rng() % 60), static_cast<float>(rng() % 40), 0});
-        clusters.push_back({(i % 3) * 400.0f + unit(rng) * 5, (i % 2) * 300.0f + unit(rng), 0});
+        clusters.push_back({static_cast<float>(i % 3) * 400.0f + unit(rng) * 5,
+                            static_cast<float>(i % 2) * 300.0f + unit(rng), 0});
     }
     const float inf = std::numeric_limits<float>::infinity();
     for (const auto& far :
@@ -427,7 +429,8 @@ TEST(StepDifferentialTest, IterationsMatchTheSearchesAsWritten) {
     auto hairs = [&](int n) {
         std::vector<FPoint> v;
         for (int i = 0; i < n; ++i)
-            v.push_back({(i % 2) * 65535.0f, static_cast<float>(rng() % 4000) * 0.0001f, 0});
+            v.push_back(
+                {static_cast<float>(i % 2) * 65535.0f, static_cast<float>(rng() % 4000) * 0.0001f, 0});
         return v;
     };
     auto withFar = [&](std::vector<FPoint> v) {

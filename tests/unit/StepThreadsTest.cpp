@@ -217,7 +217,16 @@ TEST(StepThreadsTest, LeastQuotaOfCgroupsTheTestMakes) {
         const auto c1 = line.find(':'), c2 = line.find(':', c1 + 1);
         if (c1 == std::string::npos || c2 == std::string::npos)
             continue;
+            // GCC 12 at -O3 takes the literal prepended to a temporary string for a copy of 2^63
+            // overlapping bytes: a false positive of -Wrestrict (GCC bug 105329).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
         const std::string controllers = "," + line.substr(c1 + 1, c2 - c1 - 1) + ",";
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
         const std::string path = line.substr(c2 + 1);
         if (controllers.find(",cpu,") != std::string::npos) {
             base = "/sys/fs/cgroup/" + line.substr(c1 + 1, c2 - c1 - 1) + path;

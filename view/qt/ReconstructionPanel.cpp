@@ -247,8 +247,8 @@ void CReconstructionPanel::Play(bool bRebuilt) {
     QByteArray pcm(static_cast<qsizetype>(levels.size() * 2), Qt::Uninitialized);
     for (std::size_t i = 0; i < levels.size(); ++i) {
         const auto v = static_cast<std::uint16_t>(static_cast<std::int16_t>(levels[i]));
-        pcm[static_cast<qsizetype>(2 * i)] = static_cast<char>(v & 0xFF);
-        pcm[static_cast<qsizetype>(2 * i + 1)] = static_cast<char>(v >> 8);
+        pcm[2 * static_cast<qsizetype>(i)] = static_cast<char>(v & 0xFF);
+        pcm[2 * static_cast<qsizetype>(i) + 1] = static_cast<char>(v >> 8);
     }
     m_pPlaying = std::make_unique<QBuffer>();
     m_pPlaying->setData(pcm);
