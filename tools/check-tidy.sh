@@ -29,6 +29,8 @@ print(sum(1 for c in json.load(open(sys.argv[1])) if re.search(sys.argv[2], c["f
   echo "check-tidy: $n sources checked, no findings"
   exit 0
 fi
-grep -E ': (warning|error): ' "$log" | sort -u >&2 || cat "$log" >&2
+# The findings with their notes, without run-clang-tidy's colours and command lines.
+sed -E 's/\x1b\[[0-9;]*m//g' "$log" |
+  grep -vE '^(clang-tidy(-[0-9]+)? |[0-9]+ warnings? generated|Suppressed [0-9]+ warnings|Use -header-filter)' >&2 || true
 echo "check-tidy: findings above (each check is named in brackets; .clang-tidy says why some are off)" >&2
 exit 1

@@ -28,8 +28,8 @@
 
 namespace {
 
-QLineEdit* Edit(QWidget* pDlg, int nIDC) {
-    return qobject_cast<QLineEdit*>(CQtDialogHost::FindControl(pDlg, nIDC));
+QLineEdit* Edit(QWidget* pDlg, unsigned nIDC) {
+    return qobject_cast<QLineEdit*>(CQtDialogHost::FindControl(pDlg, static_cast<int>(nIDC)));
 }
 
 // Runs fn once a modal widget other than pBelow is up and active (inside its
@@ -184,7 +184,7 @@ private slots:
             if (!pDlg)
                 return;
             QLineEdit* pPoints = Edit(pDlg, IDC_POINTS);
-            for (int id : {IDC_POINTS, IDC_STEPS, IDC_THRESHOLD})
+            for (const unsigned id : {IDC_POINTS, IDC_STEPS, IDC_THRESHOLD})
                 presets << Edit(pDlg, id)->text();
             Type(QStringLiteral("12abc")); // replaces the selected preset
             box = EnterExpectingBox(pDlg);
@@ -221,7 +221,7 @@ private slots:
         WhenModal([&](QWidget* pDlg) {
             if (!pDlg)
                 return;
-            for (int id : {IDC_POINTS, IDC_STEPS, IDC_THRESHOLD})
+            for (const unsigned id : {IDC_POINTS, IDC_STEPS, IDC_THRESHOLD})
                 presets << Edit(pDlg, id)->text();
             Press(Qt::Key_Escape);
         });
@@ -251,7 +251,7 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             Type(QStringLiteral("5"));
             typed << pDlg->windowTitle();
-            for (int id : {IDC_POINTS, IDC_STEPS, IDC_THRESHOLD})
+            for (const unsigned id : {IDC_POINTS, IDC_STEPS, IDC_THRESHOLD})
                 typed << Edit(pDlg, id)->text();
             if (failFirst)
                 box = EnterExpectingBox(pDlg);
