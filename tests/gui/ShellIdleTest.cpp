@@ -91,7 +91,7 @@ void ShellIdleTest::IdleDoesNotQueryEveryAction() {
     QCOMPARE(spy.count(), 0);
     // A change still reaches them: a step is one refresh.
     app.NewExperiment("100", "12");
-    const int nAfterNew = spy.count();
+    const qsizetype nAfterNew = spy.count();
     QVERIFY(nAfterNew > 0);
     app.Key(Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(CRunningApp::ActiveDoc()->m_nStep, 1);

@@ -7,6 +7,8 @@
 #include <csignal>
 #include <sys/stat.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -37,7 +39,8 @@ std::uint32_t TestSeed() {
 }
 
 template <class T> bool SameBits(T a, T b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    using Bits = std::array<unsigned char, sizeof(T)>;
+    return std::bit_cast<Bits>(a) == std::bit_cast<Bits>(b);
 }
 
 // Float bits of every kind a codebook can hold: NaNs keep their payload.
@@ -75,7 +78,7 @@ struct Case {
 
 Stored MakeStored(const Case& c, std::mt19937& gen) {
     Stored st;
-    st.dThreshold = c.nStep % 2 ? -1.0 : 0.125 * (gen() % 100);
+    st.dThreshold = c.nStep % 2 ? -1.0 : 0.125 * static_cast<double>(gen() % 100);
     st.nMaxSteps = 1 + static_cast<std::int32_t>(gen() % 100);
     st.nWidth = static_cast<std::int32_t>(gen() % 5000);
     st.nHeight = static_cast<std::int32_t>(gen() % 5000) - 20;
@@ -93,17 +96,20 @@ Stored MakeStored(const Case& c, std::mt19937& gen) {
     std::size_t nPoints = 2 + gen() % 200;
     if (c.extra == Extra::Image || c.extra == Extra::FittedImage) {
         st.signal = {SignalSource::Kind::Image, 7, static_cast<std::int32_t>(1 + gen() % 40), 0};
-        nPoints = static_cast<std::size_t>(st.signal.nWidth / 2 * st.signal.nHeight);
+        nPoints =
+            static_cast<std::size_t>(st.signal.nWidth / 2) * static_cast<std::size_t>(st.signal.nHeight);
     }
     if (c.extra == Extra::Sound)
         st.signal = {SignalSource::Kind::Sound, 0, 0, 8000 + static_cast<std::int32_t>(gen() % 40000)};
     if (c.extra == Extra::Fit || c.extra == Extra::FittedImage)
-        st.fit = DataFit::Mapping{0.5 + gen() % 7, -1.0 * (gen() % 90), 1e-3 * (gen() % 90)};
+        st.fit =
+            DataFit::Mapping{0.5 + static_cast<double>(gen() % 7), -1.0 * static_cast<double>(gen() % 90),
+                             1e-3 * static_cast<double>(gen() % 90)};
     if (c.extra == Extra::Iterations) {
         st.bIterations = true;
         st.nIteration = 1 + static_cast<std::int32_t>(gen() % 50);
-        st.dSquaredError = 1.0 / (1 + gen() % 9);
-        st.dSquaredErrorBefore = 2.0 / (1 + gen() % 9);
+        st.dSquaredError = 1.0 / static_cast<double>(1 + gen() % 9);
+        st.dSquaredErrorBefore = 2.0 / static_cast<double>(1 + gen() % 9);
     }
     for (std::size_t j = 0; j < nPoints; ++j)
         st.points.push_back(AnyPoint(gen, std::max(nEntries, 1)));
