@@ -90,6 +90,8 @@ inline std::int32_t FirstAtLeast(const double* sums, std::size_t n, double least
         return -1;
     const double rejectSq = SquareAbove(best);
     for (std::size_t k = 0; k < n; ++k)
+        // Callers store all n sums first; the analyzer takes their padded count to wrap.
+        // NOLINTNEXTLINE(clang-analyzer-core.UndefinedBinaryOperatorResult)
         if (sums[k] <= rejectSq && (sums[k] == least || static_cast<float>(std::sqrt(sums[k])) == best))
             return static_cast<std::int32_t>(k);
     return -1; // not reached: the least sum's entry rounds to best
