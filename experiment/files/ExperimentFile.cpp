@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "experiment/files/PointsFile.h"
+#include "experiment/memory/MemoryRoom.h"
 #include "experiment/memory/StepMemory.h"
 #include "framework/AfxTypes.h"
 
@@ -358,17 +359,21 @@ void ReadBody(CLineReader& lines, int nVersion, const Bounds& bounds, Stored& st
 }
 
 // The whole of a stream that cannot be read twice after its first bytes, in large
-// reads, into memory made present as it grows: false past nMaxBytes.
+// reads, into memory made present as it grows: false past nMaxBytes. The buffer
+// doubles, but never past the bound and a read beyond it.
 bool ReadWhole(const std::string& first, std::streambuf& in, std::uint64_t nMaxBytes, std::string& text) {
     constexpr std::size_t kChunk = std::size_t(1) << 20;
     text = first;
     std::size_t nHeld = text.size();
+    const std::uint64_t nMostCapacity =
+        std::min<std::uint64_t>(nMaxBytes, std::numeric_limits<std::size_t>::max() / 4) + 2 * kChunk;
     for (;;) {
         if (nHeld > nMaxBytes)
             return false;
         if (text.capacity() < nHeld + kChunk) {
             std::string bigger;
-            bigger.reserve(std::max(2 * text.capacity(), 4 * kChunk));
+            bigger.reserve(static_cast<std::size_t>(
+                std::min<std::uint64_t>(std::max(2 * text.capacity(), 4 * kChunk), nMostCapacity)));
             CStepMemory::MakePresent(bigger.data(), bigger.capacity());
             bigger.append(text, 0, nHeld);
             text.swap(bigger);
@@ -639,13 +644,16 @@ bool ReadPipe(FileRead& read, std::streambuf& source) {
     const SignalSource::Kind kind = SignalSource::KindOf(first);
     if (kind != SignalSource::Kind::None) {
         // A picture or a sound is read from memory, no more of it than the points it
-        // could give may take (each with its pixel).
+        // could give may take (each with its pixel), and no more than a third of the
+        // memory there is: its buffer grows by copies, and the decoding needs the rest.
         std::string whole;
         constexpr std::uint64_t kPointBytes = sizeof(FPoint) + sizeof(CPoint);
-        const std::uint64_t nMaxBytes =
+        std::uint64_t nMaxBytes =
             std::min<std::uint64_t>(read.bounds.nMaxPoints,
                                     std::numeric_limits<std::uint64_t>::max() / kPointBytes) *
             kPointBytes;
+        if (const std::optional<std::uint64_t> room = AvailableMemory())
+            nMaxBytes = std::min(nMaxBytes, *room / 3);
         if (!ReadWhole(first, source, nMaxBytes, whole))
             return read.Failed("more data than the memory bound allows");
         std::istringstream text(std::move(whole));

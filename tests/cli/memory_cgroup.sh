@@ -86,4 +86,29 @@ yes 1.5,2.5 | head -c 350000000 |
 rc=${PIPESTATUS[2]}
 [ "$rc" -eq 2 ] && grep -qE '^lobu-run: standard input:[0-9]+: more points than the memory bound allows \([0-9]+\)$' "$tmp/err"
 rc2=$?; check "350 MB of points through a pipe refused at the bound, exit 2 (rc=$rc): $(head -c 200 "$tmp/err")" $rc2
+# A picture or a sound through a pipe is held to the memory there is as it is read:
+# a picture's first bytes and then 400 MB, a sound's header and zeros without end,
+# and a 400 MB file on standard input are each refused with the bound, never killed.
+printf '\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x08\0\0\0\x08\x08\0\0\0\0' >"$tmp/head.png"
+printf 'RIFF\x24\x94\x35\x77WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x80\x3e\0\0\x02\0\x10\0data\0\x94\x35\x77' \
+  >"$tmp/head.wav"
+cp "$tmp/head.png" "$tmp/sparse.png" && truncate -s 400M "$tmp/sparse.png"
+for source in "head.png 400000000" "head.wav endless" "sparse.png redirected"; do
+  read -r file how <<<"$source"
+  case $how in
+    redirected)
+      in_cgroup "$run" --seed 1 --input - --steps 2 <"$tmp/$file" >"$tmp/out" 2>"$tmp/err"
+      rc=$? ;;
+    endless)
+      cat "$tmp/$file" /dev/zero 2>/dev/null | in_cgroup "$run" --seed 1 --input - --steps 2 >"$tmp/out" 2>"$tmp/err"
+      rc=${PIPESTATUS[1]} ;;
+    *)
+      { cat "$tmp/$file"; head -c "$how" /dev/zero; } 2>/dev/null |
+        in_cgroup "$run" --seed 1 --input - --steps 2 >"$tmp/out" 2>"$tmp/err"
+      rc=${PIPESTATUS[1]} ;;
+  esac
+  [ "$rc" -eq 2 ] && grep -qxF 'lobu-run: standard input: more data than the memory bound allows' "$tmp/err"
+  rc2=$?; check "$source on standard input refused at the bound, exit 2 (rc=$rc): $(head -c 200 "$tmp/err")" $rc2
+done
+rm -f "$tmp/sparse.png"
 [ "$fails" -eq 0 ] && echo "ok" || exit 1
