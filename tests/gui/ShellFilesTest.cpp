@@ -7,6 +7,8 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -18,6 +20,7 @@
 #include "framework/AfxIds.h"
 #include "framework/FileDialog.h"
 #include "framework/qt/QtFileDialogHost.h"
+#include "framework/qt/QtPrintHost.h"
 #include "framework/qt/QtProfile.h"
 #include "shell/lobu.h"
 
@@ -75,6 +78,7 @@ private slots:
     void fileErrors();
     void saveAsDialogAsksBeforeReplacing();
     void recentFileListFollowsSaveSaveAsAndOpen();
+    void fileMenuRunsTheKeysCommands();
 };
 
 void ShellFilesTest::saveNewDocumentWritesZeroBytes() {
@@ -422,6 +426,83 @@ void ShellFilesTest::recentFileListFollowsSaveSaveAsAndOpen() {
     app.Key(Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(top(3), QStringList({a, c, b}));
     QCOMPARE(app.files.seen.size(), 5u);
+}
+
+// The File menu's Open, Save, Save As, Print and Print Preview, after its other items, are
+// the commands the keys and the toolbar run; Save As asks for a name even once there is one.
+void ShellFilesTest::fileMenuRunsTheKeysCommands() {
+    QTemporaryDir dir;
+    CQtPrintHost printHost;
+    IPrintHost* pPrevPrintHost = AfxSetPrintHost(&printHost);
+    auto restore = qScopeGuard([pPrevPrintHost] { AfxSetPrintHost(pPrevPrintHost); });
+    CRunningApp app;
+    QVERIFY(app.Started());
+    const QList<QAction*> items = app.Popup("&File")->actions();
+    const QStringList texts{"&Open...\tCtrl+O", "&Save\tCtrl+S", "Sa&ve As...\tCtrl+Shift+S",
+                            "&Print...\tCtrl+P", "Print Previe&w"};
+    const QList<UINT> ids{ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW};
+    const auto nExport = items.indexOf(CRunningApp::ItemOf(app.Popup("&File"), "&Export Picture...\tCtrl+E"));
+    QVERIFY(nExport >= 0);
+    QVERIFY(items.size() > nExport + texts.size());
+    for (int i = 0; i < texts.size(); ++i) {
+        QAction* pItem = items[nExport + 1 + i];
+        QCOMPARE(pItem->text(), texts[i]);
+        QCOMPARE(pItem->data().toUInt(), ids[i]);
+        if (auto* pKey = app.Frame()->findChild<QAction*>(QStringLiteral("accel%1").arg(ids[i])))
+            QCOMPARE(pKey->shortcuts().front().toString(), texts[i].section('\t', 1));
+        else
+            QCOMPARE(ids[i], ID_FILE_PRINT_PREVIEW);
+        if (QAction* pButton = CRunningApp::Button(ids[i]))
+            QCOMPARE(pButton->data().toUInt(), ids[i]);
+    }
+
+    // Save As by the menu names the untitled experiment; Save then writes there unasked.
+    const QString first = dir.filePath("first.lobu");
+    app.files.answers.push_back(first.toStdString());
+    app.MenuItem("&File", texts[2])->trigger();
+    QCOMPARE(app.files.seen.size(), std::size_t{1});
+    QVERIFY(!app.files.seen.back().bOpen);
+    QCOMPARE(app.Active()->windowTitle(), QString("first.lobu"));
+    app.MenuItem("&File", texts[1])->trigger();
+    QCOMPARE(app.files.seen.size(), std::size_t{1});
+    // Named: Ctrl+Shift+S and the menu still ask.
+    const QString second = dir.filePath("second.lobu");
+    app.files.answers.push_back(second.toStdString());
+    app.Key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(app.files.seen.size(), std::size_t{2});
+    QCOMPARE(app.Active()->windowTitle(), QString("second.lobu"));
+    QVERIFY(QFileInfo::exists(second));
+    app.MenuItem("&File", texts[2])->trigger();
+    QCOMPARE(app.files.seen.size(), std::size_t{3});
+    QCOMPARE(app.Active()->windowTitle(), QString("second.lobu"));
+
+    // Open by the menu: the open dialog, and the file in a window of its own.
+    app.files.answers.push_back(first.toStdString());
+    app.MenuItem("&File", texts[0])->trigger();
+    QVERIFY(app.files.seen.back().bOpen);
+    QCOMPARE(app.Active()->windowTitle(), QString("first.lobu"));
+
+    // Print Preview by the menu opens the preview of the active window.
+    bool bPreview = false;
+    WhenModal([&bPreview](QWidget* p) {
+        if (auto* pDialog = qobject_cast<QPrintPreviewDialog*>(p)) {
+            bPreview = true;
+            pDialog->reject();
+        }
+    });
+    app.MenuItem("&File", texts[4])->trigger();
+    QVERIFY(bPreview);
+    QVERIFY(app.messages.messages.empty());
+
+    // Without a document window the File menu still offers Open.
+    while (!app.Children().empty()) {
+        app.Children().front()->close();
+        CRunningApp::Settle();
+    }
+    QCOMPARE(app.MenuTitles(), (QStringList{"&File", "&View", "&Help"}));
+    QAction* pOpen = app.MenuItem("&File", texts[0]);
+    QVERIFY(pOpen);
+    QVERIFY(pOpen->isEnabled());
 }
 
 QTEST_MAIN(ShellFilesTest)

@@ -144,7 +144,7 @@ void ShellWorkTest::examplesListTheDataFolder() {
     const QList<QAction*> file = app.Popup("&File")->actions();
     QCOMPARE(file.back()->menu(), pExamples);
     QCOMPARE(file[file.size() - 2]->isSeparator(), true);
-    QCOMPARE(file[file.size() - 3]->text(), QString("&Export Picture...\tCtrl+E"));
+    QCOMPARE(file[file.size() - 3]->text(), QString("Print Previe&w"));
 
     emit pExamples->aboutToShow();
     QStringList expected;

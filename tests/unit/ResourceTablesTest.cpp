@@ -37,8 +37,9 @@ TEST(MenusTest, MainMenuHasNoEditAndNoWindow) {
     const CMenuDef* pMenu = AfxFindMenu(128);
     ASSERT_NE(pMenu, nullptr);
     const std::vector<ExpectedItem> expected = {
-        {"&File", "&New\tCtrl+N", 57600}, {"&File", "E&xit", 57665},          {"&View", "&Toolbar", 59392},
-        {"&View", "&Status Bar", 59393},  {"&Help", "&About lobu...", 57664},
+        {"&File", "&New\tCtrl+N", 57600},     {"&File", "E&xit", 57665},
+        {"&File", "&Open...\tCtrl+O", 57601}, {"&View", "&Toolbar", 59392},
+        {"&View", "&Status Bar", 59393},      {"&Help", "&About lobu...", 57664},
     };
     EXPECT_EQ(Flatten(*pMenu), expected);
 }
@@ -51,6 +52,11 @@ TEST(MenusTest, DocumentMenu) {
         {"&File", "&Close\tCtrl+F4", 57602},
         {"&File", "E&xit\tAlt+F4", 57665},
         {"&File", "&Export Picture...\tCtrl+E", 32772},
+        {"&File", "&Open...\tCtrl+O", 57601},
+        {"&File", "&Save\tCtrl+S", 57603},
+        {"&File", "Sa&ve As...\tCtrl+Shift+S", 57604},
+        {"&File", "&Print...\tCtrl+P", 57607},
+        {"&File", "Print Previe&w", 57609},
         {"&Edit", "Experiment nou\tCtrl+X", 57635},
         {"&Edit", "Next step\tCtrl+C", 57634},
         {"&Edit", "&Paste\tCtrl+V", 57637},
@@ -85,11 +91,13 @@ TEST(AcceleratorsTest, VirtualKeyEntries) {
         UINT cmd;
     };
     const Row expected[] = {
-        {FCONTROL, 'N', 57600}, {FCONTROL, 'O', 57601}, {FCONTROL, 'S', 57603},  {FCONTROL, 'P', 57607},
-        {FCONTROL, 'Z', 57643}, {FCONTROL, 'X', 57635}, {FCONTROL, 'C', 57634},  {FCONTROL, 'V', 57637},
-        {FALT, 0x08, 57643},    {FSHIFT, 0x2E, 57635},  {FCONTROL, 0x2D, 57634}, {FSHIFT, 0x2D, 57637},
-        {0, 0x75, 57680},       {FSHIFT, 0x75, 57681},  {FCONTROL, 'L', 32771},  {FCONTROL, 'E', 32772},
-        {FCONTROL, 'G', 32774}, {0, 0x74, 32773},       {FCONTROL, 'I', 32780},  {FSHIFT, 0x74, 32781},
+        {FCONTROL, 'N', 57600}, {FCONTROL, 'O', 57601},  {FCONTROL, 'S', 57603},
+        {FCONTROL, 'P', 57607}, {FCONTROL, 'Z', 57643},  {FCONTROL, 'X', 57635},
+        {FCONTROL, 'C', 57634}, {FCONTROL, 'V', 57637},  {FALT, 0x08, 57643},
+        {FSHIFT, 0x2E, 57635},  {FCONTROL, 0x2D, 57634}, {FSHIFT, 0x2D, 57637},
+        {0, 0x75, 57680},       {FSHIFT, 0x75, 57681},   {FCONTROL, 'L', 32771},
+        {FCONTROL, 'E', 32772}, {FCONTROL, 'G', 32774},  {0, 0x74, 32773},
+        {FCONTROL, 'I', 32780}, {FSHIFT, 0x74, 32781},   {FCONTROL | FSHIFT, 'S', 57604},
     };
     ASSERT_EQ(table.size(), std::size(expected));
     for (std::size_t i = 0; i < table.size(); ++i) {
