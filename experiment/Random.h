@@ -14,10 +14,16 @@ inline void SeedRandom(std::uint32_t seed) {
     lobu_random::g_state = seed;
 }
 
+// 0 to 32767: the same generator on a state of the caller's, so that what draws
+// from it can be a function of its inputs alone.
+inline int NextRandomOf(std::uint32_t& state) {
+    state = state * 214013u + 2531011u; // modulo 2^32 by unsigned wrap-around
+    return static_cast<int>((state >> 16) & 0x7FFF);
+}
+
 // 0 to 32767
 inline int NextRandom() {
-    lobu_random::g_state = lobu_random::g_state * 214013u + 2531011u; // modulo 2^32 by unsigned wrap-around
-    return static_cast<int>((lobu_random::g_state >> 16) & 0x7FFF);
+    return NextRandomOf(lobu_random::g_state);
 }
 
 // Advances the source as n draws would, in some 64 steps rather than n: n draws
