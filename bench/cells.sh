@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 repeats=${2:-5}
-run=$build/tools/lobu-run
+run=$build/lobu-run/lobu-run
 args=(--seed 5 --width 1000 --height 700 --points 10000 --max-steps 16 --steps 16)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT

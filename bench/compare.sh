@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 LOBU_BENCH_PEER=1 bash tools/setup.sh
 build=${1:-build}
 repeats=${2:-5}
-run=$build/tools/lobu-run
+run=$build/lobu-run/lobu-run
 args=(--seed 5 --width 1000 --height 700 --points 10000 --max-steps 100)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT

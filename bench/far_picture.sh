@@ -39,7 +39,7 @@ for build in "${builds[@]}"; do
   while IFS='|' read -r name out; do
     args=(--input "$tmp/far.lobu" --steps 0)
     [ -n "$out" ] && args+=("${out%% *}" "$tmp/${out#* }")
-    m=$(for i in $(seq "$repeats"); do cpu "$build/tools/lobu-run" "${args[@]}"; done | median)
+    m=$(for i in $(seq "$repeats"); do cpu "$build/lobu-run/lobu-run" "${args[@]}"; done | median)
     size=-
     [ -n "$out" ] && size=$(awk -v b="$(stat -c %s "$tmp/${out#* }")" 'BEGIN {printf "%.1f", b / 1e6}')
     echo "| $build | $name | $m | $size |"

@@ -16,7 +16,7 @@ if [ "${1:-}" = --inside-xvfb ]; then
     shift
 fi
 build=${1:-build}
-run=${LOBU_RUN:-$build/tools/lobu-run}
+run=${LOBU_RUN:-$build/lobu-run/lobu-run}
 lobu=${LOBU:-$build/shell/lobu}
 docs=${LOBU_DOCS_DIR:-docs}
 

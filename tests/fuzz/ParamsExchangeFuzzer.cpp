@@ -14,8 +14,8 @@
 #include "framework/DC.h"
 #include "framework/DataExchangeRules.h"
 #include "framework/MessageBox.h"
+#include "lobu-run/ParamsExchange.h"
 #include "tests/fuzz/FuzzReport.h"
-#include "tools/ParamsExchange.h"
 #include "view/lobuView.h"
 
 namespace {

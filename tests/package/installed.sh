@@ -168,12 +168,12 @@ fi
 
 # The installed batch runner gives the build's results.
 /usr/bin/lobu-run --seed 1 --steps 3 >"$build/package-run.txt"
-"$build/tools/lobu-run" --seed 1 --steps 3 | cmp - "$build/package-run.txt" ||
+"$build/lobu-run/lobu-run" --seed 1 --steps 3 | cmp - "$build/package-run.txt" ||
     fail "the installed lobu-run differs from the build's"
-[ "$(/usr/bin/lobu-run --version)" = "$("$build/tools/lobu-run" --version)" ] || fail "--version differs"
+[ "$(/usr/bin/lobu-run --version)" = "$("$build/lobu-run/lobu-run" --version)" ] || fail "--version differs"
 # Pictures are drawn by the installed twin in libexec, the same pixels as the build's.
 /usr/bin/lobu-run --seed 1 --steps 3 --png "$build/package-run.png" >/dev/null || fail "the installed lobu-run draws no picture"
-"$build/tools/lobu-run" --seed 1 --steps 3 --png "$build/build-run.png" >/dev/null
+"$build/lobu-run/lobu-run" --seed 1 --steps 3 --png "$build/build-run.png" >/dev/null
 cmp -s "$build/package-run.png" "$build/build-run.png" || fail "the installed lobu-run draws another picture"
 grep -c '^Step ' "$build/package-run.txt" | grep -qx 3 || fail "three steps were not printed"
 

@@ -1,7 +1,7 @@
 // Pictures need Qt; this build has none. The CSV curve works all the same.
 #include <cstdio>
 
-#include "tools/CurveWriter.h"
+#include "lobu-run/CurveWriter.h"
 
 bool CanWritePictures() {
     return false;

@@ -3,8 +3,8 @@
 #include <QGuiApplication>
 #include <cstdio>
 
-#include "tools/OffscreenApp.h"
-#include "tools/PictureWriter.h"
+#include "lobu-run/OffscreenApp.h"
+#include "lobu-run/PictureWriter.h"
 #include "view/lobuView.h"
 #include "view/qt/GifWriter.h"
 #include "view/qt/ImageDecoder.h"

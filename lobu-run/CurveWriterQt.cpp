@@ -4,8 +4,8 @@
 #include <QByteArray>
 #include <cstdio>
 
-#include "tools/CurveWriter.h"
-#include "tools/OffscreenApp.h"
+#include "lobu-run/CurveWriter.h"
+#include "lobu-run/OffscreenApp.h"
 #include "view/qt/CurveChart.h"
 
 namespace {

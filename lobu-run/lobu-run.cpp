@@ -36,9 +36,9 @@
 #include "platform/Files.h"
 #include "platform/System.h"
 #include "resources/resource.h"
-#include "tools/CurveWriter.h"
-#include "tools/ParamsExchange.h"
-#include "tools/PictureWriter.h"
+#include "lobu-run/CurveWriter.h"
+#include "lobu-run/ParamsExchange.h"
+#include "lobu-run/PictureWriter.h"
 #include "view/lobuView.h"
 
 // Data is fitted when the area that holds it could not be drawn.

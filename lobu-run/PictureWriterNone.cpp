@@ -1,7 +1,7 @@
 // Picture output needs the Qt drawing surface; this build has none.
 #include <cstdio>
 
-#include "tools/PictureWriter.h"
+#include "lobu-run/PictureWriter.h"
 
 bool DrawPicture(CLobuView&, PictureFormat, const std::string& path, bool, std::string&) {
     std::fprintf(stderr, "lobu-run: cannot write %s: this build has no picture output\n", path.c_str());

@@ -1,4 +1,4 @@
-#include "tools/CurveWriter.h"
+#include "lobu-run/CurveWriter.h"
 
 #include <algorithm>
 #include <cctype>
