@@ -8,13 +8,13 @@
 #include <optional>
 #include <string>
 
+#include "experiment/StepReplay.h"
 #include "experiment/lobuDoc.h"
 #include "experiment/memory/MemoryRoom.h"
 #include "framework/Exceptions.h"
 #include "framework/Progress.h"
 #include "framework/qt/SvgDC.h"
 #include "framework/qt/ViewWnd.h"
-#include "view/StepHistory.h"
 #include "view/lobuView.h"
 #include "view/qt/GifWriter.h"
 
@@ -191,7 +191,7 @@ bool EncodeAnimation(CLobuView& view, int nFrameMs, std::string& contents, std::
         why = "no step has been taken yet";
         return false;
     }
-    if (!CStepHistory::Covers(*pDoc)) {
+    if (!CStepReplay::Covers(*pDoc)) {
         why = "the steps before this experiment was opened are not known";
         return false;
     }
@@ -211,7 +211,7 @@ bool EncodeAnimation(CLobuView& view, int nFrameMs, std::string& contents, std::
         CProgress progress("Exporting the animation of " + std::to_string(pDoc->m_nStep) + " steps...");
         int nFrames = 0;
         try {
-            CStepHistory::Replay(*pDoc, replay, [&] {
+            CStepReplay::Replay(*pDoc, replay, [&] {
                 QImage frame;
                 bFrames = PaintPicture(replayView, frame, why) && gif.AddFrame(frame, why);
                 progress.Report(static_cast<double>(++nFrames) / pDoc->m_nStep);

@@ -6,7 +6,7 @@
 
 class CLobuDoc;
 
-class CStepHistory {
+class CStepReplay {
 public:
     // Whether steps 1 to the document's current step, and the iterations between
     // them, are all known.

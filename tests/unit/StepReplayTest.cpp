@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "experiment/StepReplay.h"
 #include "experiment/files/ExperimentFile.h"
-#include "view/StepHistory.h"
 #include "view/lobuView.h"
 
 namespace {
@@ -31,7 +31,7 @@ std::vector<std::uint64_t> StepBits(const CLobuDoc& doc) {
     return bits;
 }
 
-TEST(StepHistoryTest, ReplayGivesEveryStepBitForBitWhileAnotherDocumentDraws) {
+TEST(StepReplayTest, ReplayGivesEveryStepBitForBitWhileAnotherDocumentDraws) {
     CTestHosts hosts(4242);
     CLobuDoc doc, other;
     CLobuView view, otherView;
@@ -58,13 +58,13 @@ TEST(StepHistoryTest, ReplayGivesEveryStepBitForBitWhileAnotherDocumentDraws) {
         }
     }
     ASSERT_EQ(doc.m_nCentroids, 32);
-    ASSERT_TRUE(CStepHistory::Covers(doc));
+    ASSERT_TRUE(CStepReplay::Covers(doc));
 
     const std::size_t nMessages = hosts.messages.messages.size(); // the step limit's
     const std::uint32_t nState = GetRandomState();
     CLobuDoc replay;
     std::size_t nStep = 0;
-    EXPECT_TRUE(CStepHistory::Replay(doc, replay, [&] {
+    EXPECT_TRUE(CStepReplay::Replay(doc, replay, [&] {
         EXPECT_EQ(StepBits(replay), seen.at(nStep)) << "step " << nStep + 1;
         ++nStep;
         return true;
@@ -76,28 +76,28 @@ TEST(StepHistoryTest, ReplayGivesEveryStepBitForBitWhileAnotherDocumentDraws) {
     // Stopped after the second step.
     nStep = 0;
     CLobuDoc stopped;
-    EXPECT_FALSE(CStepHistory::Replay(doc, stopped, [&] { return ++nStep < 2; }));
+    EXPECT_FALSE(CStepReplay::Replay(doc, stopped, [&] { return ++nStep < 2; }));
     EXPECT_EQ(stopped.m_nStep, 2);
     EXPECT_EQ(GetRandomState(), nState);
     doc.RemoveView(&view);
     other.RemoveView(&otherView);
 }
 
-TEST(StepHistoryTest, KnownWhileEveryStepSinceTheStartIsKept) {
+TEST(StepReplayTest, KnownWhileEveryStepSinceTheStartIsKept) {
     CTestHosts hosts;
     auto doc = MakeDocWithPoints({{10.0f, 10.0f, 0}, {20.0f, 30.0f, 0}, {40.0f, 5.0f, 0}, {7.0f, 70.0f, 0}});
-    EXPECT_TRUE(CStepHistory::Covers(*doc));
+    EXPECT_TRUE(CStepReplay::Covers(*doc));
     for (int i = 0; i < 3; ++i) {
         doc->OnNextStep();
-        EXPECT_TRUE(CStepHistory::Covers(*doc)) << "step " << doc->m_nStep;
+        EXPECT_TRUE(CStepReplay::Covers(*doc)) << "step " << doc->m_nStep;
     }
     // A step taken back is forgotten, and the replay ends where the document stands.
     doc->OnEditUndo();
     ASSERT_EQ(doc->m_nStep, 2);
-    EXPECT_TRUE(CStepHistory::Covers(*doc));
+    EXPECT_TRUE(CStepReplay::Covers(*doc));
     CLobuDoc replay;
     int nSteps = 0;
-    EXPECT_TRUE(CStepHistory::Replay(*doc, replay, [&] { return ++nSteps > 0; }));
+    EXPECT_TRUE(CStepReplay::Replay(*doc, replay, [&] { return ++nSteps > 0; }));
     EXPECT_EQ(nSteps, 2);
     EXPECT_EQ(StepBits(replay), StepBits(*doc));
 
@@ -109,11 +109,11 @@ TEST(StepHistoryTest, KnownWhileEveryStepSinceTheStartIsKept) {
     CLobuDoc opened;
     ExperimentFile::Apply(std::move(stored), opened);
     ASSERT_EQ(opened.m_nStep, 2);
-    EXPECT_FALSE(CStepHistory::Covers(opened));
+    EXPECT_FALSE(CStepReplay::Covers(opened));
     opened.OnNextStep();
-    EXPECT_FALSE(CStepHistory::Covers(opened));
+    EXPECT_FALSE(CStepReplay::Covers(opened));
     CLobuDoc none;
-    EXPECT_FALSE(CStepHistory::Replay(opened, none, [] { return true; }));
+    EXPECT_FALSE(CStepReplay::Replay(opened, none, [] { return true; }));
 }
 
 } // namespace

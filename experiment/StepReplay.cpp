@@ -1,4 +1,4 @@
-#include "view/StepHistory.h"
+#include "experiment/StepReplay.h"
 
 #include <algorithm>
 
@@ -30,14 +30,14 @@ private:
 
 } // namespace
 
-bool CStepHistory::Covers(const CLobuDoc& doc) {
+bool CStepReplay::Covers(const CLobuDoc& doc) {
     const auto& operations = doc.GetOperations();
     const auto nSteps = std::count_if(operations.begin(), operations.end(),
                                       [](const CLobuDoc::COperation& op) { return !op.bIteration; });
     return doc.m_nStep >= 0 && doc.GetOperationsFrom() == 0 && nSteps == doc.m_nStep;
 }
 
-bool CStepHistory::Replay(const CLobuDoc& doc, CLobuDoc& replay, const std::function<bool()>& onStep) {
+bool CStepReplay::Replay(const CLobuDoc& doc, CLobuDoc& replay, const std::function<bool()>& onStep) {
     if (!Covers(doc))
         return false;
     CRandomStateGuard guard;
