@@ -3,11 +3,11 @@
 #include <QGuiApplication>
 #include <cstdio>
 
+#include "decoders/qt/ImageDecoder.h"
 #include "lobu-run/OffscreenApp.h"
 #include "lobu-run/PictureWriter.h"
 #include "view/lobuView.h"
 #include "view/qt/GifWriter.h"
-#include "view/qt/ImageDecoder.h"
 #include "view/qt/PictureWriter.h"
 
 namespace {

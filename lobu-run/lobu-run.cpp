@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "decoders/SoundDecoder.h"
 #include "experiment/files/DataFit.h"
 #include "experiment/files/ExperimentFile.h"
 #include "experiment/files/PointsFile.h"
@@ -33,12 +34,12 @@
 #include "framework/MessageBox.h"
 #include "framework/OutputFiles.h"
 #include "framework/Progress.h"
-#include "platform/Files.h"
-#include "platform/System.h"
-#include "resources/resource.h"
 #include "lobu-run/CurveWriter.h"
 #include "lobu-run/ParamsExchange.h"
 #include "lobu-run/PictureWriter.h"
+#include "platform/Files.h"
+#include "platform/System.h"
+#include "resources/resource.h"
 #include "view/lobuView.h"
 
 // Data is fitted when the area that holds it could not be drawn.
@@ -898,7 +899,7 @@ private:
         const std::string& path = m_o.reconstructPath;
         std::vector<std::int16_t> samples(rebuilt.rebuilt.begin(), rebuilt.rebuilt.end());
         std::string why;
-        if (!SignalSource::WriteSound(samples, m_doc.m_signal.nRate, contents, why)) {
+        if (!SoundDecoder::WriteSound(samples, m_doc.m_signal.nRate, contents, why)) {
             PrintCannotWrite(path, why);
             return false;
         }

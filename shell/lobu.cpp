@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "decoders/qt/ImageDecoder.h"
 #include "experiment/lobuDoc.h"
 #include "framework/AfxIds.h"
 #include "framework/FileDialog.h"
@@ -22,7 +23,6 @@
 #include "shell/ChildFrm.h"
 #include "shell/MainFrm.h"
 #include "view/lobuView.h"
-#include "view/qt/ImageDecoder.h"
 #include "view/qt/PictureWriter.h"
 
 #include <algorithm>

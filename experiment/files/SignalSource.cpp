@@ -1,7 +1,5 @@
 #include "experiment/files/SignalSource.h"
 
-#include <sndfile.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -10,6 +8,8 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+
+#include "decoders/SoundDecoder.h"
 
 namespace SignalSource {
 
@@ -27,76 +27,6 @@ std::uint32_t Le32(std::string_view s, std::size_t at) {
         v = (v << 8) | static_cast<unsigned char>(s[at + static_cast<std::size_t>(i)]);
     return v;
 }
-
-// libsndfile reads and writes through these, over a stream that seeks or a string.
-struct CStreamIo {
-    std::istream* pIn = nullptr;
-    sf_count_t nLength = 0;
-};
-
-sf_count_t StreamLength(void* user) {
-    return static_cast<CStreamIo*>(user)->nLength;
-}
-sf_count_t StreamSeek(sf_count_t offset, int whence, void* user) {
-    auto& io = *static_cast<CStreamIo*>(user);
-    io.pIn->clear();
-    const std::ios::seekdir dir = whence == SEEK_SET   ? std::ios::beg
-                                  : whence == SEEK_CUR ? std::ios::cur
-                                                       : std::ios::end;
-    io.pIn->seekg(offset, dir);
-    return static_cast<sf_count_t>(io.pIn->tellg());
-}
-sf_count_t StreamRead(void* ptr, sf_count_t count, void* user) {
-    auto& io = *static_cast<CStreamIo*>(user);
-    io.pIn->read(static_cast<char*>(ptr), static_cast<std::streamsize>(count));
-    return static_cast<sf_count_t>(io.pIn->gcount());
-}
-sf_count_t StreamWriteNone(const void*, sf_count_t, void*) {
-    return 0;
-}
-sf_count_t StreamTell(void* user) {
-    auto& io = *static_cast<CStreamIo*>(user);
-    io.pIn->clear();
-    return static_cast<sf_count_t>(io.pIn->tellg());
-}
-
-struct CStringIo {
-    std::string* pBytes = nullptr;
-    sf_count_t nPos = 0;
-};
-sf_count_t StringLength(void* user) {
-    return static_cast<sf_count_t>(static_cast<CStringIo*>(user)->pBytes->size());
-}
-sf_count_t StringSeek(sf_count_t offset, int whence, void* user) {
-    auto& io = *static_cast<CStringIo*>(user);
-    const sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? io.nPos : StringLength(user);
-    io.nPos = std::max<sf_count_t>(0, base + offset);
-    return io.nPos;
-}
-sf_count_t StringRead(void* ptr, sf_count_t count, void* user) {
-    auto& io = *static_cast<CStringIo*>(user);
-    const auto size = static_cast<sf_count_t>(io.pBytes->size());
-    const sf_count_t n = std::clamp<sf_count_t>(size - io.nPos, 0, count);
-    std::memcpy(ptr, io.pBytes->data() + io.nPos, static_cast<std::size_t>(n));
-    io.nPos += n;
-    return n;
-}
-sf_count_t StringWrite(const void* ptr, sf_count_t count, void* user) {
-    auto& io = *static_cast<CStringIo*>(user);
-    const auto nEnd = static_cast<std::size_t>(io.nPos + count);
-    if (io.pBytes->size() < nEnd)
-        io.pBytes->resize(nEnd);
-    std::memcpy(io.pBytes->data() + io.nPos, ptr, static_cast<std::size_t>(count));
-    io.nPos += count;
-    return count;
-}
-sf_count_t StringTell(void* user) {
-    return static_cast<CStringIo*>(user)->nPos;
-}
-
-struct CSfClose {
-    void operator()(SNDFILE* p) const { sf_close(p); }
-};
 
 } // namespace
 
@@ -191,93 +121,6 @@ void SetImageDecoder(ImageDecoder decoder) {
     g_decoder = decoder;
 }
 
-bool ReadSound(std::istream& in, std::uint64_t nMaxSamples, Sound& sound, std::string& error) {
-    CStreamIo io{&in, 0};
-    in.clear();
-    in.seekg(0, std::ios::end);
-    io.nLength = static_cast<sf_count_t>(in.tellg());
-    in.seekg(0);
-    if (io.nLength < 0 || !in) {
-        error = "the sound cannot be read: it does not seek";
-        return false;
-    }
-    // A file shorter than its header says was cut short; the library would read
-    // what is left without a word.
-    std::array<char, 12> head{};
-    in.read(head.data(), head.size());
-    if (in.gcount() == 12 && std::string_view(head.data(), 4) == "RIFF" &&
-        static_cast<sf_count_t>(Le32(std::string_view(head.data(), 12), 4)) + 8 > io.nLength) {
-        error = "the sound is cut short: its header gives more bytes than the file holds";
-        return false;
-    }
-    in.clear();
-    in.seekg(0);
-    SF_VIRTUAL_IO vio{StreamLength, StreamSeek, StreamRead, StreamWriteNone, StreamTell};
-    SF_INFO info{};
-    std::unique_ptr<SNDFILE, CSfClose> file(sf_open_virtual(&vio, SFM_READ, &info, &io));
-    if (!file) {
-        error = std::string("not a sound that can be read: ") + sf_strerror(nullptr);
-        return false;
-    }
-    const int nMajor = info.format & SF_FORMAT_TYPEMASK, nMinor = info.format & SF_FORMAT_SUBMASK;
-    if (nMajor != SF_FORMAT_WAV && nMajor != SF_FORMAT_WAVEX && nMajor != SF_FORMAT_RF64) {
-        error = "not a WAV sound";
-        return false;
-    }
-    if (nMinor != SF_FORMAT_PCM_U8 && nMinor != SF_FORMAT_PCM_S8 && nMinor != SF_FORMAT_PCM_16) {
-        error = "only 8 or 16 bit PCM sounds are read";
-        return false;
-    }
-    if (info.channels < 1 || info.samplerate < 1 || info.frames < 0) {
-        error = "the sound's header is damaged";
-        return false;
-    }
-    if (static_cast<std::uint64_t>(info.frames) > nMaxSamples) {
-        error = "a sound of " + std::to_string(info.frames) + " samples is more than the memory bound allows";
-        return false;
-    }
-    sound.nRate = info.samplerate;
-    sound.samples.clear();
-    sound.samples.reserve(static_cast<std::size_t>(info.frames));
-    constexpr sf_count_t kFrames = 4096;
-    std::vector<short> buf(static_cast<std::size_t>(kFrames) * static_cast<std::size_t>(info.channels));
-    while (static_cast<sf_count_t>(sound.samples.size()) < info.frames) {
-        const sf_count_t n = sf_readf_short(file.get(), buf.data(), kFrames);
-        if (n <= 0)
-            break;
-        for (sf_count_t f = 0; f < n; ++f)
-            sound.samples.push_back(buf[static_cast<std::size_t>(f * info.channels)]);
-    }
-    if (static_cast<sf_count_t>(sound.samples.size()) != info.frames) {
-        error = "the sound is cut short: " + std::to_string(sound.samples.size()) + " of " +
-                std::to_string(info.frames) + " samples could be read";
-        return false;
-    }
-    return true;
-}
-
-bool WriteSound(const std::vector<std::int16_t>& samples, std::int32_t nRate, std::string& bytes,
-                std::string& error) {
-    bytes.clear();
-    CStringIo io{&bytes, 0};
-    SF_VIRTUAL_IO vio{StringLength, StringSeek, StringRead, StringWrite, StringTell};
-    SF_INFO info{};
-    info.samplerate = nRate;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    std::unique_ptr<SNDFILE, CSfClose> file(sf_open_virtual(&vio, SFM_WRITE, &info, &io));
-    if (!file) {
-        error = std::string("the sound cannot be made: ") + sf_strerror(nullptr);
-        return false;
-    }
-    const auto n = static_cast<sf_count_t>(samples.size());
-    if (sf_write_short(file.get(), samples.data(), n) != n) {
-        error = std::string("the sound cannot be made: ") + sf_strerror(file.get());
-        return false;
-    }
-    return true;
-}
-
 Result Read(Kind kind, const std::string& path, std::istream& in, std::uint64_t nMaxPoints) {
     Result r;
     r.signal.kind = kind;
@@ -320,8 +163,8 @@ Result Read(Kind kind, const std::string& path, std::istream& in, std::uint64_t 
         r.signal.nWidth = image.nWidth;
         r.signal.nHeight = image.nHeight;
     } else if (kind == Kind::Sound) {
-        Sound sound;
-        if (!ReadSound(
+        SoundDecoder::Sound sound;
+        if (!SoundDecoder::ReadSound(
                 in,
                 std::min<std::uint64_t>(nMaxPoints, std::numeric_limits<std::uint64_t>::max() / 2) * 2 + 1,
                 sound, r.message))

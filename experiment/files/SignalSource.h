@@ -1,7 +1,7 @@
 // An image or a sound as data: its neighbouring samples taken two by two, each pair
 // one point of a 256 by 256 area, and what it takes to rebuild the signal from them.
-// Images are decoded by a reader the program installs (Qt's, in the programs that
-// load Qt); sounds through libsndfile. Holds no Qt: the window, lobu-run and the
+// Images are decoded by a reader the program installs (decoders/qt, in the programs
+// that load Qt); sounds by decoders/SoundDecoder. Holds no Qt: the window, lobu-run and the
 // fuzzer share it.
 #pragma once
 
@@ -92,17 +92,5 @@ struct Result {
 // Reads an image or a sound from `in`, which must seek (named `path` for the
 // decoders; "-" is standard input), into pairs: at most nMaxPoints, at least two.
 Result Read(Kind kind, const std::string& path, std::istream& in, std::uint64_t nMaxPoints);
-
-// A sound's samples as 16-bit values: the first channel of an 8 or 16 bit PCM WAV,
-// 8 bit values scaled by 256. `in` must seek. More than nMaxSamples samples are
-// refused before they are read; a file shorter than its header says is refused.
-struct Sound {
-    std::int32_t nRate = 0;
-    std::vector<std::int16_t> samples;
-};
-bool ReadSound(std::istream& in, std::uint64_t nMaxSamples, Sound& sound, std::string& error);
-// Writes a mono 16-bit PCM WAV into bytes.
-bool WriteSound(const std::vector<std::int16_t>& samples, std::int32_t nRate, std::string& bytes,
-                std::string& error);
 
 } // namespace SignalSource

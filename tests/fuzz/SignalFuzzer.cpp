@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "decoders/SoundDecoder.h"
 #include "experiment/files/SignalSource.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -20,9 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     constexpr std::uint64_t kMaxSamples = 1 << 16;
     std::istringstream in(bytes);
-    SignalSource::Sound sound;
+    SoundDecoder::Sound sound;
     std::string error;
-    if (SignalSource::ReadSound(in, kMaxSamples, sound, error)) {
+    if (SoundDecoder::ReadSound(in, kMaxSamples, sound, error)) {
         if (sound.samples.size() > kMaxSamples || sound.nRate < 1 || !error.empty())
             std::abort();
     } else if (error.empty()) {

@@ -13,6 +13,7 @@
 
 #include "NoWindowsLeft.h"
 #include "ShellFixture.h"
+#include "decoders/SoundDecoder.h"
 #include "experiment/lobuDoc.h"
 #include "framework/AfxIds.h"
 #include "resources/resource.h"
@@ -216,7 +217,7 @@ void ReconstructionPanelTest::aSoundIsPlayedOrTheMissingOutputSaid() {
     for (int i = 0; i < 4000; ++i)
         samples.push_back(static_cast<std::int16_t>(8000 * std::sin(i / 9.0)));
     std::string bytes, error;
-    QVERIFY(SignalSource::WriteSound(samples, 8000, bytes, error));
+    QVERIFY(SoundDecoder::WriteSound(samples, 8000, bytes, error));
     {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "decoders/SoundDecoder.h"
 #include "experiment/files/ExperimentFile.h"
 #include "experiment/files/SignalRebuild.h"
 #include "experiment/files/SignalSource.h"
@@ -178,14 +179,14 @@ TEST(SignalTest, ASoundIsItsFirstChannelInSixteenBits) {
     for (int s : {-32768, 5, 32767, -7, 0, 9, 1000, 11, -1000, 13})
         data += Le16(s);
     std::istringstream stereo(Wav(2, 16, 22050, data));
-    SignalSource::Sound sound;
+    SoundDecoder::Sound sound;
     std::string error;
-    ASSERT_TRUE(SignalSource::ReadSound(stereo, 100, sound, error)) << error;
+    ASSERT_TRUE(SoundDecoder::ReadSound(stereo, 100, sound, error)) << error;
     EXPECT_EQ(sound.nRate, 22050);
     EXPECT_EQ(sound.samples, (std::vector<std::int16_t>{-32768, 32767, 0, 1000, -1000}));
     // Mono, 8 bit unsigned: 128 is silence, each step 256.
     std::istringstream mono(Wav(1, 8, 8000, std::string("\x00\x80\xff\x81", 4)));
-    ASSERT_TRUE(SignalSource::ReadSound(mono, 100, sound, error)) << error;
+    ASSERT_TRUE(SoundDecoder::ReadSound(mono, 100, sound, error)) << error;
     EXPECT_EQ(sound.samples, (std::vector<std::int16_t>{-32768, 0, 32512, 256}));
     // The pairs of that file.
     std::istringstream again(Wav(1, 8, 8000, std::string("\x00\x80\xff\x81\x10", 5)));
@@ -219,9 +220,9 @@ TEST(SignalTest, DamagedCutAndUnsupportedSoundsAreRefused) {
              Row{"riff of nothing", "RIFF\4\0\0\0WAVE"s, 1000, "not a sound"},
          }) {
         std::istringstream in(r.bytes);
-        SignalSource::Sound sound;
+        SoundDecoder::Sound sound;
         std::string error;
-        EXPECT_FALSE(SignalSource::ReadSound(in, r.nMax, sound, error)) << r.name;
+        EXPECT_FALSE(SoundDecoder::ReadSound(in, r.nMax, sound, error)) << r.name;
         EXPECT_NE(error.find(r.says), std::string::npos) << r.name << ": " << error;
     }
     // One sample: no pair.
@@ -236,10 +237,10 @@ TEST(SignalTest, AWrittenSoundReadsBackSampleForSample) {
     for (int i = 0; i < 5000; ++i)
         samples.push_back(static_cast<std::int16_t>(i * 13 - 32768));
     std::string bytes, error;
-    ASSERT_TRUE(SignalSource::WriteSound(samples, 11025, bytes, error)) << error;
+    ASSERT_TRUE(SoundDecoder::WriteSound(samples, 11025, bytes, error)) << error;
     std::istringstream in(bytes);
-    SignalSource::Sound sound;
-    ASSERT_TRUE(SignalSource::ReadSound(in, 1 << 20, sound, error)) << error;
+    SoundDecoder::Sound sound;
+    ASSERT_TRUE(SoundDecoder::ReadSound(in, 1 << 20, sound, error)) << error;
     EXPECT_EQ(sound.nRate, 11025);
     EXPECT_EQ(sound.samples, samples);
 }

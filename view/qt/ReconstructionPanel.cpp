@@ -17,12 +17,12 @@
 #include <cctype>
 #include <cmath>
 
+#include "decoders/qt/ImageDecoder.h"
 #include "experiment/lobuDoc.h"
 #include "framework/AfxIds.h"
 #include "framework/FileDialog.h"
 #include "framework/MessageBox.h"
 #include "framework/OutputFiles.h"
-#include "view/qt/ImageDecoder.h"
 
 namespace {
 

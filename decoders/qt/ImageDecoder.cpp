@@ -1,4 +1,4 @@
-#include "view/qt/ImageDecoder.h"
+#include "decoders/qt/ImageDecoder.h"
 
 #include <QByteArray>
 #include <QIODevice>
