@@ -85,6 +85,31 @@ sf_count_t StringTell(void* user) {
     return static_cast<CStringIo*>(user)->nPos;
 }
 
+// A RIFF sound's data chunk lies within the file; the library would read what is
+// there of it without a word. (An RF64 sound gives its sizes elsewhere.)
+bool DataChunkFits(std::istream& in, sf_count_t nLength) {
+    in.clear();
+    in.seekg(0);
+    std::array<char, 12> riff{};
+    in.read(riff.data(), riff.size());
+    if (in.gcount() != 12 || std::string_view(riff.data(), 4) != "RIFF")
+        return true;
+    std::int64_t nAt = 12;
+    while (nAt + 8 <= nLength) {
+        std::array<char, 8> chunk{};
+        in.clear();
+        in.seekg(nAt);
+        in.read(chunk.data(), chunk.size());
+        if (in.gcount() != 8)
+            return true;
+        const std::int64_t nBytes = Le32(std::string_view(chunk.data(), 8), 4);
+        if (std::string_view(chunk.data(), 4) == "data")
+            return nAt + 8 + nBytes <= nLength;
+        nAt += 8 + nBytes + (nBytes & 1);
+    }
+    return true;
+}
+
 struct CSfClose {
     void operator()(SNDFILE* p) const { sf_close(p); }
 };
@@ -107,6 +132,10 @@ bool ReadSound(std::istream& in, std::uint64_t nMaxSamples, Sound& sound, std::s
     if (in.gcount() == 12 && std::string_view(head.data(), 4) == "RIFF" &&
         static_cast<sf_count_t>(Le32(std::string_view(head.data(), 12), 4)) + 8 > io.nLength) {
         error = "the sound is cut short: its header gives more bytes than the file holds";
+        return false;
+    }
+    if (!DataChunkFits(in, io.nLength)) {
+        error = "the sound is cut short: its data chunk gives more bytes than the file holds";
         return false;
     }
     in.clear();

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "decoders/SoundDecoder.h"
+#include "experiment/files/ImageFiles.h"
 
 namespace SignalSource {
 
@@ -49,20 +50,22 @@ Kind KindOf(std::string_view head) {
     return Kind::None;
 }
 
-bool LooksWhole(std::string_view head, std::string_view tail, std::uint64_t nSize) {
-    if (head.starts_with("\xff\xd8\xff"))
-        // In the coded data a marker byte is always followed by a stuffed zero or a
-        // restart: the end marker stands only at the end, before any padding.
-        return tail.find("\xff\xd9") != std::string_view::npos;
-    if (head.starts_with("GIF8")) {
-        const std::size_t last = tail.find_last_not_of('\0');
-        return last != std::string_view::npos && tail[last] == ';';
-    }
-    if (head.starts_with("BM") && head.size() >= 6) {
-        const std::uint32_t nDeclared = Le32(head, 2);
-        return nDeclared == 0 || nDeclared <= nSize;
-    }
-    return true;
+bool LooksWhole(std::istream& in) {
+    std::array<char, kHeadBytes> head{};
+    in.clear();
+    in.seekg(0);
+    in.read(head.data(), head.size());
+    const std::string_view first(head.data(), static_cast<std::size_t>(in.gcount()));
+    in.clear();
+    in.seekg(0);
+    bool bWhole = true;
+    if (first.starts_with("\xff\xd8\xff"))
+        bWhole = ImageFiles::JpegReachesItsEnd(in);
+    else if (first.starts_with("GIF8"))
+        bWhole = ImageFiles::GifReachesItsTrailer(in);
+    in.clear();
+    in.seekg(0);
+    return bWhole;
 }
 
 Kind KindOfFile(const std::string& path) {
@@ -125,33 +128,33 @@ Result Read(Kind kind, const std::string& path, std::istream& in, std::uint64_t 
     Result r;
     r.signal.kind = kind;
     if (kind == Kind::Image) {
-        if (!g_decoder) {
-            r.message = "this program reads no images";
-            return r;
-        }
-        in.clear();
-        in.seekg(0, std::ios::end);
-        const auto nSize = static_cast<std::int64_t>(in.tellg());
-        std::string head(kHeadBytes, '\0'),
-            tail(static_cast<std::size_t>(std::clamp<std::int64_t>(nSize, 0, 1024)), '\0');
-        in.seekg(nSize - static_cast<std::int64_t>(tail.size()));
-        in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+        std::array<char, kHeadBytes> headBytes{};
         in.clear();
         in.seekg(0);
-        in.read(head.data(), static_cast<std::streamsize>(head.size()));
-        head.resize(static_cast<std::size_t>(in.gcount()));
+        in.read(headBytes.data(), headBytes.size());
+        const std::string_view head(headBytes.data(), static_cast<std::size_t>(in.gcount()));
         in.clear();
         in.seekg(0);
-        if (nSize < 0 || !LooksWhole(head, tail, static_cast<std::uint64_t>(nSize))) {
-            r.message = "the image is cut short: it does not end as its format ends";
-            return r;
-        }
         GreyImage image;
         // Two pixels a pair, an odd last column beside them.
         const std::uint64_t nMaxPixels =
             std::min<std::uint64_t>(nMaxPoints, std::numeric_limits<std::uint64_t>::max() / 3) * 3;
-        if (!g_decoder(path, in, nMaxPixels, image, r.message))
+        // Bitmaps and Netpbm maps are decoded here, every pixel from the file.
+        if (ImageFiles::IsBitmap(head)) {
+            if (!ImageFiles::DecodeBitmap(in, nMaxPixels, image, r.message))
+                return r;
+        } else if (ImageFiles::IsNetpbm(head)) {
+            if (!ImageFiles::DecodeNetpbm(in, nMaxPixels, image, r.message))
+                return r;
+        } else if (!g_decoder) {
+            r.message = "this program reads no images";
             return r;
+        } else if (!LooksWhole(in)) {
+            r.message = "the image is cut short: it does not end as its format ends";
+            return r;
+        } else if (!g_decoder(path, in, nMaxPixels, image, r.message)) {
+            return r;
+        }
         const std::uint64_t nPairs =
             static_cast<std::uint64_t>(image.nWidth / 2) * static_cast<std::uint64_t>(image.nHeight);
         if (nPairs > nMaxPoints) {

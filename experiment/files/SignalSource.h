@@ -62,11 +62,11 @@ void SoundPairs(const std::int16_t* pSamples, std::size_t nSamples, std::vector<
 // the 16-bit range). NaN stands for 0.
 std::int32_t LevelAt(Kind kind, double coordinate);
 
-// Whether an image's file ends as its format ends: a JPEG with its end marker, a GIF
-// with its trailer, a bitmap as long as its header says. The readers of some formats
-// fill in what is missing of a file cut short without failing; Qt's PNG and PNM
-// readers refuse one themselves. `tail` is the file's last bytes (up to 1024).
-bool LooksWhole(std::string_view head, std::string_view tail, std::uint64_t nSize);
+// Whether an image's file reaches its format's end: a JPEG's markers its end marker,
+// a GIF's blocks its trailer (bytes after either are allowed). The readers of these
+// formats fill in what is missing of a file cut short without failing; Qt's PNG
+// reader refuses one itself. `in` seeks, and is left at its start.
+bool LooksWhole(std::istream& in);
 
 // An image decoded to grey levels, row by row.
 struct GreyImage {
@@ -74,10 +74,10 @@ struct GreyImage {
     std::vector<std::uint8_t> grey;
 };
 
-// Decodes an image from `in` (the named file, or standard input for "-"); the
-// decoder reads the size first and refuses, before the pixels are read, an image
-// of more than nMaxPixels pixels or too large for the memory there is. On failure
-// `error` says why, without the file's name.
+// Decodes an image from `in` (the named file, or standard input for "-"): a PNG,
+// a JPEG, a GIF (bitmaps and Netpbm maps are decoded without it); the decoder reads the size first and
+// refuses, before the pixels are read, an image of more than nMaxPixels pixels or too large for the memory
+// there is. On failure `error` says why, without the file's name.
 using ImageDecoder = bool (*)(const std::string& path, std::istream& in, std::uint64_t nMaxPixels,
                               GreyImage& image, std::string& error);
 void SetImageDecoder(ImageDecoder decoder);

@@ -55,6 +55,71 @@ for fmt in png bmp gif; do
   diff <(points_of "$tmp/$fmt.lobu") "$tmp/expected" >/dev/null
   check "$fmt: the same pairs" $?
 done
+# Bitmaps of every kind ImageMagick writes, and one stored from the top down, give
+# the same pairs: the bitmap's own header and palette forms, 8 and 4 bits in runs.
+for v in bmp3 bmp2 bmp "-type palette bmp3" "-type palette -compress RLE bmp3" "-colors 16 -compress RLE bmp3"; do
+  opts=${v% *}; [ "$opts" = "$v" ] && opts=
+  convert "$tmp/colour.ppm" $opts "${v##* }:$tmp/kind.bmp"
+  "$run" --seed 1 --input "$tmp/kind.bmp" --steps 0 --save "$tmp/kind.lobu" >/dev/null 2>"$tmp/err"
+  rc=$?; check "a bitmap '$v' reads: $(cat "$tmp/err")" $rc
+  diff <(points_of "$tmp/kind.lobu") "$tmp/expected" >/dev/null
+  check "a bitmap '$v': the same pairs" $?
+done
+python3 - "$tmp" <<'PY'
+import struct, sys
+tmp = sys.argv[1]
+b = open(f"{tmp}/as-bmp.txt", "rb").read()
+off, = struct.unpack_from("<I", b, 10); w, h = struct.unpack_from("<ii", b, 18)
+stride = (w * 3 + 3) // 4 * 4
+rows = [b[off + r * stride: off + (r + 1) * stride] for r in range(h)]
+top = bytearray(b[:off]) + b"".join(reversed(rows))
+struct.pack_into("<i", top, 22, -h)
+open(f"{tmp}/top-down.bmp", "wb").write(top)
+PY
+"$run" --seed 1 --input "$tmp/top-down.bmp" --steps 0 --save "$tmp/top.lobu" >/dev/null 2>"$tmp/err"
+rc=$?; check "a bitmap from the top down reads: $(cat "$tmp/err")" $rc
+diff <(points_of "$tmp/top.lobu") "$tmp/expected" >/dev/null
+check "a bitmap from the top down: the same pairs" $?
+# A level of any depth is the nearest of 256: 58310 of 65535 and 89 of 100 are 227
+# in a 16-bit PNG, a 16-bit PGM and a PGM of maximum 100 alike.
+python3 - "$tmp" <<'PY'
+import struct, sys, zlib
+tmp = sys.argv[1]
+def chunk(t, d): return struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d))
+raw = b"\0" + struct.pack(">4H", 58310, 0, 65535, 0)
+open(f"{tmp}/deep.png", "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 4, 1, 16, 0, 0, 0, 0))
+                                   + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+open(f"{tmp}/deep.pgm", "wb").write(b"P5\n4 1\n65535\n" + struct.pack(">4H", 58310, 0, 65535, 0))
+open(f"{tmp}/hundred.pgm", "wb").write(b"P5\n4 1\n100\n" + bytes([89, 0, 100, 0]))
+PY
+for f in deep.png deep.pgm hundred.pgm; do
+  "$run" --seed 1 --input "$tmp/$f" --steps 0 --save "$tmp/deep.lobu" >/dev/null 2>"$tmp/err"
+  got=$(points_of "$tmp/deep.lobu" | tr '\n' ' ')
+  [ "$got" = "227.5,0.5 255.5,0.5 " ]
+  ok=$?; check "$f: its levels the nearest of 256 ($got $(cat "$tmp/err"))" $ok
+done
+# Damaged bitmaps are refused, whatever the memory held before: cut in half with no
+# file size, pixels past the end, runs that stop short.
+python3 - "$tmp" <<'PY'
+import struct, sys
+tmp = sys.argv[1]
+b = bytearray(open(f"{tmp}/as-bmp.txt", "rb").read())
+half = b[:len(b) // 2]; struct.pack_into("<I", half, 2, 0)
+open(f"{tmp}/half.bmp", "wb").write(half)
+past = bytearray(b); struct.pack_into("<I", past, 10, len(b) + 100)
+open(f"{tmp}/past.bmp", "wb").write(past)
+info = struct.pack("<IiiHHIIiiII", 40, 32, 32, 1, 8, 1, 0, 0, 0, 2, 0)
+pal = b"\0\0\0\0\xff\xff\xff\0"
+open(f"{tmp}/short-runs.bmp", "wb").write(b"BM" + struct.pack("<IHHI", 0, 0, 0, 14 + 40 + 8) + info + pal + b"\x20\x01" * 5)
+PY
+for f in half.bmp past.bmp short-runs.bmp; do
+  for perturb in 85 170; do
+    MALLOC_PERTURB_=$perturb "$run" --seed 1 --input "$tmp/$f" --steps 0 --save "$tmp/d$perturb.lobu" >/dev/null 2>"$tmp/err"
+    rc=$?
+    [ $rc -eq 2 ] && grep -q "^lobu-run: $tmp/$f: the image is damaged" "$tmp/err"
+    ok=$?; check "$f refused as damaged (MALLOC_PERTURB_=$perturb, rc=$rc): $(cat "$tmp/err")" $ok
+  done
+done
 convert "$tmp/colour.ppm" -quality 95 "$tmp/colour.jpg"
 "$run" --seed 1 --input - --steps 2 <"$tmp/colour.jpg" >"$tmp/out" 2>"$tmp/err"
 rc=$?; check "a JPEG on standard input runs: $(cat "$tmp/err")" $rc
@@ -170,6 +235,19 @@ cp "$tmp/pic.png" "$tmp/damaged.png"
 printf 'XXXXXXXXXXXXXXXXXXXXXXXX' | dd of="$tmp/damaged.png" bs=1 seek=40 conv=notrunc 2>/dev/null
 head -c 3000 "$tmp/tune.wav" >"$tmp/cut.wav"
 { head -c 12 "$tmp/tune.wav"; printf 'garbage garbage garbage'; } >"$tmp/damaged.wav"
+# A GIF cut in half with its trailer after it; a WAV whose data chunk gives ten times
+# what the file holds, its RIFF size right.
+convert "$tmp/pic.png" "$tmp/pic.gif"
+{ head -c $(($(stat -c %s "$tmp/pic.gif") / 2)) "$tmp/pic.gif"; printf ';'; } >"$tmp/half.gif"
+python3 - "$tmp" <<'PY'
+import struct, sys
+tmp = sys.argv[1]
+b = bytearray(open(f"{tmp}/tune.wav", "rb").read())
+at = b.find(b"data")
+size, = struct.unpack_from("<I", b, at + 4)
+struct.pack_into("<I", b, at + 4, size * 10)
+open(f"{tmp}/long-data.wav", "wb").write(b)
+PY
 # Sizes beyond any memory, in headers of a few bytes: refused from the header alone.
 python3 -c "
 import struct, zlib, sys
@@ -181,12 +259,16 @@ for f in huge.png; do
   rc=$?; [ "$rc" -eq 2 ] && grep -q "^lobu-run: $tmp/$f: .*more than the memory bound allows" "$tmp/err"
   ok=$?; check "$f: refused by its size before it is read (exit $rc): $(cat "$tmp/err")" $ok
 done
-for f in cut.png cut.jpg damaged.png cut.wav damaged.wav; do
+for f in cut.png cut.jpg damaged.png cut.wav damaged.wav half.gif long-data.wav; do
   "$run" --seed 1 --input "$tmp/$f" --steps 1 >"$tmp/out" 2>"$tmp/err"
   rc=$?
   [ "$rc" -eq 2 ] && grep -q "^lobu-run: $tmp/$f: " "$tmp/err" && [ ! -s "$tmp/out" ]
   ok=$?; check "$f refused with its name (exit $rc): $(cat "$tmp/err")" $ok
 done
+# Whole files with bytes after their end, as cameras write them, are read.
+{ cat "$tmp/pic.jpg"; head -c 2048 /dev/urandom; } >"$tmp/trailing.jpg"
+"$run" --seed 1 --input "$tmp/trailing.jpg" --steps 1 >/dev/null 2>"$tmp/err"
+rc=$?; check "a JPEG with 2 KiB after its end reads: $(cat "$tmp/err")" $rc
 "$run" --seed 1 --input "$tmp/pic.png" --steps 1 --reconstruct "$tmp/x.wav" >/dev/null 2>"$tmp/err"
 rc=$?; [ "$rc" -eq 2 ] && grep -q 'an image is rebuilt as .png' "$tmp/err"
 check "an image is not rebuilt as a sound (exit $rc)" $?

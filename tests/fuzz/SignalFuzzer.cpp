@@ -1,6 +1,7 @@
 // The sound reader (libsndfile through our stream) and the checks a picture's file
 // passes before Qt decodes it, on any bytes: a sound read is at most the bound, its
 // pairs lie in the 256 by 256 area and give their samples back; a refusal says why.
+// Bitmaps and Netpbm maps are decoded too.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -15,9 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     const std::string_view head = std::string_view(bytes).substr(0, SignalSource::kHeadBytes);
     const SignalSource::Kind kind = SignalSource::KindOf(head);
-    const std::string_view tail =
-        std::string_view(bytes).substr(bytes.size() > 1024 ? bytes.size() - 1024 : 0);
-    (void)SignalSource::LooksWhole(head, tail, bytes.size());
+    std::istringstream whole(bytes);
+    (void)SignalSource::LooksWhole(whole);
 
     constexpr std::uint64_t kMaxSamples = 1 << 16;
     std::istringstream in(bytes);
@@ -28,6 +28,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
     } else if (error.empty()) {
         std::abort();
+    }
+    if (kind == SignalSource::Kind::Image) {
+        // Bitmaps and Netpbm maps decode here: every pair a level's middle, or a refusal that says why.
+        std::istringstream image(bytes);
+        const SignalSource::Result r = SignalSource::Read(kind, "fuzz.bmp", image, kMaxSamples / 2);
+        if (r.bOk != r.message.empty())
+            std::abort();
+        for (const FPoint& p : r.points)
+            if (p.x - std::floor(p.x) != 0.5f || p.y - std::floor(p.y) != 0.5f || p.x > 256 || p.y > 256)
+                std::abort();
+        return 0;
     }
     if (kind != SignalSource::Kind::Sound)
         return 0;

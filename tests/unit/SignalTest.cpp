@@ -16,6 +16,7 @@
 #include "TestSupport.h"
 #include "decoders/SoundDecoder.h"
 #include "experiment/files/ExperimentFile.h"
+#include "experiment/files/ImageFiles.h"
 #include "experiment/files/SignalRebuild.h"
 #include "experiment/files/SignalSource.h"
 
@@ -156,21 +157,226 @@ TEST(SignalTest, FilesAreKnownByTheirFirstBytes) {
 
 TEST(SignalTest, AnImageCutShortIsToldByHowItsFormatEnds) {
     struct Row {
-        std::string head, tail;
-        std::uint64_t nSize;
+        const char* name;
+        std::string bytes;
         bool bWhole;
     };
-    const std::string jpeg = "\xff\xd8\xff\xe0";
-    const std::string bmp = std::string("BM") + Le32(5000);
-    for (const Row& r : {Row{jpeg, std::string("\x12\x34\xff\xd9", 4), 4000, true},
-                         Row{jpeg, std::string("\xff\xd9\0\0\0", 5), 4000, true},
-                         Row{jpeg, std::string("\x12\xff\x00\x34", 4), 4000, false},
-                         Row{"GIF89a", std::string("\x01\x00;", 3), 100, true},
-                         Row{"GIF89a", std::string("\x01;\0\0", 4), 100, true},
-                         Row{"GIF89a", std::string("\x01\x02\x00", 3), 100, false}, Row{bmp, "", 5000, true},
-                         Row{bmp, "", 4999, false}, Row{std::string("BM") + Le32(0), "", 10, true},
-                         Row{"\x89PNG\r\n\x1a\n", "", 10, true}})
-        EXPECT_EQ(SignalSource::LooksWhole(r.head, r.tail, r.nSize), r.bWhole) << r.head << " " << r.nSize;
+    // A JPEG's segments, a scan whose data holds a stuffed zero and a restart, its end.
+    const std::string start = "\xff\xd8\xff\xe0"s + "\x00\x04\x4a\x46"s;
+    const std::string scan = "\xff\xda\x00\x04\x01\x02"s + "\x12\xff\x00\x34\xff\xd0\x56"s;
+    const std::string jpeg = start + scan + "\xff\xd9"s;
+    // A thumbnail's end marker inside a segment ends nothing.
+    const std::string thumbnail = "\xff\xd8\xff\xe1\x00\x06\xff\xd9\x00\x00"s + scan.substr(0, 7);
+    // A GIF of one pixel: screen, two colours, one frame of one sub-block, trailer.
+    const std::string gif = "GIF89a\x01\x00\x01\x00\x80\x00\x00"s + "\0\0\0\xff\xff\xff"s +
+                            "\x2c\0\0\0\0\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;"s;
+    for (const Row& r :
+         {Row{"a JPEG", jpeg, true}, Row{"a JPEG and 2 KiB after it", jpeg + std::string(2048, 'x'), true},
+          Row{"a JPEG without its end", start + scan, false},
+          Row{"a JPEG cut in a segment", start.substr(0, 6), false},
+          Row{"a JPEG cut after a thumbnail", thumbnail, false}, Row{"a GIF", gif, true},
+          Row{"a GIF and zeros", gif + std::string(5, '\0'), true},
+          Row{"a GIF cut in its frame, a trailer after", gif.substr(0, 25) + ";", false},
+          Row{"a GIF without its trailer", gif.substr(0, gif.size() - 1), false},
+          Row{"a PNG", "\x89PNG\r\n\x1a\n", true}}) {
+        std::istringstream in(r.bytes);
+        EXPECT_EQ(SignalSource::LooksWhole(in), r.bWhole) << r.name;
+        EXPECT_EQ(in.tellg(), 0) << r.name;
+    }
+}
+
+// A bitmap as its bytes: the header of nInfo bytes (12: OS/2's), the palette's
+// colours, the pixel data; nOffset and nColours where they are to be wrong.
+struct Bmp {
+    std::uint32_t nInfo = 40;
+    std::int32_t nWidth = 0, nHeight = 0;
+    int nBits = 24;
+    std::uint32_t nCompression = 0;
+    std::vector<std::uint32_t> palette, masks;
+    std::string pixels;
+    std::int64_t nOffset = -1, nColours = -1;
+    int nPlanes = 1;
+    std::string Bytes() const {
+        std::string info;
+        if (nInfo == 12) {
+            info = Le32(12) + Le16(nWidth) + Le16(nHeight) + Le16(nPlanes) + Le16(nBits);
+        } else {
+            info = Le32(nInfo) + Le32(static_cast<std::uint32_t>(nWidth)) +
+                   Le32(static_cast<std::uint32_t>(nHeight)) + Le16(nPlanes) + Le16(nBits) +
+                   Le32(nCompression) + Le32(0) + Le32(0) + Le32(0) +
+                   Le32(static_cast<std::uint32_t>(
+                       nColours >= 0 ? nColours : static_cast<std::int64_t>(palette.size()))) +
+                   Le32(0);
+            info.resize(nInfo, '\0');
+            for (std::size_t i = 0; i < masks.size(); ++i) {
+                if (nInfo > 40)
+                    info.replace(40 + 4 * i, 4, Le32(masks[i]));
+                else
+                    info += Le32(masks[i]);
+            }
+        }
+        std::string colours;
+        for (std::uint32_t c : palette)
+            colours += nInfo == 12 ? Le32(c).substr(0, 3) : Le32(c);
+        const auto nAt =
+            static_cast<std::uint32_t>(nOffset >= 0 ? nOffset : 14 + info.size() + colours.size());
+        return "BM" + Le32(static_cast<std::uint32_t>(nAt + pixels.size())) + Le32(0) + Le32(nAt) + info +
+               colours + pixels;
+    }
+};
+
+SignalSource::Result ReadImage(const std::string& bytes) {
+    std::istringstream in(bytes);
+    return SignalSource::Read(Kind::Image, "a.bmp", in, 1000);
+}
+
+// The grey levels a decoder gives, row by row; none when it refuses.
+std::vector<int> Decoded(const std::string& bytes) {
+    std::istringstream in(bytes);
+    SignalSource::GreyImage image;
+    std::string error;
+    const bool bOk = ImageFiles::IsBitmap(bytes) ? ImageFiles::DecodeBitmap(in, 1000, image, error)
+                                                 : ImageFiles::DecodeNetpbm(in, 1000, image, error);
+    return bOk ? std::vector<int>(image.grey.begin(), image.grey.end()) : std::vector<int>{};
+}
+
+// The grey levels of an image's pairs, row by row.
+std::vector<int> LevelsOf(const SignalSource::Result& r) {
+    std::vector<int> levels;
+    for (const FPoint& p : r.points)
+        for (float v : {p.x, p.y})
+            levels.push_back(SignalSource::LevelAt(Kind::Image, v));
+    return levels;
+}
+
+TEST(SignalTest, BitmapsOfEveryDepthAndOrderGiveTheirPixels) {
+    // 4 by 2, the top row first: grey levels and one colour.
+    const std::vector<int> want = {0, 255, 76, 9, 100, 50, 29, 200};
+    // As 24-bit rows, bottom-up: blue, green, red.
+    const std::string bottom = "\x64\x64\x64\x32\x32\x32\xff\x00\x00\xc8\xc8\xc8"s;
+    const std::string top = "\x00\x00\x00\xff\xff\xff\x00\x00\xff\x4b\x00\x00"s;
+    // The same with a palette: black, white, red, 75 blue, 100, 50, 255 blue, 200.
+    const std::vector<std::uint32_t> palette = {0,        0xffffff, 0xff0000, 0x4b,
+                                                0x646464, 0x323232, 0xff,     0xc8c8c8};
+    auto px16 = [](int r, int g, int b) { return Le16((r << 10) | (g << 5) | b); };
+    struct Row {
+        const char* name;
+        Bmp bmp;
+    };
+    for (const Row& r : {
+             Row{"24 bits", {40, 4, 2, 24, 0, {}, {}, bottom + top}},
+             Row{"24 bits from the top", {40, 4, -2, 24, 0, {}, {}, top + bottom}},
+             Row{"24 bits, a 124-byte header", {124, 4, 2, 24, 0, {}, {}, bottom + top}},
+             Row{"OS/2, 24 bits", {12, 4, 2, 24, 0, {}, {}, bottom + top}},
+             Row{"8 bits", {40, 4, 2, 8, 0, palette, {}, "\x04\x05\x06\x07\x00\x01\x02\x03"s}},
+             Row{"OS/2, 8 bits", {12, 4, 2, 8, 0, palette, {}, "\x04\x05\x06\x07\x00\x01\x02\x03"s}},
+             Row{"4 bits", {40, 4, 2, 4, 0, palette, {}, "\x45\x67\0\0\x01\x23\0\0"s}},
+             Row{"8 bits in runs",
+                 {40,
+                  4,
+                  2,
+                  8,
+                  1,
+                  palette,
+                  {},
+                  "\x00\x04\x04\x05\x06\x07\x00\x00\x01\x00\x01\x01\x01\x02\x01\x03\x00\x01"s}},
+             Row{"4 bits in runs",
+                 {40, 4, 2, 4, 2, palette, {}, "\x00\x04\x45\x67\x00\x00\x02\x01\x02\x23\x00\x01"s}},
+             Row{"32 bits",
+                 {40,
+                  4,
+                  2,
+                  32,
+                  0,
+                  {},
+                  {},
+                  "\x64\x64\x64\x00\x32\x32\x32\x00\xff\x00\x00\x00\xc8\xc8\xc8\x00"s
+                  "\x00\x00\x00\x00\xff\xff\xff\x00\x00\x00\xff\x00\x4b\x00\x00\x00"s}},
+         }) {
+        const SignalSource::Result got = ReadImage(r.bmp.Bytes());
+        ASSERT_TRUE(got.bOk) << r.name << ": " << got.message;
+        EXPECT_EQ(got.signal.nWidth, 4) << r.name;
+        EXPECT_EQ(got.signal.nHeight, 2) << r.name;
+        EXPECT_EQ(LevelsOf(got), want) << r.name;
+    }
+    // 5, 6 and 5 bits to the nearest of 256: 31 is 255, 16 of 31 is 132 (131.6), 32 of 63
+    // is 130 (129.5, up), their luma 131; 1 of 31 is 8 (8.2).
+    const Bmp rgb565{
+        40, 2, 1, 16, 3, {}, {0xf800, 0x07e0, 0x001f}, Le16(0xffff) + Le16((16 << 11) | (16 << 6) | 16)};
+    EXPECT_EQ(Decoded(rgb565.Bytes()), (std::vector<int>{255, 131}));
+    const Bmp rgb555{40, 2, 1, 16, 0, {}, {}, px16(1, 1, 1) + px16(31, 0, 0)};
+    EXPECT_EQ(Decoded(rgb555.Bytes()), (std::vector<int>{8, 76}));
+}
+
+TEST(SignalTest, DamagedBitmapsAreRefusedNeverReadFromWhatTheFileLacks) {
+    const std::string rows = std::string(12, 'x') + std::string(12, 'y');
+    const std::vector<std::uint32_t> two = {0, 0xffffff};
+    std::string noEnd = Bmp{40, 4, 2, 8, 1, {0, 0xffffff}, {}, "\x04\x01\x00\x00\x04\x00"s}.Bytes();
+    std::string halfAndNoSize = Bmp{40, 4, 2, 24, 0, {}, {}, rows}.Bytes().substr(0, 60);
+    halfAndNoSize.replace(2, 4, Le32(0));
+    struct Row {
+        const char* name;
+        std::string bytes;
+        const char* says;
+    };
+    for (const Row& r : {
+             Row{"cut in half, no file size", halfAndNoSize, "cut short"},
+             Row{"pixels past its end", Bmp{40, 4, 2, 24, 0, {}, {}, rows, 5000}.Bytes(), "do not agree"},
+             Row{"pixels inside its header", Bmp{40, 4, 2, 24, 0, {}, {}, rows, 30}.Bytes(), "do not agree"},
+             Row{"runs without their end", noEnd, "cut short"},
+             Row{"a run's colour past the palette", Bmp{40, 4, 2, 8, 1, two, {}, "\x04\x02\x00\x01"s}.Bytes(),
+                 "palette lacks"},
+             Row{"a pixel past the palette", Bmp{40, 4, 1, 8, 0, two, {}, "\x00\x01\x05\x00"s}.Bytes(),
+                 "palette lacks"},
+             Row{"more colours than the depth", Bmp{40, 4, 1, 1, 0, two, {}, "\0\0\0\0"s, -1, 3}.Bytes(),
+                 "do not agree"},
+             Row{"a palette past the pixels' start", Bmp{40, 4, 1, 8, 0, two, {}, "\0\0\0\0"s, 58}.Bytes(),
+                 "do not agree"},
+             Row{"no planes", Bmp{40, 4, 2, 24, 0, {}, {}, rows, -1, -1, 0}.Bytes(), "do not agree"},
+             Row{"no width", Bmp{40, 0, 2, 24, 0, {}, {}, rows}.Bytes(), "do not agree"},
+             Row{"runs from the top", Bmp{40, 4, -2, 8, 1, two, {}, "\x00\x01"s}.Bytes(), "do not agree"},
+             Row{"a mask in two runs",
+                 Bmp{40, 2, 1, 16, 3, {}, {0xf00f, 0x07e0, 0x001f}, "\0\0\0\0"s}.Bytes(), "do not agree"},
+             Row{"runs of 24 bits", Bmp{40, 4, 2, 24, 1, {}, {}, rows}.Bytes(), "does not read"},
+             Row{"a header cut short", Bmp{40, 4, 2, 24, 0, {}, {}, ""}.Bytes().substr(0, 30),
+                 "do not agree"},
+         }) {
+        const SignalSource::Result got = ReadImage(r.bytes);
+        EXPECT_FALSE(got.bOk) << r.name;
+        EXPECT_NE(got.message.find(r.says), std::string::npos) << r.name << ": " << got.message;
+    }
+}
+
+TEST(SignalTest, NetpbmLevelsOfEveryMaximumGoToTheNearestOf256) {
+    auto be16 = [](int v) { return std::string{static_cast<char>(v >> 8), static_cast<char>(v & 255)}; };
+    struct Row {
+        const char* name;
+        std::string bytes;
+        std::vector<int> levels;
+    };
+    for (const Row& r : {
+             // 58310 x 255 / 65535 = 226.9; 89 x 255 / 100 = 226.95; 2 x 255 / 4 = 127.5, up.
+             Row{"16 bits", "P5\n2 1\n65535\n"s + be16(58310) + be16(65535), {227, 255}},
+             Row{"maximum 100", "P5 2 1 100\n\x59\x00"s, {227, 0}},
+             Row{"maximum 4, as text", "P2\n# a comment\n2 1\n4\n2 4\n", {128, 255}},
+             Row{"8 bits", "P5\n2 1\n255\n\x07\xfe"s, {7, 254}},
+             Row{"colour of 16 bits",
+                 "P6\n2 1\n65535\n"s + be16(65535) + be16(0) + be16(0) + be16(257) + be16(257) + be16(257),
+                 {76, 1}},
+             Row{"colour as text", "P3 2 1 255 0 0 250 9 9 9\n", {29, 9}},
+         }) {
+        EXPECT_EQ(Decoded(r.bytes), r.levels) << r.name;
+    }
+    for (const Row& r : {Row{"cut short", "P5\n2 2\n255\n\x01\x02\x03"s, {}},
+                         Row{"a sample above the maximum", "P5\n2 1\n100\n\x01\x65"s, {}},
+                         Row{"a word among the samples", "P2\n2 1\n255\n1 x\n", {}},
+                         Row{"no maximum", "P5\n2 1\n\n", {}}, Row{"a maximum of 0", "P2 2 1 0 0 0\n", {}},
+                         Row{"a maximum past 16 bits", "P2 2 1 65536 0 0\n", {}}}) {
+        std::istringstream in(r.bytes);
+        const SignalSource::Result got = SignalSource::Read(Kind::Image, "a.pgm", in, 1000);
+        EXPECT_FALSE(got.bOk) << r.name;
+        EXPECT_NE(got.message.find("damaged"), std::string::npos) << r.name << ": " << got.message;
+    }
 }
 
 TEST(SignalTest, ASoundIsItsFirstChannelInSixteenBits) {
@@ -211,6 +417,10 @@ TEST(SignalTest, DamagedCutAndUnsupportedSoundsAreRefused) {
     };
     std::string noFormat = whole;
     noFormat.replace(12, 4, "fmX ");
+    // The RIFF size right, the data chunk's wrong.
+    std::string bigData = whole, hugeData = whole;
+    bigData.replace(40, 4, Le32(2000));
+    hugeData.replace(40, 4, Le32(2000000000));
     for (const Row& r : {
              Row{"cut short", whole.substr(0, whole.size() - 31), 1000, "cut short"},
              Row{"header only", whole.substr(0, 44), 1000, "cut short"},
@@ -218,6 +428,8 @@ TEST(SignalTest, DamagedCutAndUnsupportedSoundsAreRefused) {
              Row{"24 bit", Wav(1, 24, 8000, data.substr(0, 198)), 1000, "only 8 or 16 bit"},
              Row{"too long for the bound", whole, 99, "memory bound"},
              Row{"riff of nothing", "RIFF\4\0\0\0WAVE"s, 1000, "not a sound"},
+             Row{"data chunk ten times the file", bigData, 1000, "data chunk gives more"},
+             Row{"data chunk of 2 GB", hugeData, 1000, "data chunk gives more"},
          }) {
         std::istringstream in(r.bytes);
         SoundDecoder::Sound sound;
