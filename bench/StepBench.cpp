@@ -48,22 +48,6 @@ BENCHMARK(BM_StepsUpTo)->Args({1000, 8})->Args({10000, 8})->Args({10000, 12})->U
 // One step at 10000 points that doubles the codebook to 2^range(0) entries, with the
 // index (range(1) == 0) or with the searches as written (range(1) == 1). The document
 // before the step is made once; each iteration steps a copy of it.
-// A fresh document holding another's experiment as it stands, for a step timed alone.
-static void CopyExperiment(const CLobuDoc& before, CLobuDoc& doc) {
-    doc.m_bExperiment = true;
-    doc.m_nPoints = before.m_nPoints;
-    doc.m_nMaxSteps = before.m_nMaxSteps;
-    doc.m_nStep = before.m_nStep;
-    doc.m_nHeight = before.m_nHeight;
-    doc.m_nWidth = before.m_nWidth;
-    doc.m_nCentroids = before.m_nCentroids;
-    doc.m_pPoints = before.m_pPoints;
-    doc.m_pPointPix = before.m_pPointPix;
-    doc.m_pCodebook = before.m_pCodebook;
-    doc.m_pPrevCodebook = before.m_pPrevCodebook;
-    doc.m_pCentroidPix = before.m_pCentroidPix;
-}
-
 void BM_OneStep(benchmark::State& state) {
     AfxSetClock([] { return 5u; });
     CRecordingMessageHost messages;
@@ -80,7 +64,7 @@ void BM_OneStep(benchmark::State& state) {
         auto pDoc = std::make_unique<CLobuDoc>();
         CLobuDoc& doc = *pDoc;
         doc.SetExhaustiveSearch(bExhaustive);
-        CopyExperiment(before, doc);
+        doc.TakeState(before.State());
         SeedRandom(nRandom);
         state.ResumeTiming();
         doc.OnNextStep();
@@ -126,7 +110,7 @@ void BM_OneStepThreads(benchmark::State& state) {
         state.PauseTiming();
         auto pDoc = std::make_unique<CLobuDoc>();
         CLobuDoc& doc = *pDoc;
-        CopyExperiment(before, doc);
+        doc.TakeState(before.State());
         SeedRandom(nRandom);
         state.ResumeTiming();
         doc.OnNextStep();

@@ -7,4 +7,6 @@ struct FPoint {
     float x = 0.0f;             // pixels from the left edge of the plotting area
     float y = 0.0f;             // pixels upward from its bottom edge
     std::int32_t nCentroid = 0; // input points: the codebook entry assigned to
+
+    bool operator==(const FPoint&) const = default;
 };

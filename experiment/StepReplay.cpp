@@ -43,16 +43,7 @@ bool CStepReplay::Replay(const CLobuDoc& doc, CLobuDoc& replay, const std::funct
     CRandomStateGuard guard;
     CSilentMessageHost silent;
     CMessageHostScope scope(&silent);
-    replay.m_nWidth = doc.m_nWidth;
-    replay.m_nHeight = doc.m_nHeight;
-    replay.m_nMaxSteps = doc.m_nMaxSteps;
-    replay.m_dThreshold = doc.m_dThreshold;
-    replay.SetExhaustiveSearch(doc.IsExhaustiveSearch());
-    replay.TakePoints(doc.m_pPoints);
-    // The points where the document drew them: where they were at its start.
-    replay.m_pPointPix = doc.m_pPointPix;
-    replay.m_nAreaWidth = doc.m_nAreaWidth;
-    replay.m_nAreaHeight = doc.m_nAreaHeight;
+    replay.StartAsReplayOf(doc);
     for (const CLobuDoc::COperation& op : doc.GetOperations()) {
         SeedRandom(op.nRandomState);
         replay.OnCmdMsg(op.bIteration ? ID_LLOYD_ITERATION : ID_EDIT_COPY, nullptr);

@@ -112,7 +112,7 @@ bool ReadFile(const std::string& path, std::uint64_t nMaxPoints, bool& bExperime
     return ReadFile(path, CLobuDoc::StoredBounds(nMaxPoints), bExperiment, stored, points, signal, error);
 }
 
-void Write(const CLobuDoc& doc, std::uint32_t nRandom, std::ostream& out) {
+void Write(const CExperimentState& doc, std::uint32_t nRandom, std::ostream& out) {
     if (!doc.m_bExperiment)
         return;
     const auto nPoints = static_cast<std::size_t>(std::max(doc.m_nPoints, 0));
@@ -143,42 +143,38 @@ void Write(const CLobuDoc& doc, std::uint32_t nRandom, std::ostream& out) {
 
 void Apply(Stored&& st, CLobuDoc& doc) {
     const std::size_t n = st.points.size();
-    // Everything made before the document changes: it changes whole or not at all.
-    std::vector<CPoint> pointPix(n);
-    CStepArray<CPoint> centroidPix(st.codebook.size(), doc.m_pCentroidPix.get_allocator());
-    CStepArray<FPoint> codebook(st.codebook.begin(), st.codebook.end(), doc.m_pCodebook.get_allocator());
-    CStepArray<FPoint> prevCodebook(st.prevCodebook.begin(), st.prevCodebook.end(),
-                                    doc.m_pPrevCodebook.get_allocator());
+    // The experiment is made whole before it replaces the document's: it changes
+    // whole or not at all. Its codebook lies in the document's step memory.
+    CExperimentState next(doc.m_pCodebook.get_allocator().GetMemory());
+    next.m_pPointPix.resize(n);
+    next.m_pCentroidPix.resize(st.codebook.size());
+    next.m_pCodebook.assign(st.codebook.begin(), st.codebook.end());
+    next.m_pPrevCodebook.assign(st.prevCodebook.begin(), st.prevCodebook.end());
     for (std::size_t j = 0; j < n; ++j)
-        pointPix[j] = CLobuDoc::ToPixel(st.points[j], st.nPointsMappedAt);
+        next.m_pPointPix[j] = CLobuDoc::ToPixel(st.points[j], st.nPointsMappedAt);
     for (std::size_t k = 0; k < st.codebook.size(); ++k)
-        centroidPix[k] = CLobuDoc::ToPixel(st.codebook[k], st.nCodebookMappedAt);
-    doc.m_dThreshold = st.dThreshold;
-    doc.m_bExperiment = true;
-    doc.m_nMaxSteps = st.nMaxSteps;
-    doc.m_nPoints = static_cast<std::int32_t>(n);
-    doc.m_pPointPix.swap(pointPix);
-    doc.m_pCentroidPix.swap(centroidPix);
-    doc.m_nHeight = st.nHeight;
-    doc.m_nWidth = st.nWidth;
-    doc.m_nStep = st.nStep;
-    doc.m_pCodebook.swap(codebook);
-    doc.m_pPoints.swap(st.points);
+        next.m_pCentroidPix[k] = CLobuDoc::ToPixel(st.codebook[k], st.nCodebookMappedAt);
+    next.m_dThreshold = st.dThreshold;
+    next.m_bExperiment = true;
+    next.m_nMaxSteps = st.nMaxSteps;
+    next.m_nPoints = static_cast<std::int32_t>(n);
+    next.m_nHeight = st.nHeight;
+    next.m_nWidth = st.nWidth;
+    next.m_nStep = st.nStep;
+    next.m_pPoints.swap(st.points);
+    next.m_nAreaHeight = st.nPointsMappedAt;
+    next.m_nCentroids = static_cast<std::int32_t>(next.m_pCodebook.size());
+    next.m_dMeanError = st.dMeanError;
+    next.m_dTotalError = st.dTotalError;
+    next.m_fit = st.fit;
+    next.m_signal = st.signal;
+    next.m_nIteration = st.nIteration;
+    next.m_dSquaredErrorBefore = st.dSquaredErrorBefore;
+    next.m_dSquaredError = st.dSquaredError;
+    static_cast<CExperimentState&>(doc) = std::move(next);
     // The experiment's own area: as high as its points were mapped, and as wide as they reach.
     doc.m_nAreaWidth = doc.PointsReach();
-    doc.m_nAreaHeight = st.nPointsMappedAt;
-    doc.m_pPrevCodebook.swap(prevCodebook);
-    doc.m_nCentroids = static_cast<std::int32_t>(doc.m_pCodebook.size());
-    doc.m_dMeanError = st.dMeanError;
-    doc.m_dTotalError = st.dTotalError;
-    doc.m_fit = st.fit;
-    doc.m_signal = st.signal;
-    doc.m_bFitPending = false;
-    doc.m_nIteration = st.nIteration;
-    doc.m_dSquaredErrorBefore = st.dSquaredErrorBefore;
-    if (st.bIterations)
-        doc.m_dSquaredError = st.dSquaredError;
-    else
+    if (!st.bIterations)
         doc.ComputeSquaredError();
     SeedRandom(st.nRandom);
     // The stored form keeps no rows of the steps before: the curve starts here.
@@ -192,12 +188,7 @@ ExperimentFile::Bounds CLobuDoc::StoredBounds(std::uint64_t nMaxPoints) {
             [](std::uint64_t nEntries) { return CodebookBytes(nEntries) <= GetCodebookBudget(); }};
 }
 
-CLobuDoc::CLobuDoc()
-    : m_dThreshold(-1.0), m_bExperiment(false), m_nMaxSteps(12), m_nPoints(64),
-      m_pPointPix(64, CPoint(kHiddenPixel, kHiddenPixel)), m_pCentroidPix(StepAllocator()), m_nHeight(100),
-      m_nWidth(100), m_nStep(0), m_pCodebook(StepAllocator()), m_pPrevCodebook(StepAllocator()),
-      m_nCentroids(0), m_dMeanError(0.0), m_dTotalError(0.0), m_linkOrder(StepAllocator<std::int32_t>()),
-      m_assigningCodebook(StepAllocator()) {}
+CLobuDoc::CLobuDoc() : CExperimentState(&m_stepMemory), m_linkOrder(StepAllocator<std::int32_t>()) {}
 
 BOOL CLobuDoc::OnNewDocument() {
     return CDocument::OnNewDocument() ? TRUE : FALSE;
@@ -391,14 +382,8 @@ void CLobuDoc::OnNewExperiment() {
 }
 
 void CLobuDoc::ResetExperiment() {
-    m_dMeanError = 0.0;
-    m_nCentroids = 0;
-    m_dTotalError = 0.0;
-    m_nStep = 0;
-    m_dThreshold = -1.0;
-    m_dSquaredError = 0.0;
-    m_nIteration = 0;
-    m_dSquaredErrorBefore = 0.0;
+    static_cast<CStepCounts&>(*this) = CStepCounts();
+    m_dThreshold = CExperimentParams().m_dThreshold;
 }
 
 void CLobuDoc::GeneratePoints(int n) {
@@ -503,13 +488,14 @@ void CLobuDoc::CountStep(bool bReplay, bool& bShown) {
 }
 
 void CLobuDoc::SplitArrays(CSnapshot& snapshot, std::int32_t nOld, std::int32_t nNew) {
-    snapshot.prevCodebook.resize(static_cast<std::size_t>(nNew));
+    CCodebookArrays& arrays = snapshot.arrays;
+    arrays.m_pPrevCodebook.resize(static_cast<std::size_t>(nNew));
     for (std::int32_t i = 0; i < nOld && nNew > 1; ++i) {
-        snapshot.prevCodebook[i].x = m_pCodebook[i].x;
-        snapshot.prevCodebook[i].y = m_pCodebook[i].y;
+        arrays.m_pPrevCodebook[i].x = m_pCodebook[i].x;
+        arrays.m_pPrevCodebook[i].y = m_pCodebook[i].y;
     }
-    snapshot.codebook.resize(static_cast<std::size_t>(nNew));
-    snapshot.centroidPix.resize(static_cast<std::size_t>(nNew));
+    arrays.m_pCodebook.resize(static_cast<std::size_t>(nNew));
+    arrays.m_pCentroidPix.resize(static_cast<std::size_t>(nNew));
     m_nCentroids = nNew;
     SwapInStepArrays(snapshot);
 }
@@ -572,7 +558,7 @@ void CLobuDoc::AssignUpdateMeasure(CSnapshot& snapshot, bool bIteration, CProgre
         }
         // The first step assigns by no codebook: every point belongs to its one entry.
         if (bIteration || m_nCentroids > 1)
-            snapshot.assigningCodebook.assign(m_pCodebook.begin(), m_pCodebook.end());
+            snapshot.arrays.m_assigningCodebook.assign(m_pCodebook.begin(), m_pCodebook.end());
         progress.Report(0.4);
         if (search.IsExhaustive()) {
             for (std::int32_t k = 0; k < m_nCentroids; ++k)
@@ -595,7 +581,7 @@ void CLobuDoc::AssignUpdateMeasure(CSnapshot& snapshot, bool bIteration, CProgre
     m_linkOrder.swap(links);
     snapshot.linkOrder.swap(links);
     snapshot.bLinkOrder = true;
-    m_assigningCodebook.swap(snapshot.assigningCodebook);
+    m_assigningCodebook.swap(snapshot.arrays.m_assigningCodebook);
     snapshot.bAssigning = true;
 }
 
@@ -627,9 +613,9 @@ void CLobuDoc::Iterate(bool bReplay) {
         run.progress.emplace("Lloyd iteration " + std::to_string(m_nIteration + 1) + "...",
                              bReplay ? nullptr : this);
         CSnapshot& snapshot = run.snapshot;
-        snapshot.prevCodebook.assign(m_pPrevCodebook.begin(), m_pPrevCodebook.end());
-        snapshot.codebook.assign(m_pCodebook.begin(), m_pCodebook.end());
-        snapshot.centroidPix.assign(m_pCentroidPix.begin(), m_pCentroidPix.end());
+        snapshot.arrays.m_pPrevCodebook.assign(m_pPrevCodebook.begin(), m_pPrevCodebook.end());
+        snapshot.arrays.m_pCodebook.assign(m_pCodebook.begin(), m_pCodebook.end());
+        snapshot.arrays.m_pCentroidPix.assign(m_pCentroidPix.begin(), m_pCentroidPix.end());
         SwapInStepArrays(snapshot);
         m_dSquaredErrorBefore = m_dSquaredError;
         AssignUpdateMeasure(snapshot, true, *run.progress);
@@ -669,30 +655,22 @@ void CLobuDoc::ForgetSteps() {
 
 void CLobuDoc::KeepUndoBase() {
     CUndoBase base;
-    base.nStep = m_nStep;
-    base.nCentroids = m_nCentroids;
-    base.dMeanError = m_dMeanError;
-    base.dTotalError = m_dTotalError;
-    base.dSquaredError = m_dSquaredError;
-    base.nIteration = m_nIteration;
-    base.dSquaredErrorBefore = m_dSquaredErrorBefore;
-    base.prevCodebook.assign(m_pPrevCodebook.begin(), m_pPrevCodebook.end());
-    base.codebook.assign(m_pCodebook.begin(), m_pCodebook.end());
-    base.centroidPix.assign(m_pCentroidPix.begin(), m_pCentroidPix.end());
+    base.counts = *this;
+    base.arrays = *this;
     base.assigned.resize(m_pPoints.size());
     for (std::size_t j = 0; j < m_pPoints.size(); ++j)
         base.assigned[j] = m_pPoints[j].nCentroid;
-    base.assigningCodebook.assign(m_assigningCodebook.begin(), m_assigningCodebook.end());
     base.bKept = true;
     m_undoBase = std::move(base);
     m_operations.clear();
 }
 
 std::size_t CLobuDoc::UndoBytes() const {
-    const CUndoBase& b = m_undoBase;
-    return b.prevCodebook.capacity() * sizeof(FPoint) + b.codebook.capacity() * sizeof(FPoint) +
-           b.centroidPix.capacity() * sizeof(CPoint) + b.assigned.capacity() * sizeof(std::int32_t) +
-           b.assigningCodebook.capacity() * sizeof(FPoint) + m_operations.capacity() * sizeof(COperation);
+    const CCodebookArrays& a = m_undoBase.arrays;
+    return a.m_pPrevCodebook.capacity() * sizeof(FPoint) + a.m_pCodebook.capacity() * sizeof(FPoint) +
+           a.m_pCentroidPix.capacity() * sizeof(CPoint) +
+           m_undoBase.assigned.capacity() * sizeof(std::int32_t) +
+           a.m_assigningCodebook.capacity() * sizeof(FPoint) + m_operations.capacity() * sizeof(COperation);
 }
 
 void CLobuDoc::OnUpdateEditUndo(CCmdUI* pCmdUI) {
@@ -711,22 +689,14 @@ void CLobuDoc::OnEditUndo() {
     // that fails (no memory) leaves the document as it was.
     CSnapshot snapshot = TakeSnapshot();
     try {
-        snapshot.prevCodebook.assign(base.prevCodebook.begin(), base.prevCodebook.end());
-        snapshot.codebook.assign(base.codebook.begin(), base.codebook.end());
-        snapshot.centroidPix.assign(base.centroidPix.begin(), base.centroidPix.end());
+        // Copied into the snapshot's arrays, which lie in step memory.
+        snapshot.arrays = base.arrays;
         CStepArray<std::int32_t> links(StepAllocator<std::int32_t>());
         SwapInStepArrays(snapshot);
         for (std::size_t j = 0; j < m_pPoints.size() && j < base.assigned.size(); ++j)
             m_pPoints[j].nCentroid = base.assigned[j];
-        m_nStep = base.nStep;
-        m_nCentroids = base.nCentroids;
-        m_dMeanError = base.dMeanError;
-        m_dTotalError = base.dTotalError;
-        m_dSquaredError = base.dSquaredError;
-        m_nIteration = base.nIteration;
-        m_dSquaredErrorBefore = base.dSquaredErrorBefore;
-        snapshot.assigningCodebook.assign(base.assigningCodebook.begin(), base.assigningCodebook.end());
-        m_assigningCodebook.swap(snapshot.assigningCodebook);
+        static_cast<CStepCounts&>(*this) = base.counts;
+        m_assigningCodebook.swap(snapshot.arrays.m_assigningCodebook);
         snapshot.bAssigning = true;
         BuildLinkOrder(links);
         m_linkOrder.swap(links);
@@ -844,25 +814,12 @@ void CLobuDoc::OnRunTimer() {
 
 CLobuDoc::CSnapshot CLobuDoc::TakeSnapshot() const {
     // The step's new arrays are made in the snapshot and swapped in: in step memory.
-    CSnapshot s;
-    s.prevCodebook = CStepArray<FPoint>(StepAllocator());
-    s.codebook = CStepArray<FPoint>(StepAllocator());
-    s.centroidPix = CStepArray<CPoint>(StepAllocator());
-    s.assigned = CStepArray<std::int32_t>(StepAllocator());
-    s.linkOrder = CStepArray<std::int32_t>(StepAllocator());
-    s.assigningCodebook = CStepArray<FPoint>(StepAllocator());
-    s.dThreshold = m_dThreshold;
-    s.dMeanError = m_dMeanError;
-    s.dTotalError = m_dTotalError;
-    s.dSquaredError = m_dSquaredError;
-    s.dSquaredErrorBefore = m_dSquaredErrorBefore;
-    s.nIteration = m_nIteration;
-    s.nPoints = m_nPoints;
-    s.nMaxSteps = m_nMaxSteps;
-    s.nStep = m_nStep;
-    s.nCentroids = m_nCentroids;
-    s.nRandomState = GetRandomState();
-    return s;
+    return CSnapshot{.params = *this,
+                     .counts = *this,
+                     .nRandomState = GetRandomState(),
+                     .arrays = CCodebookArrays(&m_stepMemory),
+                     .assigned = CStepArray<std::int32_t>(StepAllocator()),
+                     .linkOrder = CStepArray<std::int32_t>(StepAllocator())};
 }
 
 void CLobuDoc::SwapInStepArrays(CSnapshot& snapshot) {
@@ -871,17 +828,17 @@ void CLobuDoc::SwapInStepArrays(CSnapshot& snapshot) {
     const FPoint* const pPoints = m_pPoints.data();
     for (std::size_t j = 0; j < m_pPoints.size(); ++j)
         pAssigned[j] = pPoints[j].nCentroid;
-    m_pPrevCodebook.swap(snapshot.prevCodebook);
-    m_pCodebook.swap(snapshot.codebook);
-    m_pCentroidPix.swap(snapshot.centroidPix);
+    m_pPrevCodebook.swap(snapshot.arrays.m_pPrevCodebook);
+    m_pCodebook.swap(snapshot.arrays.m_pCodebook);
+    m_pCentroidPix.swap(snapshot.arrays.m_pCentroidPix);
     snapshot.bStepArrays = true;
 }
 
 void CLobuDoc::Restore(CSnapshot& snapshot) {
     if (snapshot.bStepArrays) {
-        m_pPrevCodebook.swap(snapshot.prevCodebook);
-        m_pCodebook.swap(snapshot.codebook);
-        m_pCentroidPix.swap(snapshot.centroidPix);
+        m_pPrevCodebook.swap(snapshot.arrays.m_pPrevCodebook);
+        m_pCodebook.swap(snapshot.arrays.m_pCodebook);
+        m_pCentroidPix.swap(snapshot.arrays.m_pCentroidPix);
         for (std::size_t j = 0; j < snapshot.assigned.size(); ++j)
             m_pPoints[j].nCentroid = snapshot.assigned[j];
         snapshot.bStepArrays = false;
@@ -892,19 +849,11 @@ void CLobuDoc::Restore(CSnapshot& snapshot) {
         snapshot.bLinkOrder = false;
     }
     if (snapshot.bAssigning) {
-        m_assigningCodebook.swap(snapshot.assigningCodebook);
+        m_assigningCodebook.swap(snapshot.arrays.m_assigningCodebook);
         snapshot.bAssigning = false;
     }
-    m_dThreshold = snapshot.dThreshold;
-    m_dMeanError = snapshot.dMeanError;
-    m_dTotalError = snapshot.dTotalError;
-    m_dSquaredError = snapshot.dSquaredError;
-    m_dSquaredErrorBefore = snapshot.dSquaredErrorBefore;
-    m_nIteration = snapshot.nIteration;
-    m_nPoints = snapshot.nPoints;
-    m_nMaxSteps = snapshot.nMaxSteps;
-    m_nStep = snapshot.nStep;
-    m_nCentroids = snapshot.nCentroids;
+    static_cast<CExperimentParams&>(*this) = snapshot.params;
+    static_cast<CStepCounts&>(*this) = snapshot.counts;
     SeedRandom(snapshot.nRandomState);
 }
 
@@ -1139,7 +1088,8 @@ std::uint64_t CLobuDoc::MaxInputPoints() {
                                    GetCodebookBudget() / (sizeof(FPoint) + sizeof(CPoint)));
 }
 
-void CLobuDoc::TakePoints(std::vector<FPoint> points, const SignalSource::Signal& signal) {
+void CLobuDoc::TakePoints(std::vector<FPoint> points, const SignalSource::Signal& signal,
+                          const std::optional<DataFit::Mapping>& fit) {
     const std::uint32_t nSeed = AfxGetTime();
     SeedRandom(nSeed);
     SkipRandom(2 * static_cast<std::uint64_t>(points.size()));
@@ -1158,7 +1108,25 @@ void CLobuDoc::TakePoints(std::vector<FPoint> points, const SignalSource::Signal
     m_nPoints = static_cast<std::int32_t>(m_pPoints.size());
     m_bExperiment = true;
     StartCurve(nSeed);
+    m_fit = fit;
     ForgetSteps();
     ComputePixels();
     UpdateAllViews(nullptr, 0, nullptr);
+}
+
+void CLobuDoc::TakeState(const CExperimentState& state) {
+    // Assigned, not moved: the arrays stay in this document's step memory.
+    static_cast<CExperimentState&>(*this) = state;
+    ForgetSteps();
+}
+
+void CLobuDoc::StartAsReplayOf(const CLobuDoc& doc) {
+    static_cast<CExperimentParams&>(*this) = doc;
+    SetPlottingArea(doc.m_nWidth, doc.m_nHeight);
+    SetExhaustiveSearch(doc.IsExhaustiveSearch());
+    TakePoints(doc.m_pPoints);
+    // The points where the document drew them: where they were at its start.
+    m_pPointPix = doc.m_pPointPix;
+    m_nAreaWidth = doc.m_nAreaWidth;
+    m_nAreaHeight = doc.m_nAreaHeight;
 }

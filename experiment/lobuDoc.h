@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "experiment/ExperimentState.h"
 #include "experiment/FPoint.h"
 #include "experiment/files/DataFit.h"
 #include "experiment/files/DistortionCurve.h"
@@ -22,9 +23,16 @@
 
 class CStepSearch;
 
-class CLobuDoc : public CDocument {
-    // The memory of the step's large arrays; declared first, so that it outlives them.
+// The memory of the step's large arrays: a base before the experiment, so that it
+// outlives them.
+struct CStepMemoryOwner {
     mutable CStepMemory m_stepMemory;
+};
+
+// The experiment's members are read as the document's own (doc.m_nStep) or whole
+// (State()). Outside experiment/ they change only through the document's commands
+// and the operations below that name what they do.
+class CLobuDoc : public CDocument, private CStepMemoryOwner, public CExperimentState {
     // The points' box, for the searches of large steps.
     CCellLists::CBoxMemo m_pointsBox;
 
@@ -66,7 +74,7 @@ public:
     // every step since the experiment began is known (an experiment opened part-way
     // starts where it was opened).
     const std::vector<COperation>& GetOperations() const { return m_operations; }
-    std::int32_t GetOperationsFrom() const { return m_undoBase.bKept ? m_undoBase.nStep : m_nStep; }
+    std::int32_t GetOperationsFrom() const { return m_undoBase.bKept ? m_undoBase.counts.m_nStep : m_nStep; }
     // The bytes Undo keeps beyond the experiment itself.
     std::size_t UndoBytes() const;
     // Runs steps one after another from the event loop, a pause between them so that
@@ -160,41 +168,24 @@ public:
     static std::int32_t TruncToPixel(float v);
     static CPoint ToPixel(const FPoint& p, std::int32_t nHeight);
 
-    // The data, in this order.
-    double m_dThreshold;
-    bool m_bExperiment;
-    std::int32_t m_nMaxSteps;
-    std::int32_t m_nPoints;
-    std::vector<CPoint> m_pPointPix;
-    CStepArray<CPoint> m_pCentroidPix;
-    std::int32_t m_nHeight;
-    std::int32_t m_nWidth;
-    std::int32_t m_nStep;
-    CStepArray<FPoint> m_pCodebook;
-    std::vector<FPoint> m_pPoints;
-    CStepArray<FPoint> m_pPrevCodebook;
-    std::int32_t m_nCentroids;
-    double m_dMeanError;
-    double m_dTotalError;
-
-    // Beside the two errors: the mean over the points of the squared distance to
-    // the entry the error's search found nearest.
-    double m_dSquaredError = 0.0;
-    // Lloyd iterations since the last step, and the squared error before the last
-    // of them (what the LBG rule compares with).
-    std::int32_t m_nIteration = 0;
-    double m_dSquaredErrorBefore = 0.0;
+    // The experiment, whole.
+    const CExperimentState& State() const { return *this; }
+    // A copy of state in place of the experiment, as if opened (a step then is timed
+    // or tested alone): Undo starts from it.
+    void TakeState(const CExperimentState& state);
+    // The plotting area, as the window's paint finds it.
+    void SetPlottingArea(std::int32_t nWidth, std::int32_t nHeight) {
+        m_nWidth = nWidth;
+        m_nHeight = nHeight;
+    }
+    // This document at the start of doc's experiment, to replay its steps: the same
+    // parameters, plotting area, search and points, the points drawn where doc's
+    // were at step 0; the random source seeded as TakePoints seeds it.
+    void StartAsReplayOf(const CLobuDoc& doc);
 
     // Built by each step; see GetLinkOrder. In step memory, as large as the points'
     // arrays: each step reuses the block the step before gave back, already present.
     mutable CStepArray<std::int32_t> m_linkOrder;
-
-    // The codebook the last step or iteration assigned the points with (a step's
-    // split, an iteration's codebook before it moved), so that the view can show the
-    // assignment and the move apart. A copy beside the arithmetic, which never reads
-    // it; empty where unknown (before the first split, after Open, or without memory).
-    // A step array like the codebook: its memory goes back when the step's does.
-    CStepArray<FPoint> m_assigningCodebook;
 
     // The distortion curve so far: a row for every step up to the current one, and
     // the area and count of the points the experiment started from.
@@ -205,23 +196,17 @@ public:
     // is the clock's value the points came from, when known.
     void StartCurve(std::optional<std::uint32_t> seed);
 
-    // The experiment's own area: the plotting area its points were mapped at (made,
-    // opened or fitted in), whatever size the window has since. The view draws every
-    // layer from it through one mapping.
-    std::int32_t m_nAreaWidth = 100;
-    std::int32_t m_nAreaHeight = 100;
-    // The area's width: as far as the points reach (the window's width without points),
+    // The experiment's own area's width: as far as the points reach (the window's width without points),
     // so that a saved experiment, which keeps the window's area, opens the same.
     std::int32_t PointsReach() const;
-
-    // Where the placeholder pixels of a document without points lie: outside any window.
-    static constexpr std::int32_t kHiddenPixel = -100000;
 
     // A data set of one's own in place of GeneratePoints: the random source is seeded
     // and advanced as generating as many points would, so the steps that follow draw
     // what a seeded run's would. Call after a new experiment has set the parameters.
-    // The points of an image or a sound bring what rebuilds it.
-    void TakePoints(std::vector<FPoint> points, const SignalSource::Signal& signal = {});
+    // The points of an image or a sound bring what rebuilds it; points already mapped
+    // from the data's units bring their mapping (the curve begun here does not show it).
+    void TakePoints(std::vector<FPoint> points, const SignalSource::Signal& signal = {},
+                    const std::optional<DataFit::Mapping>& fit = std::nullopt);
     // The most points a data set may bring: what the arrays of points and pixels may
     // take of the codebook bound, and a 32-bit count.
     static std::uint64_t MaxInputPoints();
@@ -229,19 +214,9 @@ public:
     // so that opening it says what is wrong), rather than any other file.
     static bool HoldsData(const std::string& strPathName);
 
-    // The experiment's points came from the document's file, which holds only data.
-    bool m_bDataFile = false;
-    // Opened data that may need fitting to the plotting area, which only the first
-    // paint knows; FitPendingData checks it there and maps it if need be (before any
-    // step or save).
-    bool m_bFitPending = false;
+    // Opened data waits for the first paint to know its plotting area: checked there,
+    // and mapped if need be (before any step or save).
     void FitPendingData();
-    // How the points were mapped from the data's units, when they were: saved with
-    // the experiment, so that its errors can be read in those units.
-    std::optional<DataFit::Mapping> m_fit;
-    // The image or sound the points are pairs of, when they are (experiment/files/SignalSource):
-    // saved with the experiment, so that the signal can be rebuilt.
-    SignalSource::Signal m_signal;
     // The extension Save As proposes for an experiment made from a data file.
     static constexpr const char* kFileExtension = ".lobu";
 
@@ -252,15 +227,14 @@ private:
     // trace: the counts, the errors and the random source's state; and, once a step
     // has swapped its new arrays in, the old ones and the assignments it rewrote.
     struct CSnapshot {
-        double dThreshold = 0, dMeanError = 0, dTotalError = 0, dSquaredError = 0, dSquaredErrorBefore = 0;
-        std::int32_t nPoints = 0, nMaxSteps = 0, nStep = 0, nCentroids = 0, nIteration = 0;
+        CExperimentParams params;
+        CStepCounts counts;
         std::uint32_t nRandomState = 0;
-        bool bStepArrays = false, bLinkOrder = false;
-        CStepArray<FPoint> prevCodebook, codebook;
-        CStepArray<CPoint> centroidPix;
+        // Whether the arrays below are the document's before the operation: the
+        // codebook's (but the assigning one), the links, the assigning codebook.
+        bool bStepArrays = false, bLinkOrder = false, bAssigning = false;
+        CCodebookArrays arrays;
         CStepArray<std::int32_t> assigned, linkOrder;
-        bool bAssigning = false;
-        CStepArray<FPoint> assigningCodebook;
     };
     CSnapshot TakeSnapshot() const;
     // Swaps the step's new arrays (sized for the new codebook) with the document's;
@@ -334,12 +308,9 @@ private:
     // source's state before each step or iteration since: a few bytes each beyond that.
     struct CUndoBase {
         bool bKept = false;
-        std::int32_t nStep = 0, nCentroids = 0, nIteration = 0;
-        double dMeanError = 0, dTotalError = 0, dSquaredError = 0, dSquaredErrorBefore = 0;
-        std::vector<FPoint> prevCodebook, codebook;
-        std::vector<CPoint> centroidPix;
+        CStepCounts counts;
+        CCodebookArrays arrays; // in the library's memory
         std::vector<std::int32_t> assigned;
-        std::vector<FPoint> assigningCodebook;
     };
     CUndoBase m_undoBase;
     std::vector<COperation> m_operations;
@@ -362,7 +333,7 @@ bool ReadFile(const std::string& path, std::uint64_t nMaxPoints, bool& bExperime
 // Writes the document's experiment with the random source's state nRandom, its
 // arrays where they lie. A document without an experiment is its construction
 // state: it writes nothing.
-void Write(const CLobuDoc& doc, std::uint32_t nRandom, std::ostream& out);
+void Write(const CExperimentState& doc, std::uint32_t nRandom, std::ostream& out);
 // Makes the document hold the stored experiment, whole or not at all, and seeds the
 // random source with its state.
 void Apply(Stored&& stored, CLobuDoc& doc);

@@ -763,8 +763,7 @@ private:
             return false;
         }
         if (m_o.inputPath) {
-            m_doc.TakePoints(std::move(in.points), in.signal);
-            m_doc.m_fit = in.fit;
+            m_doc.TakePoints(std::move(in.points), in.signal, in.fit);
         }
         return true;
     }

@@ -76,8 +76,7 @@ void CLobuView::OnDraw(CDC* pDC) {
     pDoc->AssertValid();
     CRect rect;
     GetClientRect(&rect);
-    pDoc->m_nWidth = rect.Width();
-    pDoc->m_nHeight = rect.Height() - kStatusHeight;
+    pDoc->SetPlottingArea(rect.Width(), rect.Height() - kStatusHeight);
     // Opened data waits for the first area it is shown in.
     pDoc->FitPendingData();
 

@@ -23,6 +23,8 @@ struct Mapping {
     double dScale = 1.0;
     double dOffsetX = 0.0;
     double dOffsetY = 0.0;
+
+    bool operator==(const Mapping&) const = default;
 };
 
 enum class Fault {

@@ -35,6 +35,8 @@ struct Signal {
     std::int32_t nWidth = 0, nHeight = 0;
     // A sound: its frames a second.
     std::int32_t nRate = 0;
+
+    bool operator==(const Signal&) const = default;
 };
 
 // The side of the area the pairs lie in.

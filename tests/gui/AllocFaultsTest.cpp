@@ -384,7 +384,7 @@ void AllocFaultsTest::menuCommandNeverLetsAFaultOut() {
         // no step taken, is neither.
         const QString where = QString("allocation %1").arg(n);
         const bool bUnchanged = DocSnapshot(*pDoc).Diff(before).empty();
-        const bool bStepped = pDoc->m_nStep == before.nStep + 1;
+        const bool bStepped = pDoc->m_nStep == before.state.m_nStep + 1;
         if (bStepped)
             QVERIFY2(app.messages.messages.empty(),
                      qPrintable(where + ": a message, yet the step was taken"));

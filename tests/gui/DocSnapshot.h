@@ -5,9 +5,12 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "experiment/ExperimentState.h"
 #include "experiment/Random.h"
 #include "experiment/lobuDoc.h"
 
@@ -17,101 +20,121 @@ inline bool SameBits(double a, double b) {
     return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
-template <class T> bool SameBits(const std::vector<T>& a, const std::vector<T>& b) {
+template <class T, class A> bool SameBits(const std::vector<T, A>& a, const std::vector<T, A>& b) {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
 }
 
+inline bool SameBits(const std::optional<DataFit::Mapping>& a, const std::optional<DataFit::Mapping>& b) {
+    return a.has_value() == b.has_value() &&
+           (!a || (SameBits(a->dScale, b->dScale) && SameBits(a->dOffsetX, b->dOffsetX) &&
+                   SameBits(a->dOffsetY, b->dOffsetY)));
+}
+
+template <class T>
+requires std::is_integral_v<T> || std::is_enum_v<T> || std::is_same_v<T, SignalSource::Signal>
+bool SameBits(const T& a, const T& b) {
+    return a == b;
+}
+
 // The first n entries only: what lies past a count is left over from before.
-template <class T> bool SameLiveBits(const std::vector<T>& a, const std::vector<T>& b, std::int32_t n) {
+template <class T, class A>
+bool SameLiveBits(const std::vector<T, A>& a, const std::vector<T, A>& b, std::int32_t n) {
     const auto k = static_cast<std::size_t>(n < 0 ? 0 : n);
     return a.size() >= k && b.size() >= k && (k == 0 || std::memcmp(a.data(), b.data(), k * sizeof(T)) == 0);
 }
 
+// The first member of two experiments that differs, bit for bit, or empty. Each part
+// is taken apart whole: a member added to it without a name here does not compile.
+// With bLiveOnly the codebook's arrays count only up to the codebook size.
+inline std::string ExperimentDiff(const CExperimentState& a, const CExperimentState& b,
+                                  bool bLiveOnly = false) {
+    std::string diff;
+    auto check = [&diff](bool bSame, const char* pszName) {
+        if (diff.empty() && !bSame)
+            diff = pszName;
+    };
+    {
+        const auto& [threshold, maxSteps, points] = static_cast<const CExperimentParams&>(a);
+        const auto& [threshold2, maxSteps2, points2] = static_cast<const CExperimentParams&>(b);
+        check(SameBits(threshold, threshold2), "m_dThreshold");
+        check(maxSteps == maxSteps2, "m_nMaxSteps");
+        check(points == points2, "m_nPoints");
+    }
+    {
+        const auto& [experiment, pts, pix, width, height, areaWidth, areaHeight, dataFile, fitPending, fit,
+                     signal] = static_cast<const CExperimentPoints&>(a);
+        const auto& [experiment2, pts2, pix2, width2, height2, areaWidth2, areaHeight2, dataFile2,
+                     fitPending2, fit2, signal2] = static_cast<const CExperimentPoints&>(b);
+        check(experiment == experiment2, "m_bExperiment");
+        check(SameBits(pts, pts2), "m_pPoints");
+        check(SameBits(pix, pix2), "m_pPointPix");
+        check(width == width2, "m_nWidth");
+        check(height == height2, "m_nHeight");
+        check(areaWidth == areaWidth2, "m_nAreaWidth");
+        check(areaHeight == areaHeight2, "m_nAreaHeight");
+        check(dataFile == dataFile2, "m_bDataFile");
+        check(fitPending == fitPending2, "m_bFitPending");
+        check(SameBits(fit, fit2), "m_fit");
+        check(SameBits(signal, signal2), "m_signal");
+    }
+    {
+        const auto& [step, centroids, mean, total, squared, iteration, before] =
+            static_cast<const CStepCounts&>(a);
+        const auto& [step2, centroids2, mean2, total2, squared2, iteration2, before2] =
+            static_cast<const CStepCounts&>(b);
+        check(step == step2, "m_nStep");
+        check(centroids == centroids2, "m_nCentroids");
+        check(SameBits(mean, mean2), "m_dMeanError");
+        check(SameBits(total, total2), "m_dTotalError");
+        check(SameBits(squared, squared2), "m_dSquaredError");
+        check(iteration == iteration2, "m_nIteration");
+        check(SameBits(before, before2), "m_dSquaredErrorBefore");
+    }
+    {
+        const auto& [centroidPix, codebook, prevCodebook, assigning] = static_cast<const CCodebookArrays&>(a);
+        const auto& [centroidPix2, codebook2, prevCodebook2, assigning2] =
+            static_cast<const CCodebookArrays&>(b);
+        auto same = [&](const auto& x, const auto& y) {
+            return bLiveOnly ? a.m_nCentroids == b.m_nCentroids && SameLiveBits(x, y, a.m_nCentroids)
+                             : SameBits(x, y);
+        };
+        check(same(centroidPix, centroidPix2), "m_pCentroidPix");
+        check(same(codebook, codebook2), "m_pCodebook");
+        check(same(prevCodebook, prevCodebook2), "m_pPrevCodebook");
+        // What the view shows the last step's phases from, kept beside the arithmetic.
+        check(SameBits(assigning, assigning2), "m_assigningCodebook");
+    }
+    return diff;
+}
+
+// A document's experiment with what the shell shows of the document and the one
+// random source: a command undone must give back its draws too.
 struct DocSnapshot {
     explicit DocSnapshot(const CLobuDoc& d)
-        : dThreshold(d.m_dThreshold), bExperiment(d.m_bExperiment), nMaxSteps(d.m_nMaxSteps),
-          nPoints(d.m_nPoints), pointPix(d.m_pPointPix),
-          centroidPix(d.m_pCentroidPix.begin(), d.m_pCentroidPix.end()), nHeight(d.m_nHeight),
-          nWidth(d.m_nWidth), nStep(d.m_nStep), codebook(d.m_pCodebook.begin(), d.m_pCodebook.end()),
-          points(d.m_pPoints), prevCodebook(d.m_pPrevCodebook.begin(), d.m_pPrevCodebook.end()),
-          nCentroids(d.m_nCentroids), dMeanError(d.m_dMeanError), dTotalError(d.m_dTotalError),
-          dSquaredError(d.m_dSquaredError), nIteration(d.m_nIteration),
-          dSquaredErrorBefore(d.m_dSquaredErrorBefore), title(d.GetTitle()), path(d.GetPathName()),
-          bModified(d.IsModified()), nRandomState(GetRandomState()),
-          assigningCodebook(d.m_assigningCodebook.begin(), d.m_assigningCodebook.end()) {}
+        : state(d.State()), title(d.GetTitle()), path(d.GetPathName()), bModified(d.IsModified()),
+          nRandomState(GetRandomState()) {}
 
     // The first field that differs, or empty. With bLiveOnly the codebook arrays
     // count only up to the codebook size.
     std::string Diff(const DocSnapshot& o, bool bLiveOnly = false) const {
-        auto same = [&](const auto& a, const auto& b) {
-            return bLiveOnly ? nCentroids == o.nCentroids && SameLiveBits(a, b, nCentroids) : SameBits(a, b);
-        };
-        if (!SameBits(dThreshold, o.dThreshold))
-            return "m_dThreshold";
-        if (bExperiment != o.bExperiment)
-            return "m_bExperiment";
-        if (nMaxSteps != o.nMaxSteps)
-            return "m_nMaxSteps";
-        if (nPoints != o.nPoints)
-            return "m_nPoints";
-        if (!SameBits(pointPix, o.pointPix))
-            return "m_pPointPix";
-        if (!same(centroidPix, o.centroidPix))
-            return "m_pCentroidPix";
-        if (nHeight != o.nHeight)
-            return "m_nHeight";
-        if (nWidth != o.nWidth)
-            return "m_nWidth";
-        if (nStep != o.nStep)
-            return "m_nStep";
-        if (!same(codebook, o.codebook))
-            return "m_pCodebook";
-        if (!SameBits(points, o.points))
-            return "m_pPoints";
-        if (!same(prevCodebook, o.prevCodebook))
-            return "m_pPrevCodebook";
-        if (nCentroids != o.nCentroids)
-            return "m_nCentroids";
-        if (!SameBits(dMeanError, o.dMeanError))
-            return "m_dMeanError";
-        if (!SameBits(dTotalError, o.dTotalError))
-            return "m_dTotalError";
-        if (!SameBits(dSquaredError, o.dSquaredError))
-            return "m_dSquaredError";
-        if (nIteration != o.nIteration)
-            return "m_nIteration";
-        if (!SameBits(dSquaredErrorBefore, o.dSquaredErrorBefore))
-            return "m_dSquaredErrorBefore";
+        std::string d = ExperimentDiff(state, o.state, bLiveOnly);
+        if (!d.empty())
+            return d;
         if (title != o.title)
             return "title";
         if (path != o.path)
             return "path";
         if (bModified != o.bModified)
             return "modified";
-        // The one random source: a command undone must give back its draws too.
         if (nRandomState != o.nRandomState)
             return "random state";
-        // What the view shows the last step's phases from, kept beside the arithmetic.
-        if (!SameBits(assigningCodebook, o.assigningCodebook))
-            return "m_assigningCodebook";
         return {};
     }
 
-    double dThreshold;
-    bool bExperiment;
-    std::int32_t nMaxSteps, nPoints;
-    std::vector<CPoint> pointPix, centroidPix;
-    std::int32_t nHeight, nWidth, nStep;
-    std::vector<FPoint> codebook, points, prevCodebook;
-    std::int32_t nCentroids;
-    double dMeanError, dTotalError;
-    double dSquaredError;
-    std::int32_t nIteration;
-    double dSquaredErrorBefore;
+    CExperimentState state;
     std::string title, path;
     bool bModified;
     std::uint32_t nRandomState;
-    std::vector<FPoint> assigningCodebook;
 };
 
 // Each array the size its count says, and the step and the codebook size agreeing:

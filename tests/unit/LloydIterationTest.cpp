@@ -306,7 +306,7 @@ TEST(LloydIterationTest, SavedPartWayThroughIterationsContinuesAsTheStraightRun)
         opened.m_nWidth = doc->m_nWidth;
         // The file keeps the experiment, not the codebook the last operation assigned with.
         State asSaved(*doc);
-        asSaved.snapshot.assigningCodebook.clear();
+        asSaved.snapshot.state.m_assigningCodebook.clear();
         ASSERT_EQ(State(opened).Diff(asSaved, true), "");
         std::uint32_t nRandom = GetRandomState();
         for (std::size_t i = nAt; i < std::size(kMixed); ++i) {
