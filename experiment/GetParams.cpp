@@ -8,3 +8,8 @@ void CGetParams::DoDataExchange(CDataExchange* pDX) {
     DDV_MinMaxInt(pDX, m_nSteps, 1, 100);
     DDX_Text(pDX, IDC_THRESHOLD, m_dThreshold);
 }
+
+void CSeedParams::DoDataExchange(CDataExchange* pDX) {
+    CGetParams::DoDataExchange(pDX);
+    DDX_Text(pDX, IDC_SEED, m_nSeed);
+}

@@ -33,6 +33,7 @@ namespace {
 
 const AFX_MSGMAP_ENTRY kDocEntries[] = {
     AfxOnCommand(ID_EDIT_CUT, &CLobuDoc::OnNewExperiment),
+    AfxOnCommand(ID_EDIT_SEED_EXPERIMENT, &CLobuDoc::OnNewExperimentWithSeed),
     AfxOnCommand(ID_EDIT_COPY, &CLobuDoc::OnNextStep),
     AfxOnCommand(ID_EDIT_UNDO, &CLobuDoc::OnEditUndo),
     AfxOnUpdateCommandUI(ID_EDIT_UNDO, &CLobuDoc::OnUpdateEditUndo),
@@ -357,16 +358,36 @@ void CLobuDoc::OnNewExperiment() {
     dlg.m_nSteps = m_nMaxSteps;
     if (dlg.DoModal() != IDOK)
         return;
+    StartExperiment(dlg, std::nullopt);
+}
 
+void CLobuDoc::OnNewExperimentWithSeed() {
+    PauseRun();
+    CSeedParams dlg(nullptr);
+    dlg.m_nPoints = m_nPoints;
+    dlg.m_dThreshold = m_dThreshold;
+    dlg.m_nSteps = m_nMaxSteps;
+    // This experiment's seed again, else the one the clock would give now.
+    dlg.m_nSeed = RandomSeed().value_or(AfxGetTime());
+    if (dlg.DoModal() != IDOK)
+        return;
+    StartExperiment(dlg, dlg.m_nSeed);
+}
+
+std::optional<std::uint32_t> CLobuDoc::RandomSeed() const {
+    return m_bExperiment && m_curve.bUniform ? m_curve.seed : std::nullopt;
+}
+
+void CLobuDoc::StartExperiment(const CGetParams& params, std::optional<std::uint32_t> seed) {
     // A new experiment that cannot get its memory leaves the old one as it was: the
     // arrays are replaced only once both exist.
     CSnapshot snapshot = TakeSnapshot();
     ResetExperiment();
-    m_nMaxSteps = dlg.m_nSteps;
-    m_dThreshold = dlg.m_dThreshold;
-    m_nPoints = dlg.m_nPoints;
+    m_nMaxSteps = params.m_nSteps;
+    m_dThreshold = params.m_dThreshold;
+    m_nPoints = params.m_nPoints;
     try {
-        GeneratePoints(m_nPoints);
+        GeneratePoints(m_nPoints, seed);
     } catch (...) {
         Restore(snapshot);
         throw;
@@ -386,8 +407,8 @@ void CLobuDoc::ResetExperiment() {
     m_dThreshold = CExperimentParams().m_dThreshold;
 }
 
-void CLobuDoc::GeneratePoints(int n) {
-    const std::uint32_t nSeed = AfxGetTime();
+void CLobuDoc::GeneratePoints(int n, std::optional<std::uint32_t> seed) {
+    const std::uint32_t nSeed = seed ? *seed : AfxGetTime();
     SeedRandom(nSeed);
     std::vector<FPoint> points(static_cast<std::size_t>(n));
     std::vector<CPoint> pixels(static_cast<std::size_t>(n));
@@ -1056,6 +1077,29 @@ CurveData CLobuDoc::GetCurve() const {
            (curve.steps.back().nStep > m_nStep ||
             (curve.steps.back().nStep == m_nStep && curve.steps.back().nIteration > m_nIteration)))
         curve.steps.pop_back();
+    if (!curve.bUniform && m_bExperiment) {
+        // Points from a file: the seed means nothing to them, and the window's size
+        // is not theirs; the file and the data's own area say where they came from.
+        curve.seed.reset();
+        curve.source = GetTitle();
+        std::int32_t nWidth = 0, nHeight = 0;
+        PointsFile::Extent(m_pPoints, std::numeric_limits<std::int32_t>::max(),
+                           std::numeric_limits<std::int32_t>::max(), nWidth, nHeight);
+        curve.dSourceWidth = nWidth;
+        curve.dSourceHeight = nHeight;
+        if (m_fit && m_fit->dScale > 0 && !m_pPoints.empty()) {
+            // Fitted: the points' box in the data's own units.
+            float fMinX = m_pPoints[0].x, fMaxX = fMinX, fMinY = m_pPoints[0].y, fMaxY = fMinY;
+            for (const FPoint& p : m_pPoints) {
+                fMinX = std::min(fMinX, p.x);
+                fMaxX = std::max(fMaxX, p.x);
+                fMinY = std::min(fMinY, p.y);
+                fMaxY = std::max(fMaxY, p.y);
+            }
+            curve.dSourceWidth = (static_cast<double>(fMaxX) - fMinX) / m_fit->dScale;
+            curve.dSourceHeight = (static_cast<double>(fMaxY) - fMinY) / m_fit->dScale;
+        }
+    }
     return curve;
 }
 

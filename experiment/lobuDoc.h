@@ -57,7 +57,13 @@ public:
 
     // Commands
     void OnNewExperiment(); // 57635
-    void OnNextStep();      // 57634
+    // A new experiment as 57635 makes it, from the seed the dialog is given in place of
+    // the clock's time: the experiment lobu-run --seed makes with the same values.
+    void OnNewExperimentWithSeed();
+    // The seed of an experiment whose points the random source spread; none for
+    // points that came from a file.
+    std::optional<std::uint32_t> RandomSeed() const;
+    void OnNextStep(); // 57634
     // Back to the step or iteration before, exactly as it was, the random source
     // included: the operations since the first one kept are computed again (they
     // depend on nothing else). Nothing to undo: nothing happens.
@@ -117,7 +123,8 @@ public:
     void ComputeSquaredError();
 
     void ResetExperiment();
-    void GeneratePoints(int n);
+    // The points from the seed given, else from the clock's time.
+    void GeneratePoints(int n, std::optional<std::uint32_t> seed = std::nullopt);
     void ComputePixels();
     void SplitCodebook(CStepSearch& search);
     void UpdateCentroid(int k);
@@ -237,6 +244,8 @@ private:
         CStepArray<std::int32_t> assigned, linkOrder;
     };
     CSnapshot TakeSnapshot() const;
+    // The experiment the dialog's values describe, its points from the seed or the clock.
+    void StartExperiment(const class CGetParams& params, std::optional<std::uint32_t> seed);
     // Swaps the step's new arrays (sized for the new codebook) with the document's;
     // the snapshot keeps the old ones, and a copy of the assignments.
     void SwapInStepArrays(CSnapshot& snapshot);

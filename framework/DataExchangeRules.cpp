@@ -88,6 +88,23 @@ std::optional<int> AfxParseInteger(std::string_view s) {
     return result;
 }
 
+std::optional<std::uint32_t> AfxParseUnsigned32(std::string_view s) {
+    std::size_t i = SkipBlanks(s, 0);
+    if (i < s.size() && s[i] == '+')
+        ++i;
+    const std::size_t digitsStart = i;
+    std::uint64_t value = 0;
+    while (i < s.size() && IsDigit(s[i])) {
+        value = value * 10 + static_cast<std::uint64_t>(s[i] - '0');
+        if (value > std::numeric_limits<std::uint32_t>::max())
+            return std::nullopt;
+        ++i;
+    }
+    if (i == digitsStart || !OnlyBlanksFrom(s, i))
+        return std::nullopt;
+    return static_cast<std::uint32_t>(value);
+}
+
 std::optional<double> AfxParseReal(std::string_view s) {
     std::size_t i = SkipBlanks(s, 0);
     const char first = i < s.size() ? s[i] : '\0';

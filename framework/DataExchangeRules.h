@@ -1,6 +1,7 @@
 // The parsing and formatting rules of a dialog's data exchange, as plain functions.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,10 @@ std::string_view AfxExchangeText(std::string_view text);
 // The integer rule: blanks and tabs around, an optional sign and decimal digits,
 // saturating to the 32-bit range; a zero must be written with a leading 0.
 std::optional<int> AfxParseInteger(std::string_view text);
+
+// A whole number from 0 to 4294967295: blanks and tabs around, an optional '+' and
+// decimal digits; a sign of minus, any other character or a larger value: none.
+std::optional<std::uint32_t> AfxParseUnsigned32(std::string_view text);
 
 // The significant digits a real field shows.
 constexpr int kRealExchangePrecision = 15;

@@ -65,6 +65,22 @@ void DDX_Text(CDataExchange* pDX, int nIDC, double& value) {
     }
 }
 
+void DDX_Text(CDataExchange* pDX, int nIDC, std::uint32_t& value) {
+    pDX->PrepareEditCtrl(nIDC);
+    if (pDX->m_bSaveAndValidate) {
+        const std::string text = pDX->Controls().GetText(nIDC);
+        const auto parsed = AfxParseUnsigned32(AfxExchangeText(text));
+        if (!parsed) {
+            AfxMessageBox(AfxFormatString2(AFX_IDP_PARSE_INT_RANGE, "0", "4294967295"), MB_ICONEXCLAMATION,
+                          AFX_IDP_PARSE_INT_RANGE);
+            pDX->Fail();
+        }
+        value = *parsed;
+    } else {
+        pDX->Controls().SetText(nIDC, std::to_string(value));
+    }
+}
+
 void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal) {
     if (!pDX->m_bSaveAndValidate)
         return;

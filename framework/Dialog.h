@@ -3,6 +3,7 @@
 // the batch runner) and calls back into the dialog for the exchange.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -50,6 +51,8 @@ public:
 
 void DDX_Text(CDataExchange* pDX, int nIDC, int& value);
 void DDX_Text(CDataExchange* pDX, int nIDC, double& value);
+// A whole number from 0 to 4294967295; anything else is refused with the range.
+void DDX_Text(CDataExchange* pDX, int nIDC, std::uint32_t& value);
 void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal);
 
 class CDialog : public CCmdTarget {

@@ -8,6 +8,9 @@ constexpr unsigned IDD_GETPARAMS = 130;
 constexpr unsigned IDC_POINTS = 1000;
 constexpr unsigned IDC_STEPS = 1001;
 constexpr unsigned IDC_THRESHOLD = 1002;
+// A new experiment from a seed the user gives.
+constexpr unsigned IDD_SEEDPARAMS = 131;
+constexpr unsigned IDC_SEED = 1003;
 
 // The window's teaching commands, beyond the framework's.
 constexpr unsigned ID_VIEW_CELLS = 32771;
@@ -22,6 +25,7 @@ constexpr unsigned ID_VIEW_LARGE_MARKERS = 32791;
 constexpr unsigned ID_VIEW_RECONSTRUCTION = 32792;
 // The last step shown as its assignment, then its move.
 constexpr unsigned ID_VIEW_PHASES = 32795;
+constexpr unsigned ID_EDIT_SEED_EXPERIMENT = 32800;
 
 // The distortion curve's panel and charts.
 constexpr unsigned IDS_CURVE_PANEL_TITLE = 33024;
@@ -41,3 +45,4 @@ constexpr unsigned IDS_SNR_OTHER_WINDOW = 33037;
 constexpr unsigned IDS_SNR_LLOYD_ITERATIONS = 33038;
 constexpr unsigned IDS_SNR_AXIS_RATE = 33039;
 constexpr unsigned IDS_SNR_AXIS_SNR = 33040;
+constexpr unsigned IDS_CURVE_MEASURED_FILE = 33041;

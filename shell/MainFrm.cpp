@@ -85,6 +85,9 @@ bool CMainFrame::CreateStatusBar() {
         m_squaredError.setObjectName(QStringLiteral("squaredError"));
         m_squaredError.hide();
         pBar->insertPermanentWidget(0, &m_squaredError);
+        m_seed.setObjectName(QStringLiteral("seed"));
+        m_seed.hide();
+        pBar->insertPermanentWidget(0, &m_seed);
     }
     return true;
 }
@@ -191,6 +194,12 @@ void CMainFrame::FollowActiveDocument() {
         m_squaredError.setText(text);
     if (m_squaredError.isHidden() != text.isEmpty())
         m_squaredError.setVisible(!text.isEmpty());
+    const auto seed = pDoc ? pDoc->RandomSeed() : std::nullopt;
+    const QString seedText = seed ? QStringLiteral("Seed %1").arg(*seed) : QString();
+    if (seedText != m_seed.text())
+        m_seed.setText(seedText);
+    if (m_seed.isHidden() != seedText.isEmpty())
+        m_seed.setVisible(!seedText.isEmpty());
 }
 
 QString CMainFrame::SquaredErrorText(const CLobuDoc* pDoc) {

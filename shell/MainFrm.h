@@ -31,6 +31,9 @@ public:
     // Beside the lock-key indicators: the active experiment's mean squared error and
     // its Lloyd iterations since the last step. Hidden without a codebook.
     QLabel m_squaredError;
+    // Before it: the seed of the active experiment when the random source spread its
+    // points, so that the same experiment can be made again.
+    QLabel m_seed;
     static QString SquaredErrorText(const class CLobuDoc* pDoc);
     CReconstructionPanel m_wndReconstruction;
 

@@ -34,6 +34,11 @@ struct CurveData {
     bool bUniform = false;
     // The column of the rebuilt signal's figure ("psnr" or "snr"); none for other points.
     std::string signalFigure = {};
+    // Points from a file: its name and the data's own area, for the chart's legend
+    // (the window's: none).
+    std::string source = {};
+    double dSourceWidth = 0;
+    double dSourceHeight = 0;
 
     // A step's or an iteration's row, keyed by its step and iteration: rows of that
     // key and beyond, left from before the document went back, give way.

@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -95,6 +96,7 @@ private slots:
     void aRefusedNameIsToldAndLeftAlone();
     void snrChartComparesTheOpenExperiments();
     void chartChosenInTheMenuIsRemembered();
+    void legendAndStatusBarSayWhereThePointsCameFrom();
 };
 
 void CurvePanelTest::ctrlGShowsAndHidesIt() {
@@ -412,6 +414,63 @@ void CurvePanelTest::chartChosenInTheMenuIsRemembered() {
     CRunningApp app;
     QVERIFY(app.Started());
     QVERIFY(!Panel().IsSnrChart());
+}
+
+// A random experiment's legend and status bar name its seed, the clock's or the one
+// given in Edit > Experiment with seed...; points from a file are named by the file and
+// the data's own area, in its own units when fitted, and have no seed.
+void CurvePanelTest::legendAndStatusBarSayWhereThePointsCameFrom() {
+    QTemporaryDir dir;
+    CRunningApp app;
+    QVERIFY(app.Started());
+    auto* pSeed = app.Frame()->findChild<QLabel*>(QStringLiteral("seed"));
+    QVERIFY(pSeed);
+    QVERIFY(pSeed->isHidden());
+    app.Key(Qt::Key_G, Qt::ControlModifier);
+    NewExperiment(app, "300", 1);
+    const CLobuDoc* pDoc = app.ActiveDoc();
+    QVERIFY(pDoc);
+    const QString area = QString("%1 × %2").arg(pDoc->m_nWidth).arg(pDoc->m_nHeight);
+    QCOMPARE(LegendName(), QString("lobu, 300 points on %1 (seed %2)").arg(area).arg(kSeed));
+    QVERIFY(pSeed->isVisible());
+    QCOMPARE(pSeed->text(), QString("Seed %1").arg(kSeed));
+
+    using H = CScriptedDialogHost;
+    app.dialogs.runs.push_back(
+        {{H::TypeText(IDC_POINTS, "200"), H::TypeText(IDC_SEED, "4242"), H::PressOK()}});
+    QAction* pItem = app.MenuItem("&Edit", "Experiment with seed...");
+    QVERIFY(pItem && pItem->isEnabled());
+    pItem->trigger();
+    app.Key(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(app.dialogs.seen.back().nIDTemplate, static_cast<UINT>(IDD_SEEDPARAMS));
+    QCOMPARE(app.dialogs.seen.back().opened.at(IDC_SEED), std::to_string(kSeed));
+    QCOMPARE(LegendName(), QString("lobu, 200 points on %1 (seed 4242)").arg(area));
+    QCOMPARE(pSeed->text(), QString("Seed 4242"));
+
+    struct Case {
+        const char* name;
+        QByteArray data;
+        QString expected;
+    };
+    const Case cases[] = {
+        // Pixels the window shows as they are: their own smallest area.
+        {"pixels.csv", "10,10\n60,20\n30,45\n", "pixels.csv, 3 points on 61 × 45"},
+        // Data in units of its own, fitted to the window: its box in those units.
+        {"units.csv", "0,0\n2,1\n0.5,0.25\n1.5,0.75\n", "units.csv, 4 points on 2 × 1"},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(c.name);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(c.data);
+        file.close();
+        app.files.answers.push_back(path.toStdString());
+        app.Key(Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(app.Active()->windowTitle(), QString(c.name));
+        app.Key(Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(LegendName(), c.expected);
+        QVERIFY(pSeed->isHidden());
+    }
 }
 
 QTEST_MAIN(CurvePanelTest)

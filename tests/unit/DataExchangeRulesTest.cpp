@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -46,6 +47,37 @@ INSTANTIATE_TEST_SUITE_P(
                     IntCase{"MinusTenNines", "-9999999999", INT_MIN},
                     IntCase{"ManyDigits", "123456789012345678901234567890", INT_MAX}),
     [](const testing::TestParamInfo<IntCase>& i) { return std::string(i.param.name); });
+
+struct SeedCase {
+    const char* name;
+    std::string text;
+    std::optional<std::uint32_t> expected;
+};
+
+void PrintTo(const SeedCase& c, std::ostream* os) {
+    *os << c.name << ": \"" << c.text << '"';
+}
+
+class SeedRuleTest : public testing::TestWithParam<SeedCase> {};
+
+TEST_P(SeedRuleTest, ParsesOrRefuses) {
+    const SeedCase& c = GetParam();
+    EXPECT_EQ(AfxParseUnsigned32(c.text), c.expected) << '"' << c.text << '"';
+}
+
+// Every seed lobu-run --seed takes, and nothing it refuses.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SeedRuleTest,
+    testing::Values(SeedCase{"Plain", "2026", 2026u}, SeedCase{"Zero", "0", 0u},
+                    SeedCase{"PlusSign", "+7", 7u}, SeedCase{"BlanksAround", " \t42\t ", 42u},
+                    SeedCase{"LeadingZeros", "00042", 42u}, SeedCase{"Largest", "4294967295", 4294967295u},
+                    SeedCase{"JustAbove", "4294967296", std::nullopt},
+                    SeedCase{"ManyDigits", "123456789012345678901234567890", std::nullopt},
+                    SeedCase{"Negative", "-1", std::nullopt}, SeedCase{"MinusZero", "-0", std::nullopt},
+                    SeedCase{"Empty", "", std::nullopt}, SeedCase{"SignOnly", "+", std::nullopt},
+                    SeedCase{"Fraction", "1.5", std::nullopt}, SeedCase{"InnerBlank", "1 2", std::nullopt},
+                    SeedCase{"Hexadecimal", "0x10", std::nullopt}),
+    [](const testing::TestParamInfo<SeedCase>& i) { return std::string(i.param.name); });
 
 struct RealCase {
     const char* name;

@@ -1,8 +1,11 @@
 // New experiment: the dialog's presets and result, seeding, generation and the pixel mapping.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "TestSupport.h"
 #include "resources/resource.h"
@@ -234,6 +237,75 @@ TEST(DocumentTest, SerializeNeitherWritesNorReadsAndNewDocumentKeepsTheExperimen
     EXPECT_TRUE(doc.OnNewDocument());
     EXPECT_FALSE(doc.m_bExperiment);
     EXPECT_FALSE(doc.IsModified());
+}
+
+// The seed's dialog: the parameters and a seed; the experiment is the one the clock
+// at that seed gives (lobu-run --seed's), bit for bit, steps and random source included.
+TEST(SeedExperimentTest, TheSeedGivesTheClocksExperiment) {
+    using H = CScriptedDialogHost;
+    CTestHosts hosts(5000u);
+    CLobuDoc seeded;
+    seeded.m_nWidth = 420;
+    seeded.m_nHeight = 300;
+    EXPECT_EQ(seeded.RandomSeed(), std::nullopt);
+    hosts.dialogs.runs.push_back(
+        {{H::TypeText(IDC_POINTS, "40"), H::TypeText(IDC_STEPS, "6"), H::TypeText(IDC_THRESHOLD, "-1"),
+          H::TypeText(IDC_SEED, "4000000000"), H::PressOK()}});
+    seeded.OnNewExperimentWithSeed();
+    ASSERT_EQ(hosts.dialogs.seen.size(), 1u);
+    EXPECT_EQ(hosts.dialogs.seen[0].nIDTemplate, static_cast<UINT>(IDD_SEEDPARAMS));
+    // Without an experiment of its own, the clock's time is proposed.
+    EXPECT_EQ(hosts.dialogs.seen[0].opened.at(IDC_SEED), "5000");
+    EXPECT_EQ(hosts.dialogs.seen[0].opened.at(IDC_POINTS), "64");
+    EXPECT_EQ(seeded.RandomSeed(), std::optional<std::uint32_t>(4000000000u));
+    seeded.OnNextStep();
+    seeded.OnNextStep();
+    const std::uint32_t nSeededState = GetRandomState();
+
+    hosts.SetTime(4000000000u);
+    CLobuDoc clocked;
+    clocked.m_nWidth = 420;
+    clocked.m_nHeight = 300;
+    hosts.AcceptParams("40", "6", "-1");
+    clocked.OnNewExperiment();
+    EXPECT_EQ(clocked.RandomSeed(), std::optional<std::uint32_t>(4000000000u));
+    clocked.OnNextStep();
+    clocked.OnNextStep();
+    EXPECT_EQ(GetRandomState(), nSeededState);
+    EXPECT_EQ(seeded.m_nMaxSteps, clocked.m_nMaxSteps);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(seeded.m_dTotalError),
+              std::bit_cast<std::uint64_t>(clocked.m_dTotalError));
+    ASSERT_EQ(seeded.m_pPoints.size(), clocked.m_pPoints.size());
+    for (std::size_t i = 0; i < seeded.m_pPoints.size(); ++i) {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(seeded.m_pPoints[i].x),
+                  std::bit_cast<std::uint32_t>(clocked.m_pPoints[i].x));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(seeded.m_pPoints[i].y),
+                  std::bit_cast<std::uint32_t>(clocked.m_pPoints[i].y));
+        EXPECT_EQ(seeded.m_pPoints[i].nCentroid, clocked.m_pPoints[i].nCentroid);
+    }
+    ASSERT_EQ(seeded.m_nCentroids, 2);
+    for (std::int32_t k = 0; k < seeded.m_nCentroids; ++k) {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(seeded.m_pCodebook[k].x),
+                  std::bit_cast<std::uint32_t>(clocked.m_pCodebook[k].x));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(seeded.m_pCodebook[k].y),
+                  std::bit_cast<std::uint32_t>(clocked.m_pCodebook[k].y));
+    }
+
+    // Asked again, it proposes this experiment's seed and values; a seed out of range
+    // is refused with the range, the dialog stays and Cancel leaves the experiment.
+    hosts.dialogs.runs.push_back({{H::TypeText(IDC_SEED, "4294967296"), H::PressOK(), H::PressCancel()}});
+    seeded.OnNewExperimentWithSeed();
+    ASSERT_EQ(hosts.dialogs.seen.size(), 3u);
+    EXPECT_EQ(hosts.dialogs.seen[2].opened.at(IDC_SEED), "4000000000");
+    EXPECT_EQ(hosts.dialogs.seen[2].opened.at(IDC_POINTS), "40");
+    ASSERT_EQ(hosts.messages.messages.size(), 1u);
+    EXPECT_EQ(hosts.messages.messages[0].text, "Please enter an integer between 0 and 4294967295.");
+    EXPECT_EQ(seeded.m_nStep, 2);
+    EXPECT_EQ(seeded.RandomSeed(), std::optional<std::uint32_t>(4000000000u));
+
+    // Points of one's own have no seed to show.
+    seeded.TakePoints({FPoint{1, 2, 0}, FPoint{30, 40, 0}});
+    EXPECT_EQ(seeded.RandomSeed(), std::nullopt);
 }
 
 } // namespace

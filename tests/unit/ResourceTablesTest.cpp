@@ -64,6 +64,7 @@ TEST(MenusTest, DocumentMenu) {
         {"&Edit", "Run / Pause\tF5", 32773},
         {"&Edit", "Lloyd iteration\tCtrl+I", 32780},
         {"&Edit", "Run LBG\tShift+F5", 32781},
+        {"&Edit", "Experiment with seed...", 32800},
         {"&View", "&Toolbar", 59392},
         {"&View", "&Status Bar", 59393},
         {"&View", "&Cells\tCtrl+L", 32771},

@@ -170,7 +170,13 @@ void AddCurveAxes(QChart& chart, const CurveSpan& span, QLogValueAxis*& axisX, Q
 std::unique_ptr<QChart> MakeCurveChartItem(const CurveData& data) {
     std::unique_ptr<QChart> chart = MakeChart(IDS_CURVE_CHART_TITLE);
 
-    QString name = Text(IDS_CURVE_MEASURED).arg(data.nPoints).arg(data.nWidth).arg(data.nHeight);
+    QString name = data.source.empty()
+                       ? Text(IDS_CURVE_MEASURED).arg(data.nPoints).arg(data.nWidth).arg(data.nHeight)
+                       // In one pass, so that a "%2" in a file's name stays as it is.
+                       : Text(IDS_CURVE_MEASURED_FILE)
+                             .arg(QString::fromStdString(data.source), QString::number(data.nPoints),
+                                  QString::number(data.dSourceWidth, 'g', 5),
+                                  QString::number(data.dSourceHeight, 'g', 5));
     if (data.seed)
         name += Text(IDS_CURVE_SEED).arg(*data.seed);
     QLineSeries* measured = MakeMarkedLine(name, QPen(QColor(0, 0, 200), 2.5), 7);
