@@ -14,8 +14,8 @@
 #include "experiment/lobuDoc.h"
 #include "framework/AfxIds.h"
 #include "framework/qt/MDIChildWnd.h"
-#include "framework/qt/QtProfile.h"
 #include "resources/resource.h"
+#include "shell/LobuSettings.h"
 #include "shell/lobu.h"
 
 namespace {
@@ -140,16 +140,16 @@ void CMainFrame::AddReconstructionPanel() {
 
 void CMainFrame::RestorePanels() {
     // Shown again where the settings say they were.
-    if (CQtProfile* pProfile = theApp.GetProfile()) {
-        m_wndCurve.SetSnrChart(pProfile->GetCurveSnr());
+    if (CLobuSettings* pSettings = theApp.GetSettings()) {
+        m_wndCurve.SetSnrChart(pSettings->GetCurveSnr());
         m_wndCurve.SetOnChartChange([](bool bSnr) {
-            if (CQtProfile* pSettings = theApp.GetProfile())
-                pSettings->SetCurveSnr(bSnr);
+            if (CLobuSettings* pChosen = theApp.GetSettings())
+                pChosen->SetCurveSnr(bSnr);
         });
     }
-    if (CQtProfile* pProfile = theApp.GetProfile(); pProfile && pProfile->GetCurve())
+    if (CLobuSettings* pSettings = theApp.GetSettings(); pSettings && pSettings->GetCurve())
         OnViewCurve();
-    if (CQtProfile* pProfile = theApp.GetProfile(); pProfile && pProfile->GetReconstruction())
+    if (CLobuSettings* pSettings = theApp.GetSettings(); pSettings && pSettings->GetReconstruction())
         OnViewReconstruction();
 }
 
@@ -158,8 +158,8 @@ void CMainFrame::OnViewCurve() {
     OnBarCheck(ID_VIEW_CURVE);
     if (bOpening)
         GiveThePanelRoom();
-    if (CQtProfile* pProfile = theApp.GetProfile())
-        pProfile->SetCurve(!m_wndCurve.isHidden());
+    if (CLobuSettings* pSettings = theApp.GetSettings())
+        pSettings->SetCurve(!m_wndCurve.isHidden());
     if (!m_bCurveSized && m_wndCurve.isVisible() && !m_wndCurve.isFloating()) {
         // Wide enough at first for the chart's title and legend; the user may change it.
         resizeDocks({&m_wndCurve}, {kCurvePanelWidth}, Qt::Horizontal);
@@ -170,8 +170,8 @@ void CMainFrame::OnViewCurve() {
 
 void CMainFrame::OnViewReconstruction() {
     OnBarCheck(ID_VIEW_RECONSTRUCTION);
-    if (CQtProfile* pProfile = theApp.GetProfile())
-        pProfile->SetReconstruction(!m_wndReconstruction.isHidden());
+    if (CLobuSettings* pSettings = theApp.GetSettings())
+        pSettings->SetReconstruction(!m_wndReconstruction.isHidden());
     if (!m_bReconstructionSized && m_wndReconstruction.isVisible() && !m_wndReconstruction.isFloating()) {
         resizeDocks({&m_wndReconstruction}, {kReconstructionPanelWidth}, Qt::Horizontal);
         m_bReconstructionSized = true;

@@ -17,10 +17,10 @@
 #include "framework/qt/MDIChildWnd.h"
 #include "framework/qt/MDIFrameWnd.h"
 #include "framework/qt/MultiDocTemplate.h"
-#include "framework/qt/QtProfile.h"
 #include "resources/resource.h"
 #include "shell/AboutDlg.h"
 #include "shell/ChildFrm.h"
+#include "shell/LobuSettings.h"
 #include "shell/MainFrm.h"
 #include "view/lobuView.h"
 #include "view/qt/PictureWriter.h"
@@ -55,6 +55,10 @@ const AFX_MSGMAP CLobuApp::messageMap = {&CWinApp::messageMap, kAppEntries};
 // The one application object.
 CLobuApp theApp;
 
+CLobuApp::CLobuApp() {
+    SetAppProfile(&m_settings);
+}
+
 BOOL CLobuApp::InitInstance() {
     AfxEnableControlContainer();
     // Images open as data through Qt's readers.
@@ -65,14 +69,14 @@ BOOL CLobuApp::InitInstance() {
     // The recent-file list with four entries, the print-preview setting, and the
     // window's own: the cells and the pace of a run.
     LoadStdProfileSettings(4);
-    if (const CQtProfile* pProfile = GetProfile()) {
-        CLobuView::SetCellsForNewViews(pProfile->GetCells());
-        CLobuView::SetFitForNewViews(pProfile->GetFit());
-        CLobuView::SetLargeMarkersForNewViews(pProfile->GetLargeMarkers());
-        CLobuView::SetPhasesForNewViews(pProfile->GetPhases());
-        CLobuDoc::SetRunPace(pProfile->GetRunPace(CLobuDoc::kDefaultRunPace));
-        CLobuDoc::SetLbgRule(pProfile->GetLbgEpsilon(CLobuDoc::kDefaultLbgEpsilon),
-                             pProfile->GetLbgCap(CLobuDoc::kDefaultLbgCap));
+    if (const CLobuSettings* pSettings = GetSettings()) {
+        CLobuView::SetCellsForNewViews(pSettings->GetCells());
+        CLobuView::SetFitForNewViews(pSettings->GetFit());
+        CLobuView::SetLargeMarkersForNewViews(pSettings->GetLargeMarkers());
+        CLobuView::SetPhasesForNewViews(pSettings->GetPhases());
+        CLobuDoc::SetRunPace(pSettings->GetRunPace(CLobuDoc::kDefaultRunPace));
+        CLobuDoc::SetLbgRule(pSettings->GetLbgEpsilon(CLobuDoc::kDefaultLbgEpsilon),
+                             pSettings->GetLbgCap(CLobuDoc::kDefaultLbgCap));
     }
 
     AddDocTemplate(AfxNewMultiDocTemplate<CLobuDoc, CChildFrame, CLobuView>(IDR_LOBUTYPE));
@@ -82,8 +86,8 @@ BOOL CLobuApp::InitInstance() {
     AfxSetShippedFolder(DataFolder());
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     AfxSetDefaultSaveFolder((QFileInfo(documents).isDir() ? documents : QDir::homePath()).toStdString());
-    if (const CQtProfile* pProfile = GetProfile())
-        AfxSetLastSaveFolder(pProfile->GetSaveFolder());
+    if (const CLobuSettings* pSettings = GetSettings())
+        AfxSetLastSaveFolder(pSettings->GetSaveFolder());
 
     // The main window; the frame owns itself once shown and is deleted on close.
     auto* pMainFrame = new CMainFrame;
@@ -106,8 +110,8 @@ BOOL CLobuApp::InitInstance() {
 }
 
 void CLobuApp::SaveStdProfileSettings() {
-    if (CQtProfile* pProfile = GetProfile())
-        pProfile->SetSaveFolder(AfxGetLastSaveFolder());
+    if (CLobuSettings* pSettings = GetSettings())
+        pSettings->SetSaveFolder(AfxGetLastSaveFolder());
     CWinApp::SaveStdProfileSettings();
 }
 
@@ -135,8 +139,8 @@ std::string CLobuApp::DataFolder() {
 void CLobuApp::OnViewCells() {
     const bool bCells = !CLobuView::CellsForNewViews();
     CLobuView::SetCellsForNewViews(bCells);
-    if (CQtProfile* pProfile = GetProfile())
-        pProfile->SetCells(bCells);
+    if (CLobuSettings* pSettings = GetSettings())
+        pSettings->SetCells(bCells);
     for (const auto& pTemplate : m_templateList)
         for (CDocument* pDoc : pTemplate->GetDocuments())
             for (CView* pView : pDoc->GetViews())
@@ -163,8 +167,8 @@ void CLobuApp::ForEachLobuView(const std::function<void(CLobuView&)>& f) {
 void CLobuApp::OnViewFit() {
     const bool bFit = !CLobuView::FitForNewViews();
     CLobuView::SetFitForNewViews(bFit);
-    if (CQtProfile* pProfile = GetProfile())
-        pProfile->SetFit(bFit);
+    if (CLobuSettings* pSettings = GetSettings())
+        pSettings->SetFit(bFit);
     ForEachLobuView([bFit](CLobuView& view) { view.SetFitShown(bFit); });
 }
 
@@ -175,8 +179,8 @@ void CLobuApp::OnUpdateViewFit(CCmdUI* pCmdUI) {
 void CLobuApp::OnViewLargeMarkers() {
     const bool bLarge = !CLobuView::LargeMarkersForNewViews();
     CLobuView::SetLargeMarkersForNewViews(bLarge);
-    if (CQtProfile* pProfile = GetProfile())
-        pProfile->SetLargeMarkers(bLarge);
+    if (CLobuSettings* pSettings = GetSettings())
+        pSettings->SetLargeMarkers(bLarge);
     ForEachLobuView([bLarge](CLobuView& view) { view.SetLargeMarkers(bLarge); });
 }
 
@@ -187,8 +191,8 @@ void CLobuApp::OnUpdateViewLargeMarkers(CCmdUI* pCmdUI) {
 void CLobuApp::OnViewPhases() {
     const bool bPhases = !CLobuView::PhasesForNewViews();
     CLobuView::SetPhasesForNewViews(bPhases);
-    if (CQtProfile* pProfile = GetProfile())
-        pProfile->SetPhases(bPhases);
+    if (CLobuSettings* pSettings = GetSettings())
+        pSettings->SetPhases(bPhases);
     ForEachLobuView([bPhases](CLobuView& view) { view.SetPhasesShown(bPhases); });
 }
 
@@ -237,7 +241,7 @@ void CLobuApp::OnFileExportPicture() {
             CProgress progress(nFilter == 2 ? "Exporting the animation..." : "Exporting the picture...",
                                pView->GetDocument());
             const int nFrameMs =
-                GetProfile() ? GetProfile()->GetGifFrameMs() : CQtProfile::kDefaultGifFrameMs;
+                GetSettings() ? GetSettings()->GetGifFrameMs() : CLobuSettings::kDefaultGifFrameMs;
             bDone = nFilter == 2   ? EncodeAnimation(*pView, nFrameMs, contents, why)
                     : nFilter == 1 ? EncodePicture(*pView, PictureFormat::Svg, contents, why)
                                    : EncodePicture(*pView, PictureFormat::Png, contents, why);

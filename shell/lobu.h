@@ -5,12 +5,13 @@
 #include <string>
 
 #include "framework/qt/WinApp.h"
+#include "shell/LobuSettings.h"
 
 class CLobuView;
 
 class CLobuApp : public CWinApp {
 public:
-    CLobuApp() = default;
+    CLobuApp();
     ~CLobuApp() override = default;
 
     BOOL InitInstance() override;
@@ -20,6 +21,8 @@ public:
     // installed; a build tree holds a copy at the same place relative to its
     // programs. Empty when there is none.
     static std::string DataFolder();
+    // lobu's own settings, null until the settings are loaded.
+    CLobuSettings* GetSettings() { return GetProfile() ? &m_settings : nullptr; }
 
     // Command 57664
     void OnAppAbout();
@@ -42,6 +45,7 @@ public:
     DECLARE_MESSAGE_MAP()
 
 private:
+    CLobuSettings m_settings;
     // Calls f on every experiment view, then repaints it.
     void ForEachLobuView(const std::function<void(CLobuView&)>& f);
 };

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <cmath>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -88,29 +86,48 @@ QString WriteFailure(const QString& strFile) {
                        : QStringLiteral("the file could not be written");
 }
 
-// A value of the settings section, invalid where the file has none.
-QVariant Setting(const QSettings& settings, const char* pszEntry) {
-    return settings.value(QString::fromLatin1(CQtProfile::kSettingsSection) + '/' + pszEntry);
+} // namespace
+
+QString CProfileSection::Key(const char* pszEntry) const {
+    return QString::fromLatin1(CQtProfile::kSettingsSection) + '/' + pszEntry;
 }
 
-// A switch is on only where the file says 1.
-bool FlagSetting(const QSettings& settings, const char* pszEntry) {
-    bool bOk = false;
-    return Setting(settings, pszEntry).toInt(&bOk) == 1 && bOk;
+QVariant CProfileSection::Value(const char* pszEntry) const {
+    return m_pSettings ? m_pSettings->value(Key(pszEntry)) : QVariant();
 }
 
-// A number outside its range counts as not set.
-int IntSetting(const QSettings& settings, const char* pszEntry, int nMin, int nMax, int nUnset) {
+bool CProfileSection::Flag(const char* pszEntry) const {
     bool bOk = false;
-    const int n = Setting(settings, pszEntry).toInt(&bOk);
+    return Value(pszEntry).toInt(&bOk) == 1 && bOk;
+}
+
+int CProfileSection::Int(const char* pszEntry, int nMin, int nMax, int nUnset) const {
+    bool bOk = false;
+    const int n = Value(pszEntry).toInt(&bOk);
     return bOk && n >= nMin && n <= nMax ? n : nUnset;
 }
 
-} // namespace
+void CProfileSection::SetFlag(const char* pszEntry, bool bOn) {
+    if (!m_pSettings)
+        return;
+    if (bOn)
+        m_pSettings->setValue(Key(pszEntry), 1);
+    else
+        m_pSettings->remove(Key(pszEntry));
+}
 
-CQtProfile::CQtProfile(const std::string& strRegistryKey, const std::string& strAppName)
+void CProfileSection::SetText(const char* pszEntry, const std::string& strText) {
+    if (!m_pSettings)
+        return;
+    if (!strText.empty())
+        m_pSettings->setValue(Key(pszEntry), QString::fromStdString(strText));
+    else
+        m_pSettings->remove(Key(pszEntry));
+}
+
+CQtProfile::CQtProfile(const std::string& strRegistryKey, const std::string& strAppName, CAppProfile* pApp)
     : m_strRegistryKey(QString::fromStdString(strRegistryKey)),
-      m_strAppName(QString::fromStdString(strAppName)) {}
+      m_strAppName(QString::fromStdString(strAppName)), m_pApp(pApp) {}
 
 QString CQtProfile::FileName() const {
     // Named without opening it: QSettings reads the file it is made for, which would
@@ -131,6 +148,8 @@ void CQtProfile::LoadStdProfileSettings(int nMaxMRU) {
     const QString strFile = FileName();
     if (!IsRegularOrAbsent(strFile)) {
         RefuseNotAFile(strFile);
+        if (m_pApp)
+            m_pApp->Read(CProfileSection(nullptr));
         return;
     }
     {
@@ -165,23 +184,12 @@ void CQtProfile::ReadRecentFiles(const QSettings& settings, int nMaxMRU) {
     m_pRecentFileList->SetEntries(entries);
 }
 
-void CQtProfile::ReadSettings(const QSettings& settings) {
+void CQtProfile::ReadSettings(QSettings& settings) {
     // Preview shows one or two pages; anything else counts as not set.
-    m_nPreviewPages = IntSetting(settings, kPreviewPagesEntry, 1, 2, 0);
-    m_bCells = FlagSetting(settings, kCellsEntry);
-    m_bFit = FlagSetting(settings, kFitEntry);
-    m_bLargeMarkers = FlagSetting(settings, kLargeMarkersEntry);
-    m_bPhases = FlagSetting(settings, kPhasesEntry);
-    m_bCurve = FlagSetting(settings, kCurveEntry);
-    m_bCurveSnr = FlagSetting(settings, kCurveSnrEntry);
-    m_strSaveFolder = Setting(settings, kSaveFolderEntry).toString().toStdString();
-    m_bReconstruction = FlagSetting(settings, kReconstructionEntry);
-    m_nGifFrameMs = IntSetting(settings, kGifFrameEntry, 10, 655350, kDefaultGifFrameMs);
-    m_nRunPace = IntSetting(settings, kRunPaceEntry, 0, kMaxRunPace, -1);
-    bool bOk = false;
-    const double dEpsilon = Setting(settings, kLbgEpsilonEntry).toDouble(&bOk);
-    m_dLbgEpsilon = bOk && std::isfinite(dEpsilon) && dEpsilon >= 0 ? dEpsilon : -1;
-    m_nLbgCap = IntSetting(settings, kLbgCapEntry, 1, kMaxLbgCap, -1);
+    const CProfileSection section(&settings);
+    m_nPreviewPages = section.Int(kPreviewPagesEntry, 1, 2, 0);
+    if (m_pApp)
+        m_pApp->Read(section);
 }
 
 std::string CQtProfile::TakeProblem() {
@@ -248,24 +256,10 @@ bool CQtProfile::SaveStdProfileSettings() {
         settings.setValue(strPagesKey, m_nPreviewPages);
     else
         settings.remove(strPagesKey);
-    for (const auto& [pszEntry, bOn] : {std::pair{kCellsEntry, m_bCells},
-                                        {kFitEntry, m_bFit},
-                                        {kLargeMarkersEntry, m_bLargeMarkers},
-                                        {kPhasesEntry, m_bPhases},
-                                        {kCurveEntry, m_bCurve},
-                                        {kReconstructionEntry, m_bReconstruction},
-                                        {kCurveSnrEntry, m_bCurveSnr}}) {
-        const QString strKey = QString::fromLatin1(kSettingsSection) + '/' + pszEntry;
-        if (bOn)
-            settings.setValue(strKey, 1);
-        else
-            settings.remove(strKey);
+    if (m_pApp) {
+        CProfileSection section(&settings);
+        m_pApp->Write(section);
     }
-    const QString strFolderKey = QString::fromLatin1(kSettingsSection) + '/' + kSaveFolderEntry;
-    if (!m_strSaveFolder.empty())
-        settings.setValue(strFolderKey, QString::fromStdString(m_strSaveFolder));
-    else
-        settings.remove(strFolderKey);
     settings.sync();
     // A FormatError only says the file read was malformed; it was rewritten cleanly.
     if (settings.status() == QSettings::AccessError)

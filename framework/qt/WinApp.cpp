@@ -74,7 +74,7 @@ void CWinApp::SetRegistryKey(const char* pszRegistryKey) {
 }
 
 void CWinApp::LoadStdProfileSettings(UINT nMaxMRU) {
-    m_pProfile = std::make_unique<CQtProfile>(m_strRegistryKey, m_strAppName);
+    m_pProfile = std::make_unique<CQtProfile>(m_strRegistryKey, m_strAppName, m_pAppProfile);
     m_pProfile->LoadStdProfileSettings(static_cast<int>(nMaxMRU));
     ReportProfileProblem(*m_pProfile);
     // Print preview takes its page count from here and leaves its choice here.

@@ -13,6 +13,7 @@
 
 class CDocument;
 class CMultiDocTemplate;
+class CAppProfile;
 class CQtProfile;
 
 // Show states of the main window at start-up.
@@ -42,6 +43,9 @@ public:
     // Removes the program's settings; FALSE when they could not be removed.
     virtual BOOL Unregister();
     CQtProfile* GetProfile() const { return m_pProfile.get(); }
+    // The application's own entries in the settings, read and written with the
+    // framework's; set before LoadStdProfileSettings.
+    void SetAppProfile(CAppProfile* pAppProfile) { m_pAppProfile = pAppProfile; }
 
     // Start-up steps 8 and 9: reads the command line (m_arguments) and performs the
     // action it chose. FALSE ends the program (the normal end for printing and
@@ -75,6 +79,7 @@ public:
 protected:
     std::vector<std::unique_ptr<CMultiDocTemplate>> m_templateList;
     std::unique_ptr<CQtProfile> m_pProfile;
+    CAppProfile* m_pAppProfile = nullptr;
 };
 
 CWinApp* AfxGetApp();

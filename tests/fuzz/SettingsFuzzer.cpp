@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "framework/qt/QtProfile.h"
+#include "shell/LobuSettings.h"
 
 namespace {
 
@@ -98,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Read first;
     {
-        CQtProfile profile(kKey, kApp);
+        CLobuSettings lobu;
+        CQtProfile profile(kKey, kApp, &lobu);
         first = Load(profile);
         if (!profile.SaveStdProfileSettings())
             Fail("the settings could not be written back");
@@ -116,7 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QByteArray written = ReadAll(name);
     for (int round = 0; round < 2; ++round) {
         WriteWithFreshTime(name, written);
-        CQtProfile profile(kKey, kApp);
+        CLobuSettings lobu;
+        CQtProfile profile(kKey, kApp, &lobu);
         const Read again = Load(profile);
         if (again.entries != first.entries)
             Fail("the rewritten file holds another recent-file list");

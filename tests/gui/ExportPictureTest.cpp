@@ -18,6 +18,7 @@
 #include "framework/qt/QtProfile.h"
 #include "framework/qt/ViewWnd.h"
 #include "resources/resource.h"
+#include "shell/LobuSettings.h"
 #include "view/CellsPicture.h"
 #include "view/lobuView.h"
 
@@ -194,7 +195,7 @@ void ExportPictureTest::cellsKeyTintsAndUntintsAsLobuRunDraws() {
     app.Key(Qt::Key_L, Qt::ControlModifier);
     const QImage tinted = GrabView();
     QVERIFY(app.MenuItem("&View", "&Cells\tCtrl+L")->isChecked());
-    QVERIFY(theApp.GetProfile()->GetCells());
+    QVERIFY(theApp.GetSettings()->GetCells());
     const QString png = dir.filePath("cells.png");
     QVERIFY(RunLobu({"--steps", "4", "--cells", "--png", png}, tinted.width(), tinted.height() - 20));
     QCOMPARE(CountDiffering(tinted, ReadPng(png)), 0);
@@ -207,7 +208,7 @@ void ExportPictureTest::cellsKeyTintsAndUntintsAsLobuRunDraws() {
 
     app.Key(Qt::Key_L, Qt::ControlModifier);
     QVERIFY(!app.MenuItem("&View", "&Cells\tCtrl+L")->isChecked());
-    QVERIFY(!theApp.GetProfile()->GetCells());
+    QVERIFY(!theApp.GetSettings()->GetCells());
     QVERIFY(RunLobu({"--steps", "5", "--png", png}, tinted.width(), tinted.height() - 20));
     QCOMPARE(CountDiffering(GrabView(), ReadPng(png)), 0);
 }
@@ -215,9 +216,10 @@ void ExportPictureTest::cellsKeyTintsAndUntintsAsLobuRunDraws() {
 // Cells on are kept in the settings file and read at the next start; off, the entry goes.
 void ExportPictureTest::cellsAreRemembered() {
     auto reread = [] {
-        CQtProfile profile(theApp.m_strRegistryKey, theApp.m_strAppName);
+        CLobuSettings settings;
+        CQtProfile profile(theApp.m_strRegistryKey, theApp.m_strAppName, &settings);
         profile.LoadStdProfileSettings(4);
-        return profile.GetCells();
+        return settings.GetCells();
     };
     {
         CRunningApp app;

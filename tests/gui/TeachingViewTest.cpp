@@ -14,6 +14,7 @@
 #include "framework/qt/QtProfile.h"
 #include "framework/qt/ViewWnd.h"
 #include "resources/resource.h"
+#include "shell/LobuSettings.h"
 #include "view/lobuView.h"
 
 using namespace shelltest;
@@ -316,9 +317,10 @@ void TeachingViewTest::strayPointsRingedWithTheCells() {
 
 void TeachingViewTest::bothAreRemembered() {
     auto reread = [] {
-        CQtProfile profile(theApp.m_strRegistryKey, theApp.m_strAppName);
+        CLobuSettings settings;
+        CQtProfile profile(theApp.m_strRegistryKey, theApp.m_strAppName, &settings);
         profile.LoadStdProfileSettings(4);
-        return std::pair{profile.GetFit(), profile.GetLargeMarkers()};
+        return std::pair{settings.GetFit(), settings.GetLargeMarkers()};
     };
     {
         CRunningApp app;
@@ -358,9 +360,10 @@ void TeachingViewTest::phasesShownAndRemembered() {
     const QRgb arrow = qRgb(GetRValue(CLobuView::kArrowColour), GetGValue(CLobuView::kArrowColour),
                             GetBValue(CLobuView::kArrowColour));
     auto reread = [] {
-        CQtProfile profile(theApp.m_strRegistryKey, theApp.m_strAppName);
+        CLobuSettings settings;
+        CQtProfile profile(theApp.m_strRegistryKey, theApp.m_strAppName, &settings);
         profile.LoadStdProfileSettings(4);
-        return profile.GetPhases();
+        return settings.GetPhases();
     };
     {
         CRunningApp app;

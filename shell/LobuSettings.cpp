@@ -1,0 +1,33 @@
+#include "shell/LobuSettings.h"
+
+#include <cmath>
+#include <utility>
+
+void CLobuSettings::Read(const CProfileSection& section) {
+    m_bCells = section.Flag(kCellsEntry);
+    m_bFit = section.Flag(kFitEntry);
+    m_bLargeMarkers = section.Flag(kLargeMarkersEntry);
+    m_bPhases = section.Flag(kPhasesEntry);
+    m_bCurve = section.Flag(kCurveEntry);
+    m_bCurveSnr = section.Flag(kCurveSnrEntry);
+    m_strSaveFolder = section.Value(kSaveFolderEntry).toString().toStdString();
+    m_bReconstruction = section.Flag(kReconstructionEntry);
+    m_nGifFrameMs = section.Int(kGifFrameEntry, 10, 655350, kDefaultGifFrameMs);
+    m_nRunPace = section.Int(kRunPaceEntry, 0, kMaxRunPace, -1);
+    bool bOk = false;
+    const double dEpsilon = section.Value(kLbgEpsilonEntry).toDouble(&bOk);
+    m_dLbgEpsilon = bOk && std::isfinite(dEpsilon) && dEpsilon >= 0 ? dEpsilon : -1;
+    m_nLbgCap = section.Int(kLbgCapEntry, 1, kMaxLbgCap, -1);
+}
+
+void CLobuSettings::Write(CProfileSection& section) const {
+    for (const auto& [pszEntry, bOn] : {std::pair{kCellsEntry, m_bCells},
+                                        {kFitEntry, m_bFit},
+                                        {kLargeMarkersEntry, m_bLargeMarkers},
+                                        {kPhasesEntry, m_bPhases},
+                                        {kCurveEntry, m_bCurve},
+                                        {kReconstructionEntry, m_bReconstruction},
+                                        {kCurveSnrEntry, m_bCurveSnr}})
+        section.SetFlag(pszEntry, bOn);
+    section.SetText(kSaveFolderEntry, m_strSaveFolder);
+}
