@@ -68,6 +68,8 @@ bool COutputFiles::Claim(const std::string& path) {
         return Fail(path, std::strerror(named.nError));
     }
 
+    if (c.bExists && NamesASpared(path, c.nDevice, c.nInode))
+        return false;
     for (const Claimed& o : m_claimed)
         if (o.bExists && c.bExists ? o.nDevice == c.nDevice && o.nInode == c.nInode : o.target == c.target)
             return Fail(path, "it is named for two outputs");
@@ -77,6 +79,26 @@ bool COutputFiles::Claim(const std::string& path) {
     if (const int nErr = MayMakeFilesIn(folder))
         return Fail(path, std::strerror(nErr));
     m_claimed.push_back(std::move(c));
+    return true;
+}
+
+bool COutputFiles::NamesASpared(const std::string& path, dev_t nDevice, ino_t nInode) {
+    for (const Spared& s : m_spared)
+        if (s.nDevice == nDevice && s.nInode == nInode) {
+            Fail(path, "it is the input, which the output would replace");
+            return true;
+        }
+    return false;
+}
+
+bool COutputFiles::Spare(const std::string& path) {
+    const SFileFacts st = FileFacts(path);
+    if (st.nError != 0 || st.kind != EFileKind::regular)
+        return true;
+    m_spared.push_back({st.nDevice, st.nInode});
+    for (const Claimed& c : m_claimed)
+        if (c.bExists && NamesASpared(c.path, c.nDevice, c.nInode))
+            return false;
     return true;
 }
 

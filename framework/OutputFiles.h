@@ -21,6 +21,10 @@ public:
     // may be written. Refuses anything else (devices, pipes, links to them) and
     // a file named twice under any spelling.
     bool Claim(const std::string& path);
+    // A file that is read: no output, claimed before or after, may name it under any
+    // spelling or link, for writing it would replace what is read. False (and the
+    // output printed) where one does; a name that is no file spares nothing.
+    bool Spare(const std::string& path);
     // Writes the whole contents of a claimed path and puts it in place. On
     // failure the file named is left as it was and the cause is printed.
     bool Write(const std::string& path, std::string_view contents);
@@ -30,6 +34,13 @@ public:
     const std::string& LastReason() const { return m_strReason; }
 
 private:
+    struct Spared {
+        dev_t nDevice;
+        ino_t nInode;
+    };
+    std::vector<Spared> m_spared;
+    // True (the output refused, printed) where the file is one that is read.
+    bool NamesASpared(const std::string& path, dev_t nDevice, ino_t nInode);
     struct Claimed {
         std::string path;   // as named
         std::string target; // the file replaced, links followed

@@ -538,7 +538,8 @@ bool ClaimOutputs(const Options& o, COutputFiles& outputs) {
          {o.svgPath, o.pngPath, o.gifPath, o.curvePath, o.savePath, o.reconstructPath})
         if (!path.empty() && !outputs.Claim(path))
             return false;
-    return true;
+    // No output replaces what it is made from, standard input's file too.
+    return !o.inputPath || outputs.Spare(*o.inputPath == "-" ? "/dev/stdin" : *o.inputPath);
 }
 
 // What --input gave: points of one's own or a signal's pairs, or a saved

@@ -170,6 +170,30 @@ CASES
 check "absolute spellings of one file refused" $(($? != 2))
 [ "$(cat kept.svg)" = kept ] && only . kept.svg hard.svg soft.svg sub subdir && only sub
 rc=$?; check "refusals leave every file as it was: $(ls -A)" $rc
+# No output replaces the input it is made from: by its name, another spelling, a
+# link, or as the file on standard input; the input is left as it was.
+"$run" --seed 2 --points 40 --steps 2 --save run.lobu >/dev/null
+python3 -c "
+import struct, wave
+w = wave.open('tune.wav', 'wb'); w.setnchannels(1); w.setsampwidth(2); w.setframerate(8000)
+w.writeframes(b''.join(struct.pack('<h', (i * 37) % 20000 - 10000) for i in range(2000))); w.close()"
+ln -s tune.wav tunelink.wav
+cp tune.wav tune.orig && cp run.lobu run.orig
+while IFS='|' read -r what input args out; do
+  # shellcheck disable=SC2086
+  if [ "$input" = - ]; then "$run" --input - $args "$out" <tune.wav >"$tmp/out" 2>"$tmp/err"
+  else "$run" --input "$input" $args "$out" >"$tmp/out" 2>"$tmp/err"; fi
+  rc=$?
+  [ $rc -eq 2 ] && grep -qxF "lobu-run: cannot write $out: it is the input, which the output would replace" "$tmp/err" &&
+    cmp -s tune.wav tune.orig && cmp -s run.lobu run.orig
+  ok=$?; check "$what refused, the input kept (rc=$rc): $(cat "$tmp/err")" $ok
+done <<CASES
+a sound rebuilt over itself|tune.wav|--steps 1 --reconstruct|tune.wav
+through a link|tune.wav|--steps 1 --reconstruct|tunelink.wav
+another spelling|tune.wav|--steps 1 --reconstruct|$PWD/./tune.wav
+the file on standard input|-|--steps 1 --reconstruct|tune.wav
+a continued run saved over itself|run.lobu|--steps 1 --save|run.lobu
+CASES
 "$run" "${small[@]}" --svg sub/a.svg --curve a.svg >/dev/null 2>"$tmp/err"
 rc=$?; check "two files of one name in different folders are two outputs: $(cat "$tmp/err")" $rc
 cd "$tmp" || exit 1

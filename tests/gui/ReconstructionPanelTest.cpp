@@ -208,6 +208,19 @@ void ReconstructionPanelTest::savesTheRebuiltPictureAsPng() {
     QCOMPARE(app.messages.messages.size(), 1u);
     QVERIFY(QString::fromStdString(app.messages.messages[0].text).startsWith("Cannot write"));
     QVERIFY(!QFile::exists(dir.filePath("missing/x.png")));
+    // Nor is the picture opened replaced, named as it is or through a link.
+    QVERIFY(QFile::link(path, dir.filePath("link.png")));
+    for (const QString& name : {path, dir.filePath("link.png")}) {
+        app.messages.messages.clear();
+        app.files.answers.push_back(name.toStdString());
+        Panel().OnSaveRebuilt();
+        app.Settle();
+        QCOMPARE(app.messages.messages.size(), 1u);
+        QVERIFY2(QString::fromStdString(app.messages.messages[0].text)
+                     .endsWith("it is the input, which the output would replace."),
+                 app.messages.messages[0].text.c_str());
+        QVERIFY(SamePixels(QImage(path), Stripes()));
+    }
 }
 
 void ReconstructionPanelTest::aSoundIsPlayedOrTheMissingOutputSaid() {

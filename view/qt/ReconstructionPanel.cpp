@@ -289,7 +289,8 @@ void CReconstructionPanel::OnSaveRebuilt() {
 
 bool CReconstructionPanel::SaveRebuilt(const std::string& strPath, std::string& why) const {
     COutputFiles files;
-    if (!files.Claim(strPath)) {
+    // Never over the picture the experiment was opened from.
+    if (!files.Claim(strPath) || (m_stamp.pDoc && !files.Spare(m_stamp.pDoc->GetPathName()))) {
         why = files.LastError();
         return false;
     }
