@@ -14,6 +14,8 @@
 #include "experiment/files/DataFit.h"
 #include "experiment/files/SignalSource.h"
 #include "experiment/memory/StepMemory.h"
+#include "experiment/starts/CodebookStart.h"
+#include "experiment/starts/Distributions.h"
 #include "framework/AfxTypes.h"
 
 // What the parameter dialog sets.
@@ -52,6 +54,9 @@ struct CExperimentPoints {
     // The image or sound the points are pairs of, when they are (experiment/files/SignalSource):
     // saved with the experiment, so that the signal can be rebuilt.
     SignalSource::Signal m_signal;
+    // The distribution the points were drawn from, when it is not the classic
+    // uniform one (points of a file have none either).
+    std::optional<Distributions::Spec> m_distribution;
 
     bool operator==(const CExperimentPoints&) const = default;
 };
@@ -70,6 +75,10 @@ struct CStepCounts {
     // of them (what the LBG rule compares with).
     std::int32_t m_nIteration = 0;
     double m_dSquaredErrorBefore = 0.0;
+    // How the codebook was started (Split: by the steps alone) and with how many
+    // entries; the steps after a start double that count.
+    CodebookStart::Kind m_startKind = CodebookStart::Kind::Split;
+    std::int32_t m_nStartEntries = 0;
 
     bool operator==(const CStepCounts&) const = default;
 };

@@ -135,6 +135,9 @@ void Write(const CExperimentState& doc, std::uint32_t nRandom, std::ostream& out
     h.nCodebookMappedAt = MappedHeight(doc.m_pCodebook, doc.m_pCentroidPix, nCentroids, doc.m_nHeight);
     h.fit = doc.m_fit;
     h.signal = doc.m_signal;
+    h.startKind = doc.m_startKind;
+    h.nStartEntries = doc.m_nStartEntries;
+    h.distribution = doc.m_distribution;
     Write(Contents{h,
                    {doc.m_pCodebook.data(), nCentroids},
                    {doc.m_pPrevCodebook.data(), nCentroids},
@@ -172,6 +175,9 @@ void Apply(Stored&& st, CLobuDoc& doc) {
     next.m_nIteration = st.nIteration;
     next.m_dSquaredErrorBefore = st.dSquaredErrorBefore;
     next.m_dSquaredError = st.dSquaredError;
+    next.m_startKind = st.startKind;
+    next.m_nStartEntries = st.nStartEntries;
+    next.m_distribution = st.distribution;
     static_cast<CExperimentState&>(doc) = std::move(next);
     // The experiment's own area: as high as its points were mapped, and as wide as they reach.
     doc.m_nAreaWidth = doc.PointsReach();
@@ -422,8 +428,103 @@ void CLobuDoc::GeneratePoints(int n, std::optional<std::uint32_t> seed) {
     m_pPoints.swap(points);
     m_pPointPix.swap(pixels);
     m_bExperiment = true;
+    m_distribution.reset();
     StartCurve(nSeed);
     m_curve.bUniform = true;
+}
+
+void CLobuDoc::GenerateFrom(const Distributions::Spec& spec) {
+    const std::uint32_t nSeed = AfxGetTime();
+    std::uint32_t state = nSeed;
+    std::vector<FPoint> points = Distributions::Generate(
+        spec, static_cast<std::size_t>(std::max(m_nPoints, 0)), m_nWidth, m_nHeight, state);
+    std::vector<CPoint> pixels(points.size());
+    m_pPoints.swap(points);
+    m_pPointPix.swap(pixels);
+    m_nPoints = static_cast<std::int32_t>(m_pPoints.size());
+    SeedRandom(state);
+    m_bExperiment = true;
+    m_distribution = spec.kind == Distributions::Kind::Uniform ? std::nullopt : std::optional(spec);
+    StartCurve(nSeed);
+    m_curve.bUniform = spec.kind == Distributions::Kind::Uniform;
+}
+
+bool CLobuDoc::StartCodebook(CodebookStart::Kind kind, std::int32_t nEntries) {
+    if (!m_bExperiment)
+        return false;
+    FitPendingData();
+    std::uint32_t state = GetRandomState();
+    std::vector<FPoint> entries;
+    if (kind == CodebookStart::Kind::Random || kind == CodebookStart::Kind::KMeansPlusPlus) {
+        if (nEntries < 1 || static_cast<std::size_t>(nEntries) > m_pPoints.size())
+            return false;
+        if (!StepFits(static_cast<std::uint64_t>(nEntries), m_pPoints.size()))
+            throw CMemoryException();
+        entries = kind == CodebookStart::Kind::Random
+                      ? CodebookStart::RandomPoints(m_pPoints, static_cast<std::size_t>(nEntries), state)
+                      : CodebookStart::KMeansPlusPlus(m_pPoints, static_cast<std::size_t>(nEntries), state);
+    } else if (kind == CodebookStart::Kind::Hand) {
+        return false;
+    }
+    const std::uint32_t nBefore = GetRandomState();
+    SeedRandom(state);
+    try {
+        return StartCodebookAt(std::move(entries), kind);
+    } catch (...) {
+        SeedRandom(nBefore);
+        throw;
+    }
+}
+
+bool CLobuDoc::StartCodebookAt(std::vector<FPoint> entries, CodebookStart::Kind kind) {
+    if (!m_bExperiment || entries.size() > static_cast<std::size_t>(kMaxCentroids) ||
+        (kind != CodebookStart::Kind::Split && entries.empty()))
+        return false;
+    PauseRun();
+    FitPendingData();
+    const auto nEntries = static_cast<std::int32_t>(entries.size());
+    if (nEntries > 0 && !StepFits(static_cast<std::uint64_t>(nEntries), m_pPoints.size()))
+        throw CMemoryException();
+    CSnapshot snapshot = TakeSnapshot();
+    try {
+        for (FPoint& e : entries)
+            e.nCentroid = 0;
+        snapshot.arrays.m_pPrevCodebook.assign(entries.begin(), entries.end());
+        snapshot.arrays.m_pCodebook.assign(entries.begin(), entries.end());
+        snapshot.arrays.m_pCentroidPix.resize(entries.size());
+        SwapInStepArrays(snapshot);
+        m_nStep = 0;
+        m_nCentroids = nEntries;
+        m_nIteration = 0;
+        m_dSquaredErrorBefore = 0.0;
+        m_dMeanError = m_dTotalError = m_dSquaredError = 0.0;
+        // Every point to its nearest entry, from the first: none keeps a link of before.
+        for (FPoint& p : m_pPoints)
+            p.nCentroid = 0;
+        if (nEntries > 0) {
+            CStepSearch search(m_bExhaustive, &m_stepMemory, &m_pointsBox);
+            AssignPoints(search, 0);
+            ComputeError(search);
+        }
+        for (std::int32_t k = 0; k < m_nCentroids; ++k)
+            m_pCentroidPix[k] = ToPixel(m_pCodebook[k], m_nHeight);
+        CStepArray<std::int32_t> links(StepAllocator<std::int32_t>());
+        BuildLinkOrder(links);
+        m_linkOrder.swap(links);
+    } catch (...) {
+        Restore(snapshot);
+        throw;
+    }
+    ForgetSteps();
+    if (nEntries > 0)
+        m_assigningCodebook.assign(m_pCodebook.begin(), m_pCodebook.end());
+    m_startKind = kind;
+    m_nStartEntries = kind == CodebookStart::Kind::Split ? 0 : nEntries;
+    m_curve.steps.clear();
+    if (nEntries > 0)
+        m_curve.AddStep(CurveRow());
+    UpdateAllViews(nullptr, 0, nullptr);
+    return true;
 }
 
 std::int32_t CLobuDoc::PointsReach() const {
@@ -1149,6 +1250,9 @@ void CLobuDoc::TakePoints(std::vector<FPoint> points, const SignalSource::Signal
     m_fit.reset();
     m_signal = signal;
     m_bFitPending = false;
+    m_startKind = CodebookStart::Kind::Split;
+    m_nStartEntries = 0;
+    m_distribution.reset();
     m_nPoints = static_cast<std::int32_t>(m_pPoints.size());
     m_bExperiment = true;
     StartCurve(nSeed);

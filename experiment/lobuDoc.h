@@ -18,6 +18,8 @@
 #include "experiment/files/SignalSource.h"
 #include "experiment/memory/StepMemory.h"
 #include "experiment/search/CellLists.h"
+#include "experiment/starts/CodebookStart.h"
+#include "experiment/starts/Distributions.h"
 #include "framework/Document.h"
 #include "framework/Timer.h"
 
@@ -125,6 +127,17 @@ public:
     void ResetExperiment();
     // The points from the seed given, else from the clock's time.
     void GeneratePoints(int n, std::optional<std::uint32_t> seed = std::nullopt);
+    // The points of a new experiment drawn from a distribution, seeded from the clock
+    // as GeneratePoints is; the uniform one draws exactly what GeneratePoints draws.
+    void GenerateFrom(const Distributions::Spec& spec);
+    // The codebook started anew on the experiment's points (docs/starts-and-distributions.md):
+    // back to step 0 with nEntries entries drawn from the random source as it stands
+    // (none for Split: the first step makes the mean), each point assigned to its
+    // nearest entry and the errors measured. False, nothing changed, without an
+    // experiment or for a count outside 1 to the number of points.
+    bool StartCodebook(CodebookStart::Kind kind, std::int32_t nEntries);
+    // The same with the entries given (placed by hand).
+    bool StartCodebookAt(std::vector<FPoint> entries, CodebookStart::Kind kind = CodebookStart::Kind::Hand);
     void ComputePixels();
     void SplitCodebook(CStepSearch& search);
     void UpdateCentroid(int k);

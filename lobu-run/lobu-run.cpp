@@ -55,6 +55,7 @@ constexpr const char* kUsage =
     "                [--steps K] [--dump] [--exhaustive] [--svg FILE] [--png FILE] [--curve FILE]\n"
     "                [--input FILE] [--cells] [--save FILE] [--no-fit] [--gif FILE] [--frame-time MS]\n"
     "                [--reconstruct FILE] [--lloyd N] [--converge EPS]\n"
+    "                [--distribution NAME[:P1[:P2]]] [--init split|random|kmeans++ --codebook K]\n"
     "       lobu-run --help | --version\n";
 
 constexpr const char* kOptionHelp =
@@ -85,6 +86,11 @@ constexpr const char* kOptionHelp =
     "                    and iteration prints its mean squared error on a line after its status line\n"
     "  --converge EPS    iterate only while the mean squared error falls by more than EPS of its new\n"
     "                    value, at most N times (--lloyd, default 100); stop where it reaches 0\n"
+    "  --distribution D  draw the points from D: uniform (the default), gaussians[:CLUSTERS[:DEVIATION]],\n"
+    "                    annulus[:INNER[:OUTER]], e-shape[:BAR], ar1[:RHO] or laplacian[:SCALE]\n"
+    "  --init START      start the codebook: split (the default, from the mean at the first step),\n"
+    "                    random (K points of the data) or kmeans++, with --codebook K; the steps split it\n"
+    "  --codebook K      how many entries the start gives, 1 to the number of points\n"
     "  --help, -h        show this help and exit\n"
     "  --version         show the version and exit\n"
     "\n"
@@ -125,6 +131,10 @@ struct Options {
     bool bWidth = false, bHeight = false;
     std::optional<std::int32_t> nLloyd;
     std::optional<double> converge;
+    std::optional<Distributions::Spec> distribution;
+    std::optional<CodebookStart::Kind> init;
+    std::optional<std::int32_t> nCodebook;
+    bool Starts() const { return init && *init != CodebookStart::Kind::Split; }
     bool Iterates() const { return nLloyd || converge; }
     bool CurveIsPicture() const { return !curvePath.empty() && CurveFormatOf(curvePath) != CurveFormat::Csv; }
     bool RebuildsImage() const { return ExtensionIs(reconstructPath, "png"); }
@@ -230,6 +240,18 @@ bool ParseExperimentOption(CArguments& args, Options& o) {
         o.inputPath = args.Text();
     } else if (name == "--no-fit") {
         o.bNoFit = args.Flag();
+    } else if (name == "--distribution") {
+        std::string error;
+        o.distribution = Distributions::Parse(args.Value(), error);
+        if (!o.distribution)
+            UsageError("--distribution: " + error);
+    } else if (name == "--init") {
+        const std::string_view start = args.Value();
+        o.init = CodebookStart::KindNamed(start);
+        if (!o.init || *o.init == CodebookStart::Kind::Hand)
+            UsageError("--init starts split, random or kmeans++, not '" + std::string(start) + "'");
+    } else if (name == "--codebook") {
+        o.nCodebook = args.Number<std::int32_t>(1, CLobuDoc::kMaxCentroids);
     } else {
         return false;
     }
@@ -310,6 +332,12 @@ Options ParseArguments(int argc, char** argv) {
     // Options that need or exclude each other.
     if (o.inputPath && o.points)
         UsageError("--points and --input exclude each other: the file gives the points");
+    if (o.inputPath && o.distribution)
+        UsageError("--distribution and --input exclude each other: the file gives the points");
+    if (o.Starts() && !o.nCodebook)
+        UsageError(std::string("--init ") + CodebookStart::NameOf(*o.init) + " needs --codebook K");
+    if (o.nCodebook && !o.Starts())
+        UsageError("--codebook needs --init random or --init kmeans++: splitting starts from one entry");
     if (o.bCells && o.svgPath.empty() && o.pngPath.empty() && o.gifPath.empty())
         UsageError("--cells tints a picture: give --png, --svg or --gif too");
     return o;
@@ -702,6 +730,8 @@ public:
             return false;
         StartCurve(in.fit);
         m_messageScope.emplace(&m_stdoutMessages);
+        if (m_o.Starts() && !StartCodebook())
+            return false;
         if (in.fit && m_o.bDump)
             // Pixels back to the data's units: data = (pixel - offset) / scale; errors / scale.
             std::printf("fit scale %.17g offset %.17g %.17g\n", in.fit->dScale, in.fit->dOffsetX,
@@ -766,6 +796,31 @@ private:
         if (m_o.inputPath) {
             m_doc.TakePoints(std::move(in.points), in.signal, in.fit);
         }
+        if (m_o.distribution) {
+            m_doc.GenerateFrom(*m_o.distribution);
+            m_doc.ComputePixels();
+        }
+        return true;
+    }
+
+    // The codebook started as asked, printed as a step is; false when refused.
+    bool StartCodebook() {
+        if (static_cast<std::int64_t>(*m_o.nCodebook) > m_doc.m_nPoints) {
+            PrintError("--codebook: " + std::to_string(*m_o.nCodebook) +
+                       " entries need as many points; the " + "experiment has " +
+                       std::to_string(m_doc.m_nPoints));
+            return false;
+        }
+        m_window.SetInStep(true);
+        try {
+            m_doc.StartCodebook(*m_o.init, *m_o.nCodebook);
+        } catch (const std::bad_alloc&) {
+            std::fflush(stdout);
+            std::fputs("Out of memory.\n", stderr);
+            std::exit(3);
+        }
+        m_window.SetInStep(false);
+        Record();
         return true;
     }
 
@@ -777,7 +832,8 @@ private:
                    {},
                    fit ? std::optional(fit->dScale) : std::nullopt};
         // Only points the random source spread are uniform.
-        m_curve.bUniform = !m_o.inputPath;
+        m_curve.bUniform =
+            !m_o.inputPath && (!m_o.distribution || m_o.distribution->kind == Distributions::Kind::Uniform);
         const bool bSignal = m_doc.m_signal.kind != SignalSource::Kind::None;
         if (bSignal)
             m_curve.signalFigure = FigureName(m_doc.m_signal.kind);

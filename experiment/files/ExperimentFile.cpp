@@ -215,7 +215,15 @@ struct Counts {
     std::int32_t nCentroids = 0;
 };
 
-Counts ReadHeader(CLineReader& lines, const Bounds& bounds, Stored& st) {
+// The codebook's size at a step: doubled at every step from one entry at the first,
+// or from the entries of a start at step 0. 0 where none can be.
+std::int64_t EntriesAt(std::int32_t nStep, std::int32_t nStartEntries) {
+    if (nStartEntries == 0)
+        return nStep == 0 ? 0 : nStep > 31 ? -1 : std::int64_t(1) << (nStep - 1);
+    return nStep > 30 ? -1 : static_cast<std::int64_t>(nStartEntries) << nStep;
+}
+
+Counts ReadHeader(CLineReader& lines, const Bounds& bounds, Stored& st, int nVersion) {
     constexpr auto kMaxInt = std::numeric_limits<std::int32_t>::max();
     constexpr auto kMinInt = std::numeric_limits<std::int32_t>::min();
     Counts c;
@@ -232,8 +240,9 @@ Counts ReadHeader(CLineReader& lines, const Bounds& bounds, Stored& st) {
     st.nHeight = IntValue<std::int32_t>("area", area[1], -kStrip, kMaxInt - kStrip);
     st.nStep = IntValue<std::int32_t>("step", Values(lines, "step", 1)[0], 0, kMaxInt);
     c.nCentroids = IntValue<std::int32_t>("centroids", Values(lines, "centroids", 1)[0], 0, kMaxCentroids);
-    // A codebook doubles at every step from one entry at the first.
-    if (st.nStep > 31 || c.nCentroids != (st.nStep == 0 ? 0 : std::int32_t(1) << (st.nStep - 1)))
+    // A codebook doubles at every step from one entry at the first (from version 5
+    // a start may give it more: checked once its line is read).
+    if (nVersion < 5 && c.nCentroids != EntriesAt(st.nStep, 0))
         throw Refusal{"'# centroids " + std::to_string(c.nCentroids) + "' cannot follow step " +
                       std::to_string(st.nStep) + ": the codebook doubles at every step"};
     if (bounds.codebookFits && !bounds.codebookFits(static_cast<std::uint64_t>(c.nCentroids)))
@@ -254,7 +263,7 @@ void ReadIterations(CLineReader& lines, Stored& st) {
     st.bIterations = true;
     st.nIteration = IntValue<std::int32_t>("iteration", Values(lines, "iteration", 1)[0], 0,
                                            std::numeric_limits<std::int32_t>::max());
-    if (st.nIteration > 0 && st.nStep == 0)
+    if (st.nIteration > 0 && st.nStep == 0 && st.startKind == CodebookStart::Kind::Split)
         throw Refusal{"'# iteration " + std::to_string(st.nIteration) +
                       "' cannot follow step 0: there is no codebook to iterate"};
     auto squared = Values(lines, "squared-error", 2);
@@ -340,9 +349,44 @@ void ReadEnd(CLineReader& lines) {
             throw Refusal{"text after '# end': " + Quote(lines.Line())};
 }
 
+// Version 5: `# start NAME K`, and the codebook's size it makes at this step.
+void ReadStartLine(CLineReader& lines, const Counts& counts, Stored& st) {
+    auto v = Values(lines, "start", 2);
+    const std::optional<CodebookStart::Kind> kind = CodebookStart::KindNamed(v[0]);
+    if (!kind || *kind == CodebookStart::Kind::Split)
+        throw Refusal{"'# start' names no start (random, kmeans++ or hand): " + Quote(lines.Line())};
+    st.startKind = *kind;
+    st.nStartEntries = IntValue<std::int32_t>("start", v[1], 1, kMaxCentroids);
+    if (st.nStartEntries > counts.nPoints)
+        throw Refusal{"a start of " + std::to_string(st.nStartEntries) + " entries on " +
+                      std::to_string(counts.nPoints) + " points"};
+}
+
+void ReadDistributionLine(CLineReader& lines, Stored& st) {
+    auto v = Values(lines, "distribution", 1);
+    std::string error;
+    const std::optional<Distributions::Spec> spec = Distributions::Parse(v[0], error);
+    if (!spec)
+        throw Refusal{"'# distribution': " + error};
+    st.distribution = spec;
+}
+
 void ReadBody(CLineReader& lines, int nVersion, const Bounds& bounds, Stored& st) {
-    const Counts counts = ReadHeader(lines, bounds, st);
-    if (nVersion >= 4)
+    const Counts counts = ReadHeader(lines, bounds, st, nVersion);
+    if (nVersion >= 5) {
+        if (HasLine(lines, nVersion, 5, false, "start", "'# codebook'"))
+            ReadStartLine(lines, counts, st);
+        if (HasLine(lines, nVersion, 5, false, "distribution", "'# codebook'"))
+            ReadDistributionLine(lines, st);
+        if (counts.nCentroids != EntriesAt(st.nStep, st.nStartEntries))
+            throw Refusal{"'# centroids " + std::to_string(counts.nCentroids) + "' cannot follow step " +
+                          std::to_string(st.nStep) +
+                          (st.nStartEntries
+                               ? " of a start of " + std::to_string(st.nStartEntries) + " entries"
+                               : std::string()) +
+                          ": the codebook doubles at every step"};
+    }
+    if (nVersion == 4 || HasLine(lines, nVersion, 5, false, "iteration", "'# codebook'"))
         ReadIterations(lines, st);
     // From version 3 a fit is there only when the points were fitted, from version 4
     // a signal only when the points are one's.
@@ -474,9 +518,16 @@ void WriteHeader(const Contents& c, CChunkedText& text) {
     const Header& h = c.header;
     // Each version only where the experiment needs what it adds.
     const bool bIterations = h.nIteration > 0;
+    const bool bStart = h.startKind != CodebookStart::Kind::Split;
     text.s += kMagic;
     const bool bSignal = h.signal.kind != SignalSource::Kind::None;
-    text.s += ' ' + std::to_string(bIterations ? 4 : bSignal ? 3 : h.fit ? 2 : 1) + '\n';
+    text.s += ' ' +
+              std::to_string(bStart || h.distribution ? 5
+                             : bIterations            ? 4
+                             : bSignal                ? 3
+                             : h.fit                  ? 2
+                                                      : 1) +
+              '\n';
     text.Line("points", {std::to_string(c.points.size())});
     text.Line("max-steps", {std::to_string(h.nMaxSteps)});
     text.Line("threshold", {DoubleText(h.dThreshold)});
@@ -487,6 +538,10 @@ void WriteHeader(const Contents& c, CChunkedText& text) {
     text.Line("total-error", {DoubleText(h.dTotalError)});
     text.Line("mean-error", {DoubleText(h.dMeanError)});
     text.Line("mapped-at", {std::to_string(h.nPointsMappedAt), std::to_string(h.nCodebookMappedAt)});
+    if (bStart)
+        text.Line("start", {CodebookStart::NameOf(h.startKind), std::to_string(h.nStartEntries)});
+    if (h.distribution)
+        text.Line("distribution", {Distributions::Describe(*h.distribution)});
     if (bIterations) {
         text.Line("iteration", {std::to_string(h.nIteration)});
         text.Line("squared-error", {DoubleText(h.dSquaredError), DoubleText(h.dSquaredErrorBefore)});

@@ -18,6 +18,8 @@
 #include "experiment/FPoint.h"
 #include "experiment/files/DataFit.h"
 #include "experiment/files/SignalSource.h"
+#include "experiment/starts/CodebookStart.h"
+#include "experiment/starts/Distributions.h"
 
 namespace ExperimentFile {
 
@@ -31,8 +33,13 @@ namespace ExperimentFile {
 // for an experiment part-way through the Lloyd iterations of its codebook size
 // (without them the squared error is computed again from the points and the
 // codebook), its `# signal` line there only for a signal's pairs.
+// Version 5 adds, right after `# mapped-at`, an optional `# start NAME K` line for a
+// codebook started with K entries (the codebook then holds K 2^step entries) and an
+// optional `# distribution NAME:P1:P2` line for points drawn from a distribution
+// other than the uniform one; the `# iteration` lines are there only with
+// iterations. It is written only where one of the new lines is.
 inline constexpr std::string_view kMagic = "# lobu experiment";
-inline constexpr int kVersion = 4;
+inline constexpr int kVersion = 5;
 
 // Whether a first line (its line feed removed) is an experiment's, of any version.
 bool IsMagicLine(std::string_view line);
@@ -64,6 +71,11 @@ struct Header {
     std::optional<DataFit::Mapping> fit;
     // The signal the points are pairs of, when they are.
     SignalSource::Signal signal;
+    // Version 5: how the codebook was started (Split: no start line), and the
+    // distribution the points were drawn from (none: no line).
+    CodebookStart::Kind startKind = CodebookStart::Kind::Split;
+    std::int32_t nStartEntries = 0;
+    std::optional<Distributions::Spec> distribution;
 };
 
 // Everything of an experiment the file holds.

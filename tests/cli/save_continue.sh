@@ -57,7 +57,7 @@ check "the saved points run as the seeded run did" $?
 sed '1s/.*/# lobu experiment 9/' "$tmp/a5.lobu" >"$tmp/newer.lobu"
 sed '8s/.*/# random x/' "$tmp/a5.lobu" >"$tmp/damaged.lobu"
 head -c 9000 "$tmp/a5.lobu" >"$tmp/cut.lobu"
-for c in "newer.lobu:1: written by a newer lobu (experiment version 9); this one reads up to version 4" \
+for c in "newer.lobu:1: written by a newer lobu (experiment version 9); this one reads up to version 5" \
   "damaged.lobu:8: '# random' holds 'x', not a whole number from 0 to 4294967295" \
   "cut.lobu:"; do
   f=${c%%:*}

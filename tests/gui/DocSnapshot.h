@@ -62,9 +62,9 @@ inline std::string ExperimentDiff(const CExperimentState& a, const CExperimentSt
     }
     {
         const auto& [experiment, pts, pix, width, height, areaWidth, areaHeight, dataFile, fitPending, fit,
-                     signal] = static_cast<const CExperimentPoints&>(a);
+                     signal, distribution] = static_cast<const CExperimentPoints&>(a);
         const auto& [experiment2, pts2, pix2, width2, height2, areaWidth2, areaHeight2, dataFile2,
-                     fitPending2, fit2, signal2] = static_cast<const CExperimentPoints&>(b);
+                     fitPending2, fit2, signal2, distribution2] = static_cast<const CExperimentPoints&>(b);
         check(experiment == experiment2, "m_bExperiment");
         check(SameBits(pts, pts2), "m_pPoints");
         check(SameBits(pix, pix2), "m_pPointPix");
@@ -76,12 +76,13 @@ inline std::string ExperimentDiff(const CExperimentState& a, const CExperimentSt
         check(fitPending == fitPending2, "m_bFitPending");
         check(SameBits(fit, fit2), "m_fit");
         check(SameBits(signal, signal2), "m_signal");
+        check(distribution == distribution2, "m_distribution");
     }
     {
-        const auto& [step, centroids, mean, total, squared, iteration, before] =
+        const auto& [step, centroids, mean, total, squared, iteration, before, startKind, startEntries] =
             static_cast<const CStepCounts&>(a);
-        const auto& [step2, centroids2, mean2, total2, squared2, iteration2, before2] =
-            static_cast<const CStepCounts&>(b);
+        const auto& [step2, centroids2, mean2, total2, squared2, iteration2, before2, startKind2,
+                     startEntries2] = static_cast<const CStepCounts&>(b);
         check(step == step2, "m_nStep");
         check(centroids == centroids2, "m_nCentroids");
         check(SameBits(mean, mean2), "m_dMeanError");
@@ -89,6 +90,8 @@ inline std::string ExperimentDiff(const CExperimentState& a, const CExperimentSt
         check(SameBits(squared, squared2), "m_dSquaredError");
         check(iteration == iteration2, "m_nIteration");
         check(SameBits(before, before2), "m_dSquaredErrorBefore");
+        check(startKind == startKind2, "m_startKind");
+        check(startEntries == startEntries2, "m_nStartEntries");
     }
     {
         const auto& [centroidPix, codebook, prevCodebook, assigning] = static_cast<const CCodebookArrays&>(a);

@@ -145,7 +145,7 @@ void StoredExperimentTest::badFilesAreRefusedWithTheirLine_data() {
     QTest::addColumn<QString>("why");
     QTest::newRow("newer version")
         << QByteArray("version") << ":1: "
-        << "written by a newer lobu (experiment version 9); this one reads up to version 4";
+        << "written by a newer lobu (experiment version 9); this one reads up to version 5";
     QTest::newRow("damaged") << QByteArray("damage") << ":8: "
                              << "', not a whole number from 0 to 4294967295";
     QTest::newRow("cut short") << QByteArray("cut") << ":"

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <set>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "experiment/Random.h"
+#include "experiment/files/ExperimentFile.h"
 #include "experiment/starts/CodebookStart.h"
+#include "tests/unit/TestSupport.h"
 
 namespace {
 
@@ -118,4 +122,146 @@ TEST(CodebookStart, Names) {
         EXPECT_EQ(CodebookStart::KindNamed(CodebookStart::NameOf(kind)), kind);
     EXPECT_FALSE(CodebookStart::KindNamed("kmeans"));
     EXPECT_FALSE(CodebookStart::KindNamed(""));
+}
+
+// ---- the document's starts
+
+namespace {
+
+std::string Saved(const CLobuDoc& doc) {
+    std::ostringstream out;
+    ExperimentFile::Write(doc, GetRandomState(), out);
+    return out.str();
+}
+
+} // namespace
+
+TEST(DocStart, EntriesAssignedAndMeasuredNotMoved) {
+    auto doc = MakeDocWithPoints({{1, 1, 0}, {2, 1, 0}, {10, 10, 0}, {10, 11, 0}, {50, 0, 0}});
+    SeedRandom(3);
+    ASSERT_TRUE(doc->StartCodebook(CodebookStart::Kind::KMeansPlusPlus, 3));
+    // The written-out case above: points 0, 4 and 3, twelve draws.
+    EXPECT_EQ(GetRandomState(), After(3, 12));
+    ASSERT_EQ(doc->m_nCentroids, 3);
+    EXPECT_EQ(doc->m_nStep, 0);
+    EXPECT_EQ(Chosen(kFive, {doc->m_pCodebook.begin(), doc->m_pCodebook.end()}),
+              (std::vector<std::size_t>{0, 4, 3}));
+    // Nearest entries: 0, 0, 2 (point 2 is nearer (10, 11) than (1, 1)), 2, 1.
+    const std::int32_t assigned[] = {0, 0, 2, 2, 1};
+    for (int j = 0; j < 5; ++j)
+        EXPECT_EQ(doc->m_pPoints[j].nCentroid, assigned[j]) << j;
+    EXPECT_DOUBLE_EQ(doc->m_dTotalError, 1.0 + 1.0);
+    EXPECT_DOUBLE_EQ(doc->m_dMeanError, 2.0 / 5);
+    // The next step splits the three: six entries, the first three where they were.
+    doc->OnNextStep();
+    EXPECT_EQ(doc->m_nStep, 1);
+    EXPECT_EQ(doc->m_nCentroids, 6);
+}
+
+TEST(DocStart, RefusedCountsChangeNothing) {
+    auto doc = MakeDocWithPoints({{1, 1, 0}, {2, 1, 0}, {10, 10, 0}});
+    doc->OnNextStep();
+    const std::string before = Saved(*doc);
+    for (const std::int32_t k : {0, -1, 4})
+        for (const auto kind : {CodebookStart::Kind::Random, CodebookStart::Kind::KMeansPlusPlus})
+            EXPECT_FALSE(doc->StartCodebook(kind, k)) << k;
+    EXPECT_FALSE(doc->StartCodebook(CodebookStart::Kind::Hand, 2));
+    EXPECT_FALSE(doc->StartCodebookAt({}));
+    EXPECT_EQ(Saved(*doc), before);
+    CLobuDoc empty;
+    EXPECT_FALSE(empty.StartCodebook(CodebookStart::Kind::Random, 1));
+}
+
+TEST(DocStart, SplitStartGoesBackToTheEmptyCodebook) {
+    auto doc = MakeDocWithPoints({{1, 1, 0}, {2, 1, 0}, {10, 10, 0}, {10, 11, 0}});
+    SeedRandom(5);
+    const std::string fresh = Saved(*doc);
+    doc->OnNextStep();
+    doc->OnNextStep();
+    SeedRandom(5);
+    ASSERT_TRUE(doc->StartCodebook(CodebookStart::Kind::Split, 0));
+    EXPECT_EQ(doc->m_nStep, 0);
+    EXPECT_EQ(doc->m_nCentroids, 0);
+    EXPECT_EQ(Saved(*doc), fresh);
+}
+
+TEST(DocStart, StoredAndReadBackWhole) {
+    auto doc = MakeDocWithPoints({{1, 1, 0}, {2, 1, 0}, {10, 10, 0}, {10, 11, 0}, {50, 0, 0}});
+    SeedRandom(3);
+    ASSERT_TRUE(doc->StartCodebook(CodebookStart::Kind::Random, 3));
+    doc->OnLloydIteration();
+    doc->m_distribution = Distributions::Defaults(Distributions::Kind::Annulus);
+    const std::string text = Saved(*doc);
+    EXPECT_EQ(text.rfind("# lobu experiment 5\n", 0), 0u);
+    EXPECT_NE(text.find("\n# start random 3\n# distribution annulus:0.25:0.45\n# iteration 1\n"),
+              std::string::npos);
+    std::istringstream in(text);
+    ExperimentFile::Stored stored;
+    ASSERT_EQ(ExperimentFile::Read(in, 1000, stored).kind, ExperimentFile::ReadKind::Ok);
+    EXPECT_EQ(stored.startKind, CodebookStart::Kind::Random);
+    EXPECT_EQ(stored.nStartEntries, 3);
+    EXPECT_EQ(stored.distribution, doc->m_distribution);
+    CLobuDoc opened;
+    ExperimentFile::Apply(std::move(stored), opened);
+    EXPECT_EQ(Saved(opened), text);
+}
+
+TEST(DocStart, StartLinesRefusedWhereTheyDoNotFit) {
+    auto doc = MakeDocWithPoints({{1, 1, 0}, {2, 1, 0}, {10, 10, 0}, {10, 11, 0}, {50, 0, 0}});
+    SeedRandom(3);
+    ASSERT_TRUE(doc->StartCodebook(CodebookStart::Kind::KMeansPlusPlus, 3));
+    doc->OnNextStep();
+    const std::string text = Saved(*doc);
+    struct Row {
+        const char* pszFrom;
+        const char* pszTo;
+    };
+    // Each a file that breaks the layout at one place.
+    const Row rows[] = {
+        {"# start kmeans++ 3\n", ""},                       // 6 entries cannot follow step 1 without it
+        {"# start kmeans++ 3\n", "# start kmeans++ 2\n"},   // nor of a start of 2
+        {"# start kmeans++ 3\n", "# start split 3\n"},      // split is no start
+        {"# start kmeans++ 3\n", "# start kmeans++ 6\n"},   // more entries than points
+        {"# lobu experiment 5\n", "# lobu experiment 4\n"}, // version 4 has no start line
+        {"# start kmeans++ 3\n", "# start kmeans++ 3\n# distribution normal\n"},
+    };
+    for (const Row& r : rows) {
+        std::string broken = text;
+        broken.replace(broken.find(r.pszFrom), std::string(r.pszFrom).size(), r.pszTo);
+        std::istringstream in(broken);
+        ExperimentFile::Stored stored;
+        const ExperimentFile::Result res = ExperimentFile::Read(in, 1000, stored);
+        EXPECT_EQ(res.kind, ExperimentFile::ReadKind::Refused) << r.pszTo;
+        EXPECT_FALSE(res.message.empty());
+    }
+}
+
+TEST(DocStart, UniformDistributionIsTheClassicGenerator) {
+    CTestHosts hosts(777);
+    CLobuDoc a, b;
+    for (CLobuDoc* doc : {&a, &b}) {
+        doc->m_nWidth = 300;
+        doc->m_nHeight = 200;
+        doc->m_nPoints = 500;
+    }
+    a.GeneratePoints(500);
+    const std::uint32_t nAfterA = GetRandomState();
+    b.GenerateFrom(Distributions::Defaults(Distributions::Kind::Uniform));
+    EXPECT_EQ(GetRandomState(), nAfterA);
+    ASSERT_EQ(a.m_pPoints.size(), b.m_pPoints.size());
+    for (std::size_t j = 0; j < a.m_pPoints.size(); ++j) {
+        EXPECT_EQ(a.m_pPoints[j].x, b.m_pPoints[j].x);
+        EXPECT_EQ(a.m_pPoints[j].y, b.m_pPoints[j].y);
+    }
+    EXPECT_FALSE(b.m_distribution);
+    // Another kind draws from the same seed, as its function does.
+    b.GenerateFrom(Distributions::Defaults(Distributions::Kind::EShape));
+    std::uint32_t state = 777;
+    const std::vector<FPoint> want =
+        Distributions::Generate(Distributions::Defaults(Distributions::Kind::EShape), 500, 300, 200, state);
+    EXPECT_EQ(GetRandomState(), state);
+    ASSERT_EQ(b.m_pPoints.size(), want.size());
+    for (std::size_t j = 0; j < want.size(); ++j)
+        EXPECT_EQ(b.m_pPoints[j].x, want[j].x);
+    EXPECT_TRUE(b.m_distribution);
 }

@@ -252,7 +252,7 @@ TEST(ExperimentFileTest, RefusesDamagedAndNewerFilesWithTheLine) {
     ASSERT_NE(good.find("# end\n"), std::string::npos);
     const RefusedCase cases[] = {
         {"newer version", Edit(good, 1, "# lobu experiment 9"), 1,
-         "written by a newer lobu (experiment version 9); this one reads up to version 4"},
+         "written by a newer lobu (experiment version 9); this one reads up to version 5"},
         {"no version", Edit(good, 1, "# lobu experiment"), 1,
          "the version '' is not a version of this format"},
         {"key missing", Edit(good, 3, ""), 3, "expected '# max-steps', not '# threshold -1'"},
@@ -538,7 +538,7 @@ TEST(ExperimentFileTest, DocumentLoadsExperimentsAndPointsAndRefusesWithTheFileN
         {"1,2\n3,4\nfive,6\n", "/data/f:3: expected two numbers, x and y, not 'five,6'"},
         {"1,2\n", "/data/f: one point only: an experiment needs at least two"},
         {"# lobu experiment 7\n",
-         "/data/f:1: written by a newer lobu (experiment version 7); this one reads up to version 4"},
+         "/data/f:1: written by a newer lobu (experiment version 7); this one reads up to version 5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
