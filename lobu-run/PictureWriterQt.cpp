@@ -3,7 +3,7 @@
 #include <QGuiApplication>
 #include <cstdio>
 
-#include "decoders/qt/ImageDecoder.h"
+#include "experiment/decoders/qt/ImageDecoder.h"
 #include "lobu-run/OffscreenApp.h"
 #include "lobu-run/PictureWriter.h"
 #include "view/lobuView.h"

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "decoders/SoundDecoder.h"
+#include "experiment/decoders/SoundDecoder.h"
 #include "experiment/files/DataFit.h"
 #include "experiment/files/ExperimentFile.h"
 #include "experiment/files/PointsFile.h"

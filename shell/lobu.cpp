@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include "decoders/qt/ImageDecoder.h"
+#include "experiment/decoders/qt/ImageDecoder.h"
 #include "experiment/lobuDoc.h"
 #include "framework/AfxIds.h"
 #include "framework/FileDialog.h"

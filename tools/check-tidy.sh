@@ -14,7 +14,7 @@ fi
 for tool in clang-tidy run-clang-tidy; do
   command -v "$tool" >/dev/null || { echo "check-tidy: $tool is missing (bash tools/setup.sh)" >&2; exit 2; }
 done
-ours='bench|decoders|experiment|framework|lobu-run|platform|resources|shell|tests|tools|view'
+ours='bench|experiment|framework|lobu-run|platform|resources|shell|tests|tools|view'
 # Our headers are also seen through the build's include roots (links to them).
 headers="^($src/($ours)|$build/include-roots)/"
 log=$(mktemp)

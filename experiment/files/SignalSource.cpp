@@ -9,8 +9,8 @@
 #include <limits>
 #include <memory>
 
-#include "decoders/SoundDecoder.h"
-#include "experiment/files/ImageFiles.h"
+#include "experiment/decoders/ImageFiles.h"
+#include "experiment/decoders/SoundDecoder.h"
 
 namespace SignalSource {
 

@@ -1,8 +1,8 @@
 // An image or a sound as data: its neighbouring samples taken two by two, each pair
 // one point of a 256 by 256 area, and what it takes to rebuild the signal from them.
-// Images are decoded by a reader the program installs (decoders/qt, in the programs
-// that load Qt); sounds by decoders/SoundDecoder. Holds no Qt: the window, lobu-run and the
-// fuzzer share it.
+// Images are decoded by a reader the program installs (experiment/decoders/qt, in the
+// programs that load Qt) or here; sounds by experiment/decoders/SoundDecoder. Holds no Qt: the window,
+// lobu-run and the fuzzer share it.
 #pragma once
 
 #include <cstddef>

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "decoders/SoundDecoder.h"
+#include "experiment/decoders/SoundDecoder.h"
 #include "experiment/files/SignalSource.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -13,7 +13,7 @@
 
 #include "NoWindowsLeft.h"
 #include "ShellFixture.h"
-#include "decoders/SoundDecoder.h"
+#include "experiment/decoders/SoundDecoder.h"
 #include "experiment/lobuDoc.h"
 #include "framework/AfxIds.h"
 #include "resources/resource.h"

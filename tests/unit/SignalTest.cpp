@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "decoders/SoundDecoder.h"
+#include "experiment/decoders/ImageFiles.h"
+#include "experiment/decoders/SoundDecoder.h"
 #include "experiment/files/ExperimentFile.h"
-#include "experiment/files/ImageFiles.h"
 #include "experiment/files/SignalRebuild.h"
 #include "experiment/files/SignalSource.h"
 

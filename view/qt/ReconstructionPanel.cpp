@@ -17,7 +17,7 @@
 #include <cctype>
 #include <cmath>
 
-#include "decoders/qt/ImageDecoder.h"
+#include "experiment/decoders/qt/ImageDecoder.h"
 #include "experiment/lobuDoc.h"
 #include "framework/AfxIds.h"
 #include "framework/FileDialog.h"

@@ -1,6 +1,6 @@
 // Sounds read and written through libsndfile: the sound half of the decoders, which
 // needs no Qt (lobu-run reads sounds without loading it). The image half, on Qt's
-// image readers, is decoders/qt/ImageDecoder.
+// image readers, is experiment/decoders/qt/ImageDecoder.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "experiment/files/ImageFiles.h"
+#include "experiment/decoders/ImageFiles.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "decoders/SoundDecoder.h"
+#include "experiment/decoders/SoundDecoder.h"
 
 #include <sndfile.h>
 

@@ -1,4 +1,4 @@
-#include "decoders/qt/ImageDecoder.h"
+#include "experiment/decoders/qt/ImageDecoder.h"
 
 #include <QByteArray>
 #include <QIODevice>
