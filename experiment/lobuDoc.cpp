@@ -1065,11 +1065,11 @@ void CLobuDoc::UpdateCentroids(CStepSearch& search, CStepArray<std::int32_t>& co
 }
 
 void CLobuDoc::ComputeError(CStepSearch& search) {
-    m_dTotalError = search.TotalError(m_pPoints, m_pCodebook.data(), m_nCentroids);
+    double dSquares = std::numeric_limits<double>::quiet_NaN();
+    m_dTotalError = search.TotalError(m_pPoints, m_pCodebook.data(), m_nCentroids,
+                                      m_bMeasureSquares ? &dSquares : nullptr);
     m_dMeanError = m_dTotalError / m_nPoints;
-    m_dSquaredError = m_bMeasureSquares
-                          ? search.SquaredError(m_pPoints, m_pCodebook.data(), m_nCentroids) / m_nPoints
-                          : std::numeric_limits<double>::quiet_NaN();
+    m_dSquaredError = m_bMeasureSquares ? dSquares / m_nPoints : std::numeric_limits<double>::quiet_NaN();
 }
 
 // ---- links

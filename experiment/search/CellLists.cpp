@@ -41,14 +41,19 @@ float FloatOf(std::uint32_t key) {
 // p of [x0, x1] x [y0, y1] the measure of p and the entry lies between the two.
 struct SingleMeasure {
     using Value = float;
+    static float Widen(float v) { return v; }
     static float Gap(float lo, float hi, float e) { return GapSingle(lo, hi, e); }
     static float Far(float lo, float hi, float e) { return std::max(std::fabs(lo - e), std::fabs(hi - e)); }
     static float Of(float gx, float gy) { return SingleDistance(gx, gy, 0.0f, 0.0f); }
     static double Radius(float v) { return v; }
 };
 
+// The error's lists also serve its square, which goes to the lowest index among the
+// entries whose roots round alike: their squares lie within a relative 2^-50 of
+// each other, so an entry is left out only where it is farther by more than that.
 struct DoubleMeasure {
     using Value = double;
+    static double Widen(double v) { return v * (1.0 + 0x1p-40); }
     static double Gap(float lo, float hi, float e) { return GapDouble(lo, hi, e); }
     static double Far(float lo, float hi, float e) {
         return std::max(std::fabs(static_cast<double>(lo) - static_cast<double>(e)),
@@ -147,7 +152,7 @@ bool ListFor(const CNearestIndex& index, const FPoint* pEntries, float x0, float
         static_cast<double>(x0) - r, static_cast<double>(x1) + r, static_cast<double>(y0) - r,
         static_cast<double>(y1) + r, kMaxIndexCells, [&](float x, float y, std::int32_t k) {
             const double near = M::Of(M::Gap(x0, x1, x), M::Gap(y0, y1, y));
-            if (!(near <= static_cast<double>(bound)))
+            if (!(near <= static_cast<double>(M::Widen(bound))))
                 return;
             if (gathered.size() == kMaxGathered) {
                 bLong = true;
@@ -163,7 +168,7 @@ bool ListFor(const CNearestIndex& index, const FPoint* pEntries, float x0, float
         least = std::min(least, g.far);
     out.clear();
     for (const CGathered& g : gathered) {
-        if (!(g.near <= least))
+        if (!(g.near <= M::Widen(least)))
             continue;
         if (out.size() == kMaxPruned)
             return false;
@@ -270,6 +275,31 @@ inline double LeastSquare(const float* pXY, std::size_t n, float x, float y) {
                                leastLo, leastHi);
     return LaneSquares::LeastLane(leastLo, leastHi);
 }
+
+// The error's sums of a list into sums, and their least (the sentinel's square at
+// the most).
+inline double DoubleSums(const float* pXY, std::size_t n, float x, float y, double* sums) {
+    const __m128d px = _mm_set1_pd(x), py = _mm_set1_pd(y);
+    __m128d leastLo = _mm_set1_pd(kSquareSentinel), leastHi = leastLo;
+    for (std::size_t k = 0; k < n; k += CCellLists::kGroup) {
+        const LaneSquares::CFour sq =
+            LaneSquares::Double(px, py, pXY + 2 * k, pXY + 2 * k + CCellLists::kGroup);
+        _mm_store_pd(sums + k, sq.lo);
+        _mm_store_pd(sums + k + 2, sq.hi);
+        LaneSquares::KeepLeast(sq, leastLo, leastHi);
+    }
+    return LaneSquares::LeastLane(leastLo, leastHi);
+}
+
+// The place of the first of n stored sums up to near (n when there is none), as
+// bits, without a branch on any of them.
+inline std::size_t FirstUpTo(const double* sums, std::size_t n, double near) {
+    const __m128d nearV = _mm_set1_pd(near);
+    std::uint64_t nNear = 0;
+    for (std::size_t k = 0; k < n; k += 2)
+        nNear |= static_cast<std::uint64_t>(_mm_movemask_pd(_mm_cmple_pd(_mm_load_pd(sums + k), nearV))) << k;
+    return nNear ? static_cast<std::size_t>(std::countr_zero(nNear)) : n;
+}
 #else
 // Lane k of group g is at pXY[2 g kGroup + k], its y kGroup further.
 float ListX(const float* pXY, std::size_t k) {
@@ -302,7 +332,40 @@ inline double LeastSquare(const float* pXY, std::size_t n, float x, float y) {
     }
     return least;
 }
+
+inline double DoubleSums(const float* pXY, std::size_t n, float x, float y, double* sums) {
+    double least = kSquareSentinel;
+    for (std::size_t k = 0; k < n; ++k) {
+        sums[k] = DoubleSquare(x, y, ListX(pXY, k), ListY(pXY, k));
+        least = sums[k] < least ? sums[k] : least;
+    }
+    return least;
+}
+
+inline std::size_t FirstUpTo(const double* sums, std::size_t n, double near) {
+    for (std::size_t k = 0; k < n; ++k)
+        if (sums[k] <= near)
+            return k;
+    return n;
+}
 #endif
+
+// The error's square from a list's sums (in index order) and their least, whose
+// root d is the error's distance: the first sum with that root. Every such sum is
+// within a relative 2^-50 of the least, which takes no root to rule out the rest.
+constexpr double kSameRoot = 1.0 + 0x1p-48;
+// Sums below this have a root well below the sentinel.
+constexpr double kSquareBelowSentinel = kSquareSentinel * (1.0 - 0x1p-40);
+
+inline double FirstSquareAtRoot(const double* sums, std::size_t n, double least, double d) {
+    if (!(d < kDoubleSentinel))
+        return kSquareSentinel;
+    const double near = least * kSameRoot;
+    for (std::size_t k = 0; k < n; ++k)
+        if (sums[k] <= near && (sums[k] == least || std::sqrt(sums[k]) == d))
+            return sums[k];
+    return least; // not reached: the least sum is among them
+}
 
 #if defined(__x86_64__) && !defined(LOBU_SCALAR)
 // The same four lanes at a time, on processors that have AVX2.
@@ -344,12 +407,39 @@ LOBU_WIDE inline double LeastSquareWide(const float* pXY, std::size_t n, float x
                                least4);
     return LaneSquares::LeastLaneWide(least4);
 }
+
+LOBU_WIDE inline double DoubleSumsWide(const float* pXY, std::size_t n, float x, float y, double* sums) {
+    const __m256d px = _mm256_set1_pd(x), py = _mm256_set1_pd(y);
+    __m256d least4 = _mm256_set1_pd(kSquareSentinel);
+    for (std::size_t k = 0; k < n; k += CCellLists::kGroup) {
+        const __m256d sq = LaneSquares::DoubleWide(px, py, pXY + 2 * k, pXY + 2 * k + CCellLists::kGroup);
+        _mm256_store_pd(sums + k, sq);
+        least4 = _mm256_min_pd(sq, least4);
+    }
+    return LaneSquares::LeastLaneWide(least4);
+}
+
+LOBU_WIDE inline std::size_t FirstUpToWide(const double* sums, std::size_t n, double near) {
+    const __m256d nearV = _mm256_set1_pd(near);
+    std::uint64_t nNear = 0;
+    for (std::size_t k = 0; k < n; k += CCellLists::kGroup)
+        nNear |= static_cast<std::uint64_t>(
+                     _mm256_movemask_pd(_mm256_cmp_pd(_mm256_load_pd(sums + k), nearV, _CMP_LE_OQ)))
+                 << k;
+    return nNear ? static_cast<std::size_t>(std::countr_zero(nNear)) : n;
+}
 #else
 inline int QuickSingleWide(const float* pXY, std::size_t n, float x, float y, double* sums, double& least) {
     return QuickSingle(pXY, n, x, y, sums, least);
 }
 inline double LeastSquareWide(const float* pXY, std::size_t n, float x, float y) {
     return LeastSquare(pXY, n, x, y);
+}
+inline double DoubleSumsWide(const float* pXY, std::size_t n, float x, float y, double* sums) {
+    return DoubleSums(pXY, n, x, y, sums);
+}
+inline std::size_t FirstUpToWide(const double* sums, std::size_t n, double near) {
+    return FirstUpTo(sums, n, near);
 }
 #define LOBU_WIDE
 #endif
@@ -455,6 +545,8 @@ inline std::int32_t CCellLists::CellOf(float x, float y) const {
 void CCellLists::Build(const CNearestIndex& index, const FPoint* pEntries, Rule rule, const CBox& box,
                        std::int32_t nCells, int nThreads) {
     m_pIndex = &index;
+    m_pEntries = pEntries;
+    m_nEntries = index.GetEntryCount();
     m_rule = rule;
     m_box = box;
     ShapeCells(nCells);
@@ -597,6 +689,30 @@ __attribute__((always_inline)) inline double CCellLists::DistanceWith(Least leas
                     kDoubleSentinel);
 }
 
+template <class Sums>
+__attribute__((always_inline)) inline double
+CCellLists::SquareWith(Sums sumsOf, float x, float y, std::int32_t nHint, double& dDistance) const {
+    const std::int32_t nCell = CellOf(x, y);
+    double least = 0;
+    if (nCell < 0 || m_cells[static_cast<std::size_t>(nCell)].nCount < 0) {
+        const double square = NearestErrorSquare(*m_pIndex, m_pEntries, m_nEntries, x, y, nHint, least);
+        dDistance = std::min(std::sqrt(least), kDoubleSentinel);
+        return square;
+    }
+    const CCell cell = m_cells[static_cast<std::size_t>(nCell)];
+    const float* const pXY = m_xy.data() + 2 * static_cast<std::size_t>(cell.nFirst);
+    const auto n = static_cast<std::size_t>(cell.nCount);
+    alignas(32) double sums[kMaxList + kGroup];
+    least = sumsOf(pXY, n, x, y, sums);
+    const double d = std::sqrt(least);
+    dDistance = std::min(d, kDoubleSentinel);
+    // Mostly the first sum that near is the least itself: the answer, with no root.
+    const std::size_t k = sumsOf.FirstUpTo(sums, n, least * kSameRoot);
+    if (least < kSquareBelowSentinel && k < n && sums[k] == least)
+        return least;
+    return FirstSquareAtRoot(sums, n, least, d);
+}
+
 namespace {
 // The kernels as objects the bodies can be given.
 struct Narrow {
@@ -606,6 +722,12 @@ struct Narrow {
     double operator()(const float* pXY, std::size_t n, float x, float y) const {
         return LeastSquare(pXY, n, x, y);
     }
+    double operator()(const float* pXY, std::size_t n, float x, float y, double* sums) const {
+        return DoubleSums(pXY, n, x, y, sums);
+    }
+    std::size_t FirstUpTo(const double* sums, std::size_t n, double near) const {
+        return ::FirstUpTo(sums, n, near);
+    }
 };
 struct Wide {
     LOBU_WIDE int operator()(const float* pXY, std::size_t n, float x, float y, double* sums,
@@ -614,6 +736,12 @@ struct Wide {
     }
     LOBU_WIDE double operator()(const float* pXY, std::size_t n, float x, float y) const {
         return LeastSquareWide(pXY, n, x, y);
+    }
+    LOBU_WIDE double operator()(const float* pXY, std::size_t n, float x, float y, double* sums) const {
+        return DoubleSumsWide(pXY, n, x, y, sums);
+    }
+    LOBU_WIDE std::size_t FirstUpTo(const double* sums, std::size_t n, double near) const {
+        return FirstUpToWide(sums, n, near);
     }
 };
 } // namespace
@@ -683,6 +811,42 @@ LOBU_WIDE double CCellLists::AddDistancesWide(const FPoint* pPoints, std::size_t
     for (std::size_t i = 0; i < n; ++i)
         dTotal += DistanceWith(Wide(), pPoints[i].x, pPoints[i].y, pPoints[i].nCentroid);
     return dTotal;
+}
+
+void CCellLists::DistancesAndSquares(const FPoint* pPoints, std::size_t n, double* pOut) const {
+    if (m_bWide) {
+        DistancesAndSquaresWide(pPoints, n, pOut);
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        pOut[2 * i + 1] = SquareWith(Narrow(), pPoints[i].x, pPoints[i].y, pPoints[i].nCentroid, pOut[2 * i]);
+}
+
+LOBU_WIDE void CCellLists::DistancesAndSquaresWide(const FPoint* pPoints, std::size_t n, double* pOut) const {
+    for (std::size_t i = 0; i < n; ++i)
+        pOut[2 * i + 1] = SquareWith(Wide(), pPoints[i].x, pPoints[i].y, pPoints[i].nCentroid, pOut[2 * i]);
+}
+
+void CCellLists::AddDistancesAndSquares(const FPoint* pPoints, std::size_t n, double& dTotal,
+                                        double& dSquares) const {
+    if (m_bWide) {
+        AddDistancesAndSquaresWide(pPoints, n, dTotal, dSquares);
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        double d = 0;
+        dSquares += SquareWith(Narrow(), pPoints[i].x, pPoints[i].y, pPoints[i].nCentroid, d);
+        dTotal += d;
+    }
+}
+
+LOBU_WIDE void CCellLists::AddDistancesAndSquaresWide(const FPoint* pPoints, std::size_t n, double& dTotal,
+                                                      double& dSquares) const {
+    for (std::size_t i = 0; i < n; ++i) {
+        double d = 0;
+        dSquares += SquareWith(Wide(), pPoints[i].x, pPoints[i].y, pPoints[i].nCentroid, d);
+        dTotal += d;
+    }
 }
 
 void CCellLists::SetWideLanes(bool bWide) {

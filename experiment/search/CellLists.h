@@ -60,6 +60,10 @@ public:
     void Distances(const FPoint* pPoints, std::size_t n, double* pOut) const;
     // total with each point's distance added in the points' order.
     double AddDistances(const FPoint* pPoints, std::size_t n, double dTotal) const;
+    // With each point's distance, the square ExhaustiveNearestSquare gives it (lists
+    // made for Rule::Double): into pOut as pairs, or added to the totals in order.
+    void DistancesAndSquares(const FPoint* pPoints, std::size_t n, double* pOut) const;
+    void AddDistancesAndSquares(const FPoint* pPoints, std::size_t n, double& dTotal, double& dSquares) const;
 
     // Lists built from now on are measured four lanes at a time with AVX2 where the
     // processor has it (the default), or never (false): for tests of both paths.
@@ -91,6 +95,11 @@ private:
     template <class Quick>
     std::int32_t FindWith(Quick quick, float x, float y, std::int32_t nHint1, std::int32_t nHint2) const;
     template <class Least> double DistanceWith(Least leastSquare, float x, float y, std::int32_t nHint) const;
+    template <class Sums>
+    double SquareWith(Sums sumsOf, float x, float y, std::int32_t nHint, double& dDistance) const;
+    void DistancesAndSquaresWide(const FPoint* pPoints, std::size_t n, double* pOut) const;
+    void AddDistancesAndSquaresWide(const FPoint* pPoints, std::size_t n, double& dTotal,
+                                    double& dSquares) const;
     std::int32_t FindWide(float x, float y, std::int32_t nHint1, std::int32_t nHint2) const;
     double DistanceWide(float x, float y, std::int32_t nHint) const;
     void AssignWide(FPoint* pPoints, std::size_t n, std::int32_t nHalf) const;
@@ -102,6 +111,8 @@ private:
     std::int32_t RowOf(float y) const;
 
     const CNearestIndex* m_pIndex = nullptr;
+    const FPoint* m_pEntries = nullptr;
+    std::int32_t m_nEntries = 0;
     Rule m_rule = Rule::Single;
     CBox m_box{};
     std::int32_t m_nCols = 0, m_nRows = 0;

@@ -43,6 +43,55 @@ double ExhaustiveNearestSquare(const FPoint* pEntries, std::int32_t nEntries, fl
     return square;
 }
 
+double NearestErrorSquare(const CNearestIndex& index, const FPoint* pEntries, std::int32_t nEntries, float x,
+                          float y, std::int32_t nHint, double& least) {
+    // Squares of distinct entries can differ and still have one root: the search as
+    // written keeps the lowest index of those, whose square need not be the least.
+    constexpr std::int64_t kMaxCells = 64;
+    least = kSquareSentinel;
+    if (nHint >= 0 && nHint < nEntries) {
+        const double sq = DoubleSquare(x, y, pEntries[nHint].x, pEntries[nHint].y);
+        if (sq < least)
+            least = sq;
+    }
+    if (least != 0.0)
+        least = index.NearestSquare(x, y, least);
+    const double d = std::sqrt(least);
+    if (!(d < kDoubleSentinel))
+        return kSquareSentinel;
+    // The greatest square with the same root: a few doubles on at most.
+    double most = least;
+    for (double next = std::nextafter(most, kSquareSentinel); std::sqrt(next) == d;
+         next = std::nextafter(most, kSquareSentinel))
+        most = next;
+    // Only the least square has this root: no other can be picked.
+    if (most == least)
+        return least;
+    // Every square with this root lies within a relative 2^-51 of d * d, so every
+    // such entry within a hair more than d of the point on each axis.
+    const double r = d * (1.0 + 0x1p-40) + 0x1p-1000;
+    std::int32_t nBest = nEntries;
+    double square = least;
+    const bool bListed =
+        index.ForEachNear(static_cast<double>(x) - r, static_cast<double>(x) + r, static_cast<double>(y) - r,
+                          static_cast<double>(y) + r, kMaxCells, [&](float cx, float cy, std::int32_t k) {
+                              if (k >= nBest)
+                                  return;
+                              const double dx = static_cast<double>(x) - static_cast<double>(cx);
+                              if (!(std::fabs(dx) <= r))
+                                  return;
+                              const double dy = static_cast<double>(y) - static_cast<double>(cy);
+                              const double sq = dx * dx + dy * dy;
+                              if (sq <= most) {
+                                  nBest = k;
+                                  square = sq;
+                              }
+                          });
+    if (!bListed || nBest == nEntries)
+        return ExhaustiveNearestSquare(pEntries, nEntries, x, y);
+    return square;
+}
+
 namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();

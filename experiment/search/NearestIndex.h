@@ -107,6 +107,15 @@ double ExhaustiveNearestDistance(const FPoint* pEntries, std::int32_t nEntries, 
 // index at the least distance; the sentinel squared when none comes that near.
 double ExhaustiveNearestSquare(const FPoint* pEntries, std::int32_t nEntries, float x, float y);
 
+class CNearestIndex;
+
+// The error's square for one point, as ExhaustiveNearestSquare answers it, through
+// an index built over pEntries: least is the least square below the sentinel's (or
+// that square), whose root is the error's distance. The point's entry nHint, when
+// in range, bounds the search.
+double NearestErrorSquare(const CNearestIndex& index, const FPoint* pEntries, std::int32_t nEntries, float x,
+                          float y, std::int32_t nHint, double& least);
+
 // A uniform grid over the codebook's distinct positions. Pruning uses bounds computed
 // with the same roundings as the distances themselves (each rounding is monotone), so
 // a pruned entry can never be the one the exhaustive search picks.

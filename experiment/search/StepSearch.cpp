@@ -1,6 +1,7 @@
 #include "experiment/search/StepSearch.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "experiment/search/StepThreads.h"
@@ -11,51 +12,74 @@ namespace {
 // them: so many at a time are computed by the threads, then added here.
 constexpr std::size_t kSumBlock = std::size_t(1) << 17;
 
-// The sum of the distances of points 0 to n - 1, in their order: fill(b, e, out)
-// writes those of b to e - 1 into out, add(b, e, total) adds them to total in
-// order. On threads, a block at a time; whoever takes a block's first range adds
-// up the block before it while the others compute, so the additions stay in order
-// and on one thread at a time. The blocks live in the step's memory, present and
-// kept.
-template <class F, class A>
-double SumOfRangesInOrder(std::size_t n, int nThreads, CStepMemory* pMemory, F fill, A add) {
-    double dTotal = 0.0;
-    if (nThreads <= 1)
-        return add(std::size_t(0), n, dTotal);
+// W sums over points 0 to n - 1 (the distances, and their squares), each in the
+// points' order: fill(b, e, out) writes the W values of each of b to e - 1 into
+// out, add(b, e, totals) adds them to totals in order. On threads, a block at a
+// time; whoever takes a block's first range adds up the block before it while the
+// others compute, so the additions stay in order and on one thread at a time. The
+// blocks live in the step's memory, present and kept.
+template <std::size_t W, class F, class A>
+std::array<double, W> SumOfRangesInOrder(std::size_t n, int nThreads, CStepMemory* pMemory, F fill, A add) {
+    std::array<double, W> totals{};
+    if (nThreads <= 1) {
+        add(std::size_t(0), n, totals);
+        return totals;
+    }
     const std::size_t nBlock = std::min(n, kSumBlock);
-    CStepArray<double> blocks(2 * nBlock, CStepAllocator<double>(pMemory));
+    CStepArray<double> blocks(2 * W * nBlock, CStepAllocator<double>(pMemory));
     const double* pPrev = nullptr;
     std::size_t nPrev = 0;
+    auto addPrev = [&] {
+        for (std::size_t k = 0; k < nPrev; ++k)
+            for (std::size_t w = 0; w < W; ++w)
+                totals[w] += pPrev[W * k + w];
+    };
     for (std::size_t b = 0, nAt = 0; b < n; b += kSumBlock, ++nAt) {
         const std::size_t e = std::min(n, b + kSumBlock);
-        double* const pBlock = blocks.data() + (nAt % 2) * nBlock;
+        double* const pBlock = blocks.data() + (nAt % 2) * W * nBlock;
         CStepThreads::Shared().For(e - b, nThreads, [&](std::size_t i, std::size_t j) {
             if (i == 0)
-                for (std::size_t k = 0; k < nPrev; ++k)
-                    dTotal += pPrev[k];
-            fill(b + i, b + j, pBlock + i);
+                addPrev();
+            fill(b + i, b + j, pBlock + W * i);
         });
         pPrev = pBlock;
         nPrev = e - b;
     }
-    for (std::size_t k = 0; k < nPrev; ++k)
-        dTotal += pPrev[k];
-    return dTotal;
+    addPrev();
+    return totals;
 }
 
 // The sum over i of distance(i) in the order of i, the distances computed on
 // nThreads threads.
 template <class D> double SumInOrder(std::size_t n, int nThreads, CStepMemory* pMemory, D distance) {
-    return SumOfRangesInOrder(
+    return SumOfRangesInOrder<1>(
         n, nThreads, pMemory,
         [&](std::size_t b, std::size_t e, double* pOut) {
             for (std::size_t i = b; i < e; ++i)
                 pOut[i - b] = distance(i);
         },
-        [&](std::size_t b, std::size_t e, double dTotal) {
+        [&](std::size_t b, std::size_t e, std::array<double, 1>& totals) {
             for (std::size_t i = b; i < e; ++i)
-                dTotal += distance(i);
-            return dTotal;
+                totals[0] += distance(i);
+        })[0];
+}
+
+// The same for two sums: both(i, first) returns the second value of i and sets
+// its first.
+template <class B>
+std::array<double, 2> SumPairsInOrder(std::size_t n, int nThreads, CStepMemory* pMemory, B both) {
+    return SumOfRangesInOrder<2>(
+        n, nThreads, pMemory,
+        [&](std::size_t b, std::size_t e, double* pOut) {
+            for (std::size_t i = b; i < e; ++i)
+                pOut[2 * (i - b) + 1] = both(i, pOut[2 * (i - b)]);
+        },
+        [&](std::size_t b, std::size_t e, std::array<double, 2>& totals) {
+            for (std::size_t i = b; i < e; ++i) {
+                double first = 0;
+                totals[1] += both(i, first);
+                totals[0] += first;
+            }
         });
 }
 
@@ -111,15 +135,24 @@ void CStepSearch::SetMoved(CStepArray<std::uint8_t> moved) {
 }
 
 double CStepSearch::TotalError(const std::vector<FPoint>& points, const FPoint* pCodebook,
-                               std::int32_t nEntries) {
-    double dTotal = 0.0;
+                               std::int32_t nEntries, double* pSquares) {
     if (m_bExhaustive) {
-        for (const FPoint& p : points)
+        double dTotal = 0.0, dSquares = 0.0;
+        for (const FPoint& p : points) {
             dTotal += ExhaustiveNearestDistance(pCodebook, nEntries, p.x, p.y);
+            if (pSquares)
+                dSquares += ExhaustiveNearestSquare(pCodebook, nEntries, p.x, p.y);
+        }
+        if (pSquares)
+            *pSquares = dSquares;
         return dTotal;
     }
-    if (ErrorFromAssignmentIndex(points, pCodebook, nEntries, dTotal))
+    double dTotal = 0.0;
+    if (ErrorFromAssignmentIndex(points, pCodebook, nEntries, dTotal)) {
+        if (pSquares)
+            *pSquares = SquaredError(points, pCodebook, nEntries);
         return dTotal;
+    }
     m_index.Release();
     m_bIndexed = false;
     CNearestIndex index(m_pMemory);
@@ -130,12 +163,36 @@ double CStepSearch::TotalError(const std::vector<FPoint>& points, const FPoint* 
     if (nCells > 0 && PointsBox(points, nThreads)) {
         CCellLists lists(m_pMemory);
         lists.Build(index, pCodebook, CCellLists::Rule::Double, m_pBox->box, nCells, nThreads);
-        return SumOfRangesInOrder(
+        if (pSquares) {
+            const std::array<double, 2> sums = SumOfRangesInOrder<2>(
+                points.size(), nThreads, m_pMemory,
+                [&](std::size_t b, std::size_t e, double* pOut) {
+                    lists.DistancesAndSquares(pPoints + b, e - b, pOut);
+                },
+                [&](std::size_t b, std::size_t e, std::array<double, 2>& totals) {
+                    lists.AddDistancesAndSquares(pPoints + b, e - b, totals[0], totals[1]);
+                });
+            *pSquares = sums[1];
+            return sums[0];
+        }
+        return SumOfRangesInOrder<1>(
             points.size(), nThreads, m_pMemory,
             [&](std::size_t b, std::size_t e, double* pOut) { lists.Distances(pPoints + b, e - b, pOut); },
-            [&](std::size_t b, std::size_t e, double dTotal) {
-                return lists.AddDistances(pPoints + b, e - b, dTotal);
+            [&](std::size_t b, std::size_t e, std::array<double, 1>& totals) {
+                totals[0] = lists.AddDistances(pPoints + b, e - b, totals[0]);
+            })[0];
+    }
+    if (pSquares) {
+        const std::array<double, 2> sums =
+            SumPairsInOrder(points.size(), nThreads, m_pMemory, [&](std::size_t i, double& dDistance) {
+                double least = 0;
+                const double square = NearestErrorSquare(index, pCodebook, nEntries, pPoints[i].x,
+                                                         pPoints[i].y, pPoints[i].nCentroid, least);
+                dDistance = std::min(std::sqrt(least), kDoubleSentinel);
+                return square;
             });
+        *pSquares = sums[1];
+        return sums[0];
     }
     // The entry a point was just assigned to is most often still its nearest.
     return SumInOrder(points.size(), nThreads, m_pMemory, [&](std::size_t i) {
@@ -153,55 +210,11 @@ double CStepSearch::SquaredError(const std::vector<FPoint>& points, const FPoint
     }
     CNearestIndex index(m_pMemory);
     index.Build(pCodebook, nEntries);
-    // Squares of distinct entries can differ and still have one root: the search as
-    // written keeps the lowest index of those, whose square need not be the least.
-    constexpr std::int64_t kMaxCells = 64;
     const FPoint* const pPoints = points.data();
     return SumInOrder(points.size(), CStepThreads::ThreadsFor(points.size()), m_pMemory, [&](std::size_t i) {
-        const float x = pPoints[i].x, y = pPoints[i].y;
-        // The point's own entry is most often still its nearest: it bounds the search.
-        double least = kSquareSentinel;
-        if (const std::int32_t k = pPoints[i].nCentroid; k >= 0 && k < nEntries) {
-            const double sq = DoubleSquare(x, y, pCodebook[k].x, pCodebook[k].y);
-            if (sq < least)
-                least = sq;
-        }
-        if (least != 0.0)
-            least = index.NearestSquare(x, y, least);
-        const double d = std::sqrt(least);
-        if (!(d < kDoubleSentinel))
-            return kSquareSentinel;
-        // The greatest square with the same root: a few doubles on at most.
-        double most = least;
-        for (double next = std::nextafter(most, kSquareSentinel); std::sqrt(next) == d;
-             next = std::nextafter(most, kSquareSentinel))
-            most = next;
-        // Only the least square has this root: no other can be picked.
-        if (most == least)
-            return least;
-        // Every square with this root lies within a relative 2^-51 of d * d, so
-        // every such entry within a hair more than d of the point on each axis.
-        const double r = d * (1.0 + 0x1p-40) + 0x1p-1000;
-        std::int32_t nBest = nEntries;
-        double square = least;
-        const bool bListed = index.ForEachNear(
-            static_cast<double>(x) - r, static_cast<double>(x) + r, static_cast<double>(y) - r,
-            static_cast<double>(y) + r, kMaxCells, [&](float cx, float cy, std::int32_t k) {
-                if (k >= nBest)
-                    return;
-                const double dx = static_cast<double>(x) - static_cast<double>(cx);
-                if (!(std::fabs(dx) <= r))
-                    return;
-                const double dy = static_cast<double>(y) - static_cast<double>(cy);
-                const double sq = dx * dx + dy * dy;
-                if (sq <= most) {
-                    nBest = k;
-                    square = sq;
-                }
-            });
-        if (!bListed || nBest == nEntries)
-            return ExhaustiveNearestSquare(pCodebook, nEntries, x, y);
-        return square;
+        double least = 0;
+        return NearestErrorSquare(index, pCodebook, nEntries, pPoints[i].x, pPoints[i].y,
+                                  pPoints[i].nCentroid, least);
     });
 }
 

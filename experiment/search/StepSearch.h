@@ -40,8 +40,10 @@ public:
     CStepAllocator<std::uint8_t> MovedAllocator() const { return m_moved.get_allocator(); }
 
     // The sum over the points, in their order, of the least double-precision
-    // distance to an entry (the sentinel where none comes nearer).
-    double TotalError(const std::vector<FPoint>& points, const FPoint* pCodebook, std::int32_t nEntries);
+    // distance to an entry (the sentinel where none comes nearer). With pSquares,
+    // also what SquaredError would return, from the same searches.
+    double TotalError(const std::vector<FPoint>& points, const FPoint* pCodebook, std::int32_t nEntries,
+                      double* pSquares = nullptr);
 
     // The sum over the points, in their order, of dx * dx + dy * dy (double) to the
     // entry the error's search finds nearest: the lowest index at the least distance

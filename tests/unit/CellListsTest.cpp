@@ -1,6 +1,6 @@
 // The cell lists give what the searches as written give, bit for bit: the entry
 // of the assignment (ties to the lowest index, nothing at the sentinel) and the
-// distance of the error, on sets made to catch them out.
+// distance of the error and its square, on sets made to catch them out.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -34,8 +34,8 @@ struct Expected {
     CCellLists::CBox box{};
     std::vector<FPoint> queries;
     std::vector<std::int32_t> k;
-    std::vector<double> d;
-    double dTotal = 0.0;
+    std::vector<double> d, sq;
+    double dTotal = 0.0, dSquares = 0.0;
 };
 
 Expected ExpectedOf(const Case& c) {
@@ -54,6 +54,8 @@ Expected ExpectedOf(const Case& c) {
         e.k.push_back(ExhaustiveNearest(c.entries.data(), nEntries, q.x, q.y));
         e.d.push_back(ExhaustiveNearestDistance(c.entries.data(), nEntries, q.x, q.y));
         e.dTotal += e.d.back();
+        e.sq.push_back(ExhaustiveNearestSquare(c.entries.data(), nEntries, q.x, q.y));
+        e.dSquares += e.sq.back();
     }
     return e;
 }
@@ -89,6 +91,20 @@ void ExpectExact(const Case& c, const Expected& e, bool bWide, int nThreads) {
     dbl.Distances(queries.data(), queries.size(), distances.data());
     ASSERT_EQ(std::bit_cast<std::uint64_t>(dbl.AddDistances(queries.data(), queries.size(), 0.0)),
               std::bit_cast<std::uint64_t>(e.dTotal));
+    // The squares of the error from the same lists, hinted by each point's entry.
+    std::vector<double> pairs(2 * queries.size());
+    dbl.DistancesAndSquares(assigned.data(), assigned.size(), pairs.data());
+    double dTotal = 0.0, dSquares = 0.0;
+    dbl.AddDistancesAndSquares(assigned.data(), assigned.size(), dTotal, dSquares);
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(dTotal), std::bit_cast<std::uint64_t>(e.dTotal));
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(dSquares), std::bit_cast<std::uint64_t>(e.dSquares));
+    for (std::size_t i = 0; i < queries.size(); ++i) {
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(pairs[2 * i]), std::bit_cast<std::uint64_t>(e.d[i]))
+            << "point " << i;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(pairs[2 * i + 1]), std::bit_cast<std::uint64_t>(e.sq[i]))
+            << "point " << i << " (" << queries[i].x << ", " << queries[i].y << "): " << pairs[2 * i + 1]
+            << " vs " << e.sq[i];
+    }
     for (std::size_t i = 0; i < queries.size(); ++i) {
         const float x = queries[i].x, y = queries[i].y;
         ASSERT_EQ(assigned[i].nCentroid, e.k[i] >= 0 ? e.k[i] : static_cast<std::int32_t>(i % 7))
@@ -212,6 +228,32 @@ TEST(CellListsTest, AnswerAsTheSearchesAsWritten) {
         // farther in the sum, wins.
         const float d = std::numeric_limits<float>::denorm_min();
         Case c{"distances in the least steps", {{3 * d, d, 0}, {3 * d, 0, 0}}, {{0, 0, 0}}, 1};
+        cases.push_back(c);
+    }
+    {
+        // Squares that differ in the last bit and share a root: from (0, 0), 65535
+        // along x and either y below. The error keeps the lower index's square, the
+        // greater one too, though its entry is farther than the other everywhere.
+        const float near = 0x1.d7dbf4p-11f, nearer = 0x1.0624dep-11f;
+        cases.push_back({"one root, the first square the greater",
+                         {{65535, near, 0}, {65535, nearer, 0}},
+                         {{0, 0, 0}},
+                         1});
+        cases.push_back(
+            {"one root, the first square the less", {{65535, nearer, 0}, {65535, near, 0}}, {{0, 0, 0}}, 1});
+        // The same at random: far along one axis and pairs a hair apart along the
+        // other, in either order, many squares sharing their roots, in thin cells
+        // (in single precision all of them round alike: the index answers there).
+        Case c{"far along one axis, a hair apart along the other", {}, {}, 800, 1};
+        for (int k = 0; k < 30; ++k) {
+            const float y = static_cast<float>(k) * 0.013f;
+            const float hair = y + static_cast<float>(1 + rng() % 3) * 0.0001f;
+            const bool bHairFirst = rng() % 2 != 0;
+            c.entries.push_back({65535, bHairFirst ? hair : y, 0});
+            c.entries.push_back({65535, bHairFirst ? y : hair, 0});
+        }
+        for (int i = 0; i < 20000; ++i)
+            c.queries.push_back({0, static_cast<float>(rng() % 4000) * 0.0001f, 0});
         cases.push_back(c);
     }
     {

@@ -454,12 +454,13 @@ TEST(StepDifferentialTest, IterationsMatchTheSearchesAsWritten) {
         {"one spot, 777 points", std::vector<FPoint>(777, FPoint{5.0f, 5.0f, 0}), 8, 2},
         {"far and infinite among 3001", withFar(uniform(3001, 500, 500)), 9, 3},
         {"far along one axis, a hair apart along the other", hairs(4000), 8, 3},
+        {"the same over 40000 points", hairs(40000), 7, 2},
     };
     struct ThreadsGuard {
         ~ThreadsGuard() { CStepThreads::SetForcedThreads(0); }
     } guard;
     for (const Case& c : cases) {
-        for (const int nThreads : {0, 3, 8}) {
+        for (const int nThreads : {0, 1, 3, 15}) {
             CTestHosts hosts;
             SeedRandom(nSeed);
             auto reference = MakeDoc(c.points, 100, 100);
