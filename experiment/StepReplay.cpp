@@ -46,7 +46,7 @@ bool CStepReplay::Replay(const CLobuDoc& doc, CLobuDoc& replay, const std::funct
     replay.StartAsReplayOf(doc);
     for (const CLobuDoc::COperation& op : doc.GetOperations()) {
         SeedRandom(op.nRandomState);
-        replay.OnCmdMsg(op.bIteration ? ID_LLOYD_ITERATION : ID_EDIT_COPY, nullptr);
+        replay.OnCmdMsg(op.bIteration ? ID_LLOYD_ITERATION : ID_NEXT_STEP, nullptr);
         if (!onStep())
             return false;
     }

@@ -32,9 +32,9 @@
 namespace {
 
 const AFX_MSGMAP_ENTRY kDocEntries[] = {
-    AfxOnCommand(ID_EDIT_CUT, &CLobuDoc::OnNewExperiment),
+    AfxOnCommand(ID_NEW_EXPERIMENT, &CLobuDoc::OnNewExperiment),
     AfxOnCommand(ID_EDIT_SEED_EXPERIMENT, &CLobuDoc::OnNewExperimentWithSeed),
-    AfxOnCommand(ID_EDIT_COPY, &CLobuDoc::OnNextStep),
+    AfxOnCommand(ID_NEXT_STEP, &CLobuDoc::OnNextStep),
     AfxOnCommand(ID_EDIT_UNDO, &CLobuDoc::OnEditUndo),
     AfxOnUpdateCommandUI(ID_EDIT_UNDO, &CLobuDoc::OnUpdateEditUndo),
     AfxOnCommand(ID_RUN_PAUSE, &CLobuDoc::OnRunPause),

@@ -7,8 +7,8 @@ namespace {
 #include "resources/ToolBarImages.inc"
 
 constexpr UINT kMainToolBarItems[] = {
-    ID_FILE_NEW,  ID_FILE_OPEN,  ID_FILE_SAVE, ID_SEPARATOR,  ID_EDIT_CUT,
-    ID_EDIT_COPY, ID_EDIT_PASTE, ID_SEPARATOR, ID_FILE_PRINT, ID_APP_ABOUT,
+    ID_FILE_NEW,  ID_FILE_OPEN,  ID_FILE_SAVE, ID_SEPARATOR,  ID_NEW_EXPERIMENT,
+    ID_NEXT_STEP, ID_EDIT_PASTE, ID_SEPARATOR, ID_FILE_PRINT, ID_APP_ABOUT,
 };
 
 constexpr CToolBarDef kMainToolBar = {IDR_MAINFRAME, 16, 15, kMainToolBarItems, kToolBarCells};

@@ -36,7 +36,7 @@ inline bool StartExperimentWith(CLobuDoc& doc, const ParamsTexts& texts, std::ve
     CDialogHostScope dialogScope(&dialogs);
     CRecordingMessageHost dialogMessages;
     CMessageHostScope messageScope(&dialogMessages);
-    doc.OnCmdMsg(ID_EDIT_CUT, nullptr);
+    doc.OnCmdMsg(ID_NEW_EXPERIMENT, nullptr);
     messages = dialogMessages.Texts();
     if (pnField)
         *pnField = dialogs.seen.empty() ? 0 : dialogs.seen.back().nFocus;

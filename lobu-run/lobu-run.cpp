@@ -746,7 +746,7 @@ public:
         if (m_o.Iterates() && !Iterate())
             return false;
         for (std::int64_t s = 0; s < m_nSteps; ++s) {
-            if (!Command(ID_EDIT_COPY))
+            if (!Command(ID_NEXT_STEP))
                 return false;
             Record();
             if (m_o.Iterates() && !Iterate())

@@ -12,6 +12,11 @@ constexpr unsigned IDC_THRESHOLD = 1002;
 constexpr unsigned IDD_SEEDPARAMS = 131;
 constexpr unsigned IDC_SEED = 1003;
 
+// A new experiment and the next step: they have the numbers, and so the keys, menu
+// places and toolbar buttons, of the framework's Cut and Copy.
+constexpr unsigned ID_NEW_EXPERIMENT = 57635;
+constexpr unsigned ID_NEXT_STEP = 57634;
+
 // The window's teaching commands, beyond the framework's.
 constexpr unsigned ID_VIEW_CELLS = 32771;
 constexpr unsigned ID_FILE_EXPORT_PICTURE = 32772;

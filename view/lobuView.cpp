@@ -60,7 +60,7 @@ UINT CLobuView::CommandForKey(UINT nVirtKey) const {
     case VK_NEXT:
     case VK_RIGHT:
     case VK_SPACE:
-        return ID_EDIT_COPY;
+        return ID_NEXT_STEP;
     case VK_PRIOR:
     case VK_LEFT:
         return ID_EDIT_UNDO;

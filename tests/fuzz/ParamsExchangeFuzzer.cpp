@@ -15,6 +15,7 @@
 #include "framework/DataExchangeRules.h"
 #include "framework/MessageBox.h"
 #include "lobu-run/ParamsExchange.h"
+#include "resources/resource.h"
 #include "tests/fuzz/FuzzReport.h"
 #include "view/lobuView.h"
 
@@ -115,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CRecordingMessageHost stepMessages;
     CMessageHostScope scope(&stepMessages);
     for (int s = 0; s < 2; ++s) {
-        doc.OnCmdMsg(ID_EDIT_COPY, nullptr);
+        doc.OnCmdMsg(ID_NEXT_STEP, nullptr);
         const std::int32_t nExpected = doc.m_nStep == 0 ? 0 : std::int32_t(1) << (doc.m_nStep - 1);
         if (!doc.IsConsistent() || doc.m_nCentroids != nExpected)
             Fail("document inconsistent after a step", texts);

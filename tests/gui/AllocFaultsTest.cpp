@@ -187,9 +187,9 @@ void Prepare(CRunningApp& app, int nSteps) {
     app.Settle();
     QCoreApplication::processEvents();
     app.dialogs.runs = {Params("40", "20", "-1")};
-    app.Frame()->OnCommand(ID_EDIT_CUT);
+    app.Frame()->OnCommand(ID_NEW_EXPERIMENT);
     for (int i = 0; i < nSteps; ++i)
-        app.Frame()->OnCommand(ID_EDIT_COPY);
+        app.Frame()->OnCommand(ID_NEXT_STEP);
     app.Settle();
     app.messages.messages.clear();
 }
@@ -259,10 +259,10 @@ void AllocFaultsTest::cleanup() {
 void AllocFaultsTest::commandFaults_data() {
     QTest::addColumn<uint>("nID");
     QTest::addColumn<int>("nStepsBefore");
-    QTest::newRow("first step") << uint(ID_EDIT_COPY) << 0;
-    QTest::newRow("a splitting step") << uint(ID_EDIT_COPY) << 3;
-    QTest::newRow("new experiment over a fresh one") << uint(ID_EDIT_CUT) << 0;
-    QTest::newRow("new experiment over a running one") << uint(ID_EDIT_CUT) << 3;
+    QTest::newRow("first step") << uint(ID_NEXT_STEP) << 0;
+    QTest::newRow("a splitting step") << uint(ID_NEXT_STEP) << 3;
+    QTest::newRow("new experiment over a fresh one") << uint(ID_NEW_EXPERIMENT) << 0;
+    QTest::newRow("new experiment over a running one") << uint(ID_NEW_EXPERIMENT) << 3;
 }
 
 // The command alone, as the dispatcher runs it for a menu, key or button.
@@ -329,7 +329,7 @@ void AllocFaultsTest::commandFaults() {
             QVERIFY2(painted.AllPainted(), qPrintable(where + ": a view was not repainted"));
         } else {
             QVERIFY2(app.messages.Texts() == std::vector<std::string>{"Out of memory."}, qPrintable(where));
-            QVERIFY2(diff.empty() || (nID == ID_EDIT_CUT && bWhole),
+            QVERIFY2(diff.empty() || (nID == ID_NEW_EXPERIMENT && bWhole),
                      qPrintable(where + ": changed " + QString::fromStdString(diff) +
                                 ", unlike the clean run " +
                                 QString::fromStdString(DocSnapshot(*pDoc).Diff(clean, true))));
@@ -343,7 +343,7 @@ void AllocFaultsTest::commandFaults() {
         const std::int32_t nStep = pDoc->m_nStep;
         app.messages.messages.clear();
         CPaintCounter paintedNext(app);
-        app.Frame()->OnCommand(ID_EDIT_COPY);
+        app.Frame()->OnCommand(ID_NEXT_STEP);
         app.Settle();
         QCoreApplication::processEvents();
         QVERIFY2(paintedNext.AllPainted(), qPrintable(where + ": the windows no longer repaint"));
@@ -369,7 +369,7 @@ void AllocFaultsTest::menuCommandNeverLetsAFaultOut() {
         bool bFired = false;
         try {
             CFailNth fail(n);
-            app.Frame()->OnCommand(ID_EDIT_COPY);
+            app.Frame()->OnCommand(ID_NEXT_STEP);
             bFired = CFailNth::Fired();
         } catch (...) {
             QFAIL(qPrintable(QString("allocation %1 escaped the command").arg(n)));

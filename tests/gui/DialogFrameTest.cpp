@@ -67,7 +67,7 @@ class DialogFrameTest : public QObject {
         });
         switch (opener) {
         case ParameterDialog:
-            m_pFrame->OnCommand(ID_EDIT_CUT);
+            m_pFrame->OnCommand(ID_NEW_EXPERIMENT);
             break;
         case AboutBox:
             m_pFrame->OnCommand(ID_APP_ABOUT);

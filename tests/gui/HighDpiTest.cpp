@@ -76,8 +76,8 @@ private slots:
         CRunningApp app;
         QVERIFY(app.Started());
         app.dialogs.runs.push_back(PressOK());
-        QVERIFY(app.Frame()->OnCommand(ID_EDIT_CUT));
-        QVERIFY(app.Frame()->OnCommand(ID_EDIT_COPY));
+        QVERIFY(app.Frame()->OnCommand(ID_NEW_EXPERIMENT));
+        QVERIFY(app.Frame()->OnCommand(ID_NEXT_STEP));
         auto* pView = app.Active()->findChild<CViewWnd*>();
         QVERIFY(pView);
         app.Settle();
@@ -133,7 +133,7 @@ private slots:
             }
             pDlg->close();
         });
-        app.Frame()->OnCommand(ID_EDIT_CUT);
+        app.Frame()->OnCommand(ID_NEW_EXPERIMENT);
         QVERIFY(bSeen);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
     }

@@ -240,8 +240,8 @@ QString RandomSessionTest::Check(CRunningApp& app) {
         {ID_FILE_NEW, true},
         {ID_FILE_OPEN, true},
         {ID_FILE_SAVE, pActive != nullptr},
-        {ID_EDIT_CUT, pActive != nullptr},
-        {ID_EDIT_COPY, pActive != nullptr},
+        {ID_NEW_EXPERIMENT, pActive != nullptr},
+        {ID_NEXT_STEP, pActive != nullptr},
         {ID_EDIT_PASTE, false},
         {ID_FILE_PRINT, pActive != nullptr},
         {ID_APP_ABOUT, true},
@@ -261,9 +261,9 @@ QString RandomSessionTest::Check(CRunningApp& app) {
         int nChecked = 0;
         for (QAction* a : pEdit->actions()) {
             const UINT nID = a->property(kCommandProperty).toUInt();
-            if (nID == ID_EDIT_COPY || nID == ID_EDIT_PASTE) {
+            if (nID == ID_NEXT_STEP || nID == ID_EDIT_PASTE) {
                 ++nChecked;
-                if (a->isEnabled() != (nID == ID_EDIT_COPY))
+                if (a->isEnabled() != (nID == ID_NEXT_STEP))
                     return QString("menu item %1 %2").arg(nID).arg(a->isEnabled() ? "enabled" : "disabled");
             }
         }

@@ -101,7 +101,7 @@ void RunUndoTest::pausedBy() {
     else if (action == "Ctrl+C")
         app.Key(Qt::Key_C, Qt::ControlModifier);
     else if (action == "button")
-        app.Button(ID_EDIT_COPY)->trigger();
+        app.Button(ID_NEXT_STEP)->trigger();
     else if (action == "Ctrl+Z")
         app.Key(Qt::Key_Z, Qt::ControlModifier);
     else if (action == "Ctrl+X")

@@ -419,9 +419,9 @@ void ViewPixelsTest::resizeRepaintsAllThroughOneMapping() {
     QVERIFY(QTest::qWaitForWindowExposed(&wnd));
     QTRY_COMPARE(doc.m_nHeight, 120);
 
-    doc.OnCmdMsg(ID_EDIT_CUT, nullptr);
+    doc.OnCmdMsg(ID_NEW_EXPERIMENT, nullptr);
     QVERIFY(doc.m_bExperiment);
-    doc.OnCmdMsg(ID_EDIT_COPY, nullptr);
+    doc.OnCmdMsg(ID_NEXT_STEP, nullptr);
     QTRY_COMPARE(view.nDraws > 0, true);
 
     wnd.lastPaint = QRect();
@@ -430,7 +430,7 @@ void ViewPixelsTest::resizeRepaintsAllThroughOneMapping() {
     QCOMPARE(doc.m_nHeight, 200);
     QCOMPARE(doc.m_nWidth, 260);
 
-    doc.OnCmdMsg(ID_EDIT_COPY, nullptr);
+    doc.OnCmdMsg(ID_NEXT_STEP, nullptr);
     QCOMPARE(doc.m_nCentroids, 2);
     // The document still maps as it always did: points at the old height, the
     // codebook at the new one.
@@ -499,9 +499,9 @@ void ViewPixelsTest::batchPictureMatchesTheWindow() {
     CViewWnd wnd(&view);
     wnd.resize(230, 170);
     Grab(wnd); // the first paint gives the document its plotting area
-    doc.OnCmdMsg(ID_EDIT_CUT, nullptr);
+    doc.OnCmdMsg(ID_NEW_EXPERIMENT, nullptr);
     for (int i = 0; i < 4; ++i)
-        doc.OnCmdMsg(ID_EDIT_COPY, nullptr);
+        doc.OnCmdMsg(ID_NEXT_STEP, nullptr);
     const QImage window = Grab(wnd);
     QCOMPARE(doc.m_nCentroids, 8);
 
@@ -536,10 +536,10 @@ void ViewPixelsTest::repaintsWhileAMessageBoxIsOpen() {
     wnd.resize(200, 150);
     wnd.show();
     QVERIFY(QTest::qWaitForWindowExposed(&wnd));
-    doc.OnCmdMsg(ID_EDIT_CUT, nullptr);
+    doc.OnCmdMsg(ID_NEW_EXPERIMENT, nullptr);
     QTRY_COMPARE(view.lastStatus.empty(), false);
 
-    doc.OnCmdMsg(ID_EDIT_COPY, nullptr);
+    doc.OnCmdMsg(ID_NEXT_STEP, nullptr);
     QCOMPARE(boxes.seen.size(), std::size_t(1));
     QCOMPARE(boxes.seen[0].first, std::string("Eroarea este sub pragul impus!"));
     // The paint during the box shows the finished step.

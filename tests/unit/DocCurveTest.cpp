@@ -21,7 +21,7 @@ void NewExperiment(CLobuDoc& doc, CTestHosts& hosts, const char* points, std::in
     doc.m_nWidth = nWidth;
     doc.m_nHeight = nHeight;
     hosts.AcceptParams(points, "12", "-1");
-    doc.OnCmdMsg(ID_EDIT_CUT, nullptr);
+    doc.OnCmdMsg(ID_NEW_EXPERIMENT, nullptr);
     ASSERT_TRUE(doc.m_bExperiment);
 }
 
@@ -42,7 +42,7 @@ TEST(DocCurveTest, GrowsARowEachStepOverTheAreaThePointsCameFrom) {
     doc.m_nWidth = 400;
     doc.m_nHeight = 90;
     for (int i = 1; i <= 5; ++i) {
-        doc.OnCmdMsg(ID_EDIT_COPY, nullptr);
+        doc.OnCmdMsg(ID_NEXT_STEP, nullptr);
         const CurveData curve = doc.GetCurve();
         ASSERT_EQ(curve.steps.size(), static_cast<std::size_t>(i));
         ExpectRowIsTheStep(curve.steps.back(), doc);
@@ -58,8 +58,8 @@ TEST(DocCurveTest, ANewExperimentStartsAnEmptyCurve) {
     CTestHosts hosts(10);
     CLobuDoc doc;
     NewExperiment(doc, hosts, "100", 200, 100);
-    doc.OnCmdMsg(ID_EDIT_COPY, nullptr);
-    doc.OnCmdMsg(ID_EDIT_COPY, nullptr);
+    doc.OnCmdMsg(ID_NEXT_STEP, nullptr);
+    doc.OnCmdMsg(ID_NEXT_STEP, nullptr);
     ASSERT_EQ(doc.GetCurve().steps.size(), 2u);
 
     hosts.SetTime(11);
@@ -69,7 +69,7 @@ TEST(DocCurveTest, ANewExperimentStartsAnEmptyCurve) {
     EXPECT_EQ(curve.seed, std::optional<std::uint32_t>(11));
     EXPECT_EQ(curve.nPoints, 50);
     EXPECT_EQ(curve.nWidth, 120);
-    doc.OnCmdMsg(ID_EDIT_COPY, nullptr);
+    doc.OnCmdMsg(ID_NEXT_STEP, nullptr);
     curve = doc.GetCurve();
     ASSERT_EQ(curve.steps.size(), 1u);
     ExpectRowIsTheStep(curve.steps[0], doc);
@@ -82,7 +82,7 @@ TEST(DocCurveTest, RowsBeyondTheStepCountAreDroppedAndReplaced) {
     CLobuDoc doc;
     NewExperiment(doc, hosts, "200", 160, 120);
     for (int i = 0; i < 3; ++i)
-        doc.OnCmdMsg(ID_EDIT_COPY, nullptr);
+        doc.OnCmdMsg(ID_NEXT_STEP, nullptr);
     const CurveData third = doc.GetCurve();
     ASSERT_EQ(third.steps.size(), 3u);
 
@@ -92,8 +92,8 @@ TEST(DocCurveTest, RowsBeyondTheStepCountAreDroppedAndReplaced) {
         CTestHosts again(99);
         CLobuDoc twin;
         NewExperiment(twin, again, "200", 160, 120);
-        twin.OnCmdMsg(ID_EDIT_COPY, nullptr);
-        twin.OnCmdMsg(ID_EDIT_COPY, nullptr);
+        twin.OnCmdMsg(ID_NEXT_STEP, nullptr);
+        twin.OnCmdMsg(ID_NEXT_STEP, nullptr);
         ExperimentFile::Write(twin, GetRandomState(), stored);
     }
     doc.m_nStep = 2;
@@ -110,7 +110,7 @@ TEST(DocCurveTest, RowsBeyondTheStepCountAreDroppedAndReplaced) {
         doc.m_pCentroidPix.resize(st.codebook.size());
         doc.m_pPoints = st.points;
     }
-    doc.OnCmdMsg(ID_EDIT_COPY, nullptr);
+    doc.OnCmdMsg(ID_NEXT_STEP, nullptr);
     EXPECT_EQ(doc.GetCurve(), third);
 }
 
@@ -121,7 +121,7 @@ TEST(DocCurveTest, AStoredExperimentStartsItsCurveWhereItStands) {
         CLobuDoc doc;
         NewExperiment(doc, hosts, "120", 300, 200);
         for (int i = 0; i < 4; ++i)
-            doc.OnCmdMsg(ID_EDIT_COPY, nullptr);
+            doc.OnCmdMsg(ID_NEXT_STEP, nullptr);
         ExperimentFile::Write(doc, GetRandomState(), stored);
     }
     CLobuDoc doc;
@@ -135,7 +135,7 @@ TEST(DocCurveTest, AStoredExperimentStartsItsCurveWhereItStands) {
     EXPECT_EQ(curve.nPoints, 120);
     EXPECT_EQ(curve.nWidth, 300);
     EXPECT_EQ(curve.nHeight, 200);
-    doc.OnCmdMsg(ID_EDIT_COPY, nullptr);
+    doc.OnCmdMsg(ID_NEXT_STEP, nullptr);
     curve = doc.GetCurve();
     ASSERT_EQ(curve.steps.size(), 1u);
     EXPECT_EQ(curve.steps[0].nStep, 5);
@@ -157,7 +157,7 @@ TEST(DocCurveTest, FittedDataKeepsItsScale) {
     doc.m_nWidth = 300;
     doc.m_nHeight = 200;
     const DataFit::Mapping expected = DataFit::Fit(fitted, 300, 200);
-    doc.OnCmdMsg(ID_EDIT_COPY, nullptr);
+    doc.OnCmdMsg(ID_NEXT_STEP, nullptr);
     const CurveData curve = doc.GetCurve();
     ASSERT_TRUE(curve.fitScale);
     EXPECT_EQ(*curve.fitScale, expected.dScale);
@@ -174,8 +174,8 @@ TEST(DocCurveTest, IterationsAddRowsWithTheirSquaredError) {
     CTestHosts hosts(21);
     CLobuDoc doc;
     NewExperiment(doc, hosts, "250", 200, 150);
-    doc.OnCmdMsg(ID_EDIT_COPY, nullptr);
-    doc.OnCmdMsg(ID_EDIT_COPY, nullptr);
+    doc.OnCmdMsg(ID_NEXT_STEP, nullptr);
+    doc.OnCmdMsg(ID_NEXT_STEP, nullptr);
     doc.OnCmdMsg(ID_LLOYD_ITERATION, nullptr);
     doc.OnCmdMsg(ID_LLOYD_ITERATION, nullptr);
     CurveData curve = doc.GetCurve();
@@ -195,7 +195,7 @@ TEST(DocCurveTest, IterationsAddRowsWithTheirSquaredError) {
     curve = doc.GetCurve();
     ASSERT_EQ(curve.steps.size(), 3u);
     EXPECT_EQ(curve.steps.back().nIteration, 1);
-    doc.OnCmdMsg(ID_EDIT_COPY, nullptr);
+    doc.OnCmdMsg(ID_NEXT_STEP, nullptr);
     curve = doc.GetCurve();
     ASSERT_EQ(curve.steps.size(), 4u);
     EXPECT_EQ(curve.steps.back().nStep, 3);

@@ -248,7 +248,7 @@ TEST(LloydIterationTest, TheThresholdBoxAsAfterAStepAndNeverTheStepLimit) {
 const bool kMixed[] = {false, true, true, false, true, false, false, true, true, true, false, true};
 
 void Operate(CLobuDoc& doc, bool bIteration) {
-    doc.OnCmdMsg(bIteration ? ID_LLOYD_ITERATION : ID_EDIT_COPY, nullptr);
+    doc.OnCmdMsg(bIteration ? ID_LLOYD_ITERATION : ID_NEXT_STEP, nullptr);
 }
 
 TEST(LloydIterationTest, UndoTakesBackIterationsAndStepsByOneRecord) {

@@ -176,7 +176,7 @@ TEST(OneMappingTest, LinksJoinWhatIsDrawnAtEverySize) {
     CRecordingDC first;
     view.OnDraw(&first);
     hosts.AcceptParams("300", "12", "-1");
-    doc.OnCmdMsg(ID_EDIT_CUT, nullptr);
+    doc.OnCmdMsg(ID_NEW_EXPERIMENT, nullptr);
     ASSERT_TRUE(doc.m_bExperiment);
     ASSERT_EQ(doc.m_nAreaHeight, 200);
     const CRect sizes[] = {
@@ -187,7 +187,7 @@ TEST(OneMappingTest, LinksJoinWhatIsDrawnAtEverySize) {
             window.rect = rc;
             CRecordingDC paint;
             view.OnDraw(&paint); // the size recorded before the step, as a paint does
-            doc.OnCmdMsg(ID_EDIT_COPY, nullptr);
+            doc.OnCmdMsg(ID_NEXT_STEP, nullptr);
             ExpectOneMapping(view, doc,
                              "fit " + std::to_string(bFit) + " " + std::to_string(rc.Width()) + "x" +
                                  std::to_string(rc.Height()));
@@ -208,9 +208,9 @@ TEST(OneMappingTest, AtItsOwnSizeTheDocumentsPixels) {
     CRecordingDC first;
     view.OnDraw(&first);
     hosts.AcceptParams("200", "12", "-1");
-    doc.OnCmdMsg(ID_EDIT_CUT, nullptr);
+    doc.OnCmdMsg(ID_NEW_EXPERIMENT, nullptr);
     for (int s = 0; s < 5; ++s)
-        doc.OnCmdMsg(ID_EDIT_COPY, nullptr);
+        doc.OnCmdMsg(ID_NEXT_STEP, nullptr);
     for (const bool bFit : {false, true}) {
         view.SetFitShown(bFit);
         const Drawn d = DrawOnce(view);

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "framework/AfxIds.h"
 #include "framework/CmdRouting.h"
+#include "resources/resource.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ TEST(RoutingTest, DocumentCommandsAreEnabledOnlyWithADocumentOnTheRoute) {
     CFrameLike frame;
     const CCmdRoute withDoc{nullptr, &doc, &frame};
     const CCmdRoute withoutDoc{nullptr, nullptr, &frame};
-    for (UINT id : {ID_EDIT_CUT, ID_EDIT_COPY}) {
+    for (UINT id : {ID_NEW_EXPERIMENT, ID_NEXT_STEP}) {
         EXPECT_TRUE(AfxQueryCommand(withDoc, id).m_bEnabled) << id;
         EXPECT_FALSE(AfxQueryCommand(withoutDoc, id).m_bEnabled) << id;
     }
@@ -56,11 +57,11 @@ TEST(RoutingTest, DispatchRunsTheFirstHandlerAndDropsDisabledCommands) {
     CLobuDoc doc;
     CFrameLike frame;
     hosts.AcceptParams("10", "12", "-1");
-    EXPECT_TRUE(AfxDispatchCommand({&doc, &frame}, ID_EDIT_CUT));
+    EXPECT_TRUE(AfxDispatchCommand({&doc, &frame}, ID_NEW_EXPERIMENT));
     EXPECT_TRUE(doc.m_bExperiment);
-    EXPECT_TRUE(AfxDispatchCommand({&doc, &frame}, ID_EDIT_COPY));
+    EXPECT_TRUE(AfxDispatchCommand({&doc, &frame}, ID_NEXT_STEP));
     EXPECT_EQ(doc.m_nStep, 1);
-    EXPECT_FALSE(AfxDispatchCommand({nullptr, &frame}, ID_EDIT_COPY));
+    EXPECT_FALSE(AfxDispatchCommand({nullptr, &frame}, ID_NEXT_STEP));
     EXPECT_FALSE(AfxDispatchCommand({&doc, &frame}, ID_EDIT_PASTE));
 
     // Disabled by an update handler: not run.

@@ -10,6 +10,7 @@
 #include "framework/AfxIds.h"
 #include "framework/CmdRouting.h"
 #include "framework/View.h"
+#include "resources/resource.h"
 #include "view/lobuView.h"
 
 namespace {
@@ -279,14 +280,14 @@ TEST(CodebookBoundTest, RefusedStepLeavesAConsistentDocument) {
     doc.OnNewExperiment();
     const CCmdRoute route{&doc};
     for (int s = 0; s < 3; ++s)
-        EXPECT_TRUE(AfxDispatchCommand(route, ID_EDIT_COPY));
+        EXPECT_TRUE(AfxDispatchCommand(route, ID_NEXT_STEP));
     ASSERT_EQ(doc.m_nCentroids, 4);
     const auto codebook = doc.m_pCodebook;
     const double total = doc.m_dTotalError;
 
     for (int attempt = 0; attempt < 2; ++attempt) {
         hosts.messages.messages.clear();
-        EXPECT_TRUE(AfxDispatchCommand(route, ID_EDIT_COPY));
+        EXPECT_TRUE(AfxDispatchCommand(route, ID_NEXT_STEP));
         ASSERT_EQ(hosts.messages.messages.size(), 1u);
         EXPECT_EQ(hosts.messages.messages[0].text, "Out of memory.");
         EXPECT_EQ(hosts.messages.messages[0].nType, MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
@@ -298,9 +299,9 @@ TEST(CodebookBoundTest, RefusedStepLeavesAConsistentDocument) {
     }
 
     hosts.AcceptParams("20", "12", "-1");
-    EXPECT_TRUE(AfxDispatchCommand(route, ID_EDIT_CUT));
+    EXPECT_TRUE(AfxDispatchCommand(route, ID_NEW_EXPERIMENT));
     EXPECT_EQ(doc.m_nCentroids, 0);
-    EXPECT_TRUE(AfxDispatchCommand(route, ID_EDIT_COPY));
+    EXPECT_TRUE(AfxDispatchCommand(route, ID_NEXT_STEP));
     EXPECT_EQ(doc.m_nCentroids, 1);
     CLobuDoc::SetCodebookBudget(0);
 }
@@ -322,7 +323,7 @@ TEST(CodebookBoundTest, RefusedStepIsNoStep) {
     doc->m_nMaxSteps = 3;
     const CCmdRoute route{doc.get()};
     for (int s = 0; s < 2; ++s)
-        EXPECT_TRUE(AfxDispatchCommand(route, ID_EDIT_COPY));
+        EXPECT_TRUE(AfxDispatchCommand(route, ID_NEXT_STEP));
     ASSERT_EQ(doc->m_nStep, 2);
     ASSERT_EQ(doc->m_nCentroids, 2);
     ASSERT_TRUE(hosts.messages.messages.empty());
@@ -331,7 +332,7 @@ TEST(CodebookBoundTest, RefusedStepIsNoStep) {
 
     for (int attempt = 0; attempt < 2; ++attempt) {
         hosts.messages.messages.clear();
-        EXPECT_TRUE(AfxDispatchCommand(route, ID_EDIT_COPY));
+        EXPECT_TRUE(AfxDispatchCommand(route, ID_NEXT_STEP));
         EXPECT_EQ(hosts.messages.Texts(), std::vector<std::string>{"Out of memory."}) << attempt;
         EXPECT_EQ(doc->m_nStep, 2);
         EXPECT_EQ(doc->m_nCentroids, 2);
@@ -344,7 +345,7 @@ TEST(CodebookBoundTest, RefusedStepIsNoStep) {
     // With room again the same step runs and is the one that reaches the limit.
     CLobuDoc::SetCodebookBudget(0);
     hosts.messages.messages.clear();
-    EXPECT_TRUE(AfxDispatchCommand(route, ID_EDIT_COPY));
+    EXPECT_TRUE(AfxDispatchCommand(route, ID_NEXT_STEP));
     EXPECT_EQ(hosts.messages.Texts(), std::vector<std::string>{"Am atins numarul maxim de pasi!"});
     EXPECT_EQ(doc->m_nStep, 3);
     EXPECT_EQ(doc->m_nCentroids, 4);
@@ -359,14 +360,14 @@ TEST(CodebookBoundTest, LargestCodebookIsNotDoubled) {
     auto doc = MakeDocWithPoints({{1.0f, 1.0f, 0}, {5.0f, 9.0f, 0}});
     doc->m_nMaxSteps = 100;
     const CCmdRoute route{doc.get()};
-    EXPECT_TRUE(AfxDispatchCommand(route, ID_EDIT_COPY));
+    EXPECT_TRUE(AfxDispatchCommand(route, ID_NEXT_STEP));
     doc->m_nCentroids = CLobuDoc::kMaxCentroids;
     doc->m_nStep = 31; // the step that made 2^30 entries
     const std::string status = CLobuView::StatusText(*doc);
     const auto codebook = doc->m_pCodebook;
     hosts.messages.messages.clear();
 
-    EXPECT_TRUE(AfxDispatchCommand(route, ID_EDIT_COPY));
+    EXPECT_TRUE(AfxDispatchCommand(route, ID_NEXT_STEP));
     EXPECT_EQ(hosts.messages.Texts(), std::vector<std::string>{"Out of memory."});
     EXPECT_EQ(doc->m_nCentroids, CLobuDoc::kMaxCentroids);
     EXPECT_EQ(doc->m_nStep, 31);
