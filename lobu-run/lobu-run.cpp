@@ -446,20 +446,40 @@ void HandToTheDrawingTwin(char** argv) {
 
 char** g_argv = nullptr;
 
+// The twin reads standard input where it was to read a named pipe, whose bytes
+// this run has taken.
+void ReadStandardInputInstead(const std::string& path) {
+    static char szStdin[] = "-";
+    static std::string strJoined;
+    strJoined = "--input=-";
+    for (int i = 1; g_argv[i]; ++i) {
+        const std::string_view arg = g_argv[i];
+        if (arg == "--input" && g_argv[i + 1] && g_argv[i + 1] == path) {
+            g_argv[i + 1] = szStdin;
+            return;
+        }
+        if (arg == "--input=" + path) {
+            g_argv[i] = strJoined.data();
+            return;
+        }
+    }
+}
+
 // Images are read by the twin's Qt readers: the run is handed over as it reads its
-// input. Standard input, already read whole, is handed on in memory.
+// input. Standard input and a named pipe, already read whole, are handed on in
+// memory as standard input.
 bool HandImageToTheTwin(const std::string& path, std::istream& in, std::uint64_t, SignalSource::GreyImage&,
                         std::string& error) {
     std::error_code ec;
-    if (path == "-") {
+    const bool bRegular = path != "-" && std::filesystem::is_regular_file(path, ec);
+    if (!bRegular) {
         std::string why;
         if (!System().StandardInputFrom(in, why)) {
             error = "the image cannot be handed on: " + why;
             return false;
         }
-    } else if (!std::filesystem::is_regular_file(path, ec)) {
-        error = "an image is read from a file or standard input, not from a pipe or device";
-        return false;
+        if (path != "-")
+            ReadStandardInputInstead(path);
     }
     HandToTheDrawingTwin(g_argv);
     error = "this build reads no images (its Qt helper lobu-run-qt is missing)";

@@ -326,7 +326,7 @@ void ReadPoints(CLineReader& lines, const std::vector<std::int32_t>& assigned, s
         std::string why;
         switch (PointsFile::ParseLine(line, false, p, why)) {
         case PointsFile::LineKind::Empty:
-            continue;
+            throw Refusal{"an extra line among the points: " + Quote(line)};
         case PointsFile::LineKind::Point:
             if (points.size() == n)
                 throw Refusal{"more points than the " + std::to_string(n) + " the header gives"};
@@ -601,6 +601,23 @@ bool IsMagicLine(std::string_view line) {
     return line.empty() || line.front() == ' ';
 }
 
+bool IsDamagedMagicLine(std::string_view line) {
+    if (IsMagicLine(line))
+        return false;
+    // An editor's byte order mark, other blanks after the '#', the version run on.
+    if (line.starts_with("\xef\xbb\xbf"))
+        line.remove_prefix(3);
+    if (!line.starts_with('#'))
+        return false;
+    line.remove_prefix(1);
+    const std::size_t nWord = line.find_first_not_of(" \t\v\f\r");
+    if (nWord == std::string_view::npos || !line.substr(nWord).starts_with(kMagic.substr(2)))
+        return false;
+    const std::string_view rest = line.substr(nWord + kMagic.size() - 2);
+    return rest.empty() ||
+           std::string_view(" \t\v\f\r0123456789").find(rest.front()) != std::string_view::npos;
+}
+
 void Write(const Contents& c, std::ostream& out) {
     CChunkedText text(out);
     WriteHeader(c, text);
@@ -619,7 +636,14 @@ Result Read(std::istream& in, const Bounds& bounds, Stored& stored) {
     CLineReader lines(in);
     Result r;
     try {
-        if (!lines.Next() || !IsMagicLine(lines.Line()))
+        if (!lines.Next())
+            return r;
+        // A saved experiment whose first line was altered is refused, not read as
+        // points of a new experiment.
+        if (IsDamagedMagicLine(lines.Line()))
+            throw Refusal{"the first line " + Quote(lines.Line()) +
+                          " is a saved experiment's, damaged: it reads '" + std::string(kMagic) + " N'"};
+        if (!IsMagicLine(lines.Line()))
             return r;
         std::string_view version = lines.Line().substr(kMagic.size());
         if (!version.empty())
@@ -716,7 +740,8 @@ bool ReadPipe(FileRead& read, std::streambuf& source) {
     }
     if (first.find('\n') == std::string::npos)
         first += FirstLine(source, static_cast<std::size_t>(kLineMax) - first.size());
-    const bool bMagic = IsMagicLine(std::string_view(first).substr(0, first.find('\n')));
+    const std::string_view firstLine = std::string_view(first).substr(0, first.find('\n'));
+    const bool bMagic = IsMagicLine(firstLine) || IsDamagedMagicLine(firstLine);
     CFirstLineAgain again(std::move(first), &source);
     std::istream in(&again);
     if (bMagic)

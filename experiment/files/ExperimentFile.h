@@ -43,6 +43,9 @@ inline constexpr int kVersion = 5;
 
 // Whether a first line (its line feed removed) is an experiment's, of any version.
 bool IsMagicLine(std::string_view line);
+// A first line that was the magic line before something altered it: a byte order
+// mark before it, other blanks after its '#', its version run on.
+bool IsDamagedMagicLine(std::string_view line);
 
 // A codebook doubles from one entry: the largest a 32-bit count can double to.
 inline constexpr std::int32_t kMaxCentroids = std::int32_t(1) << 30;

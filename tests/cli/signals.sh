@@ -265,6 +265,14 @@ for f in cut.png cut.jpg damaged.png cut.wav damaged.wav half.gif long-data.wav;
   [ "$rc" -eq 2 ] && grep -q "^lobu-run: $tmp/$f: " "$tmp/err" && [ ! -s "$tmp/out" ]
   ok=$?; check "$f refused with its name (exit $rc): $(cat "$tmp/err")" $ok
 done
+# A picture through a named pipe is read whole, as through standard input.
+mkfifo "$tmp/pic.fifo"
+cat "$tmp/pic.png" >"$tmp/pic.fifo" &
+"$run" --seed 1 --input "$tmp/pic.fifo" --steps 2 --save "$tmp/fifo.lobu" >/dev/null 2>"$tmp/err"
+rc=$?; wait
+"$run" --seed 1 --input "$tmp/pic.png" --steps 2 --save "$tmp/file.lobu" >/dev/null 2>&1
+[ $rc -eq 0 ] && cmp -s <(points_of "$tmp/fifo.lobu") <(points_of "$tmp/file.lobu")
+ok=$?; check "a PNG through a named pipe reads as the file does (rc=$rc): $(cat "$tmp/err")" $ok
 # Whole files with bytes after their end, as cameras write them, are read.
 { cat "$tmp/pic.jpg"; head -c 2048 /dev/urandom; } >"$tmp/trailing.jpg"
 "$run" --seed 1 --input "$tmp/trailing.jpg" --steps 1 >/dev/null 2>"$tmp/err"

@@ -281,6 +281,20 @@ TEST(ExperimentFileTest, RefusesDamagedAndNewerFilesWithTheLine) {
         {"cut in the header", good.substr(0, good.find("# random")), 8,
          "the file ends where '# random' should be: it was cut short"},
         {"text after the end", good + "4,4\n", 21, "text after '# end': '4,4'"},
+        // An altered first line, an extra line among the points: never read as points.
+        {"a byte order mark first", "\xef\xbb\xbf" + good, 1,
+         "the first line '???# lobu experiment 1' is a saved experiment's, damaged: it reads '# lobu "
+         "experiment N'"},
+        {"a tab after the '#'", Edit(good, 1, "#\tlobu experiment 4"), 1,
+         "the first line '#?lobu experiment 4' is a saved experiment's, damaged: it reads '# lobu experiment "
+         "N'"},
+        {"the version run on", Edit(good, 1, "# lobu experiment1"), 1,
+         "the first line '# lobu experiment1' is a saved experiment's, damaged: it reads '# lobu experiment "
+         "N'"},
+        {"a blank line among the points", Edit(good, 18, "\n3.5,7"), 18,
+         "an extra line among the points: ''"},
+        {"a comment among the points", Edit(good, 18, "\v#junk\n3.5,7"), 18,
+         "an extra line among the points: '?#junk'"},
     };
     for (const RefusedCase& c : cases)
         ExpectRefused(c, Message::Whole);
