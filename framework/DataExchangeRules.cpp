@@ -10,6 +10,8 @@
 #include <limits>
 #include <locale.h>
 
+#include "platform/Numbers.h"
+
 namespace {
 
 bool IsBlank(char c) {
@@ -151,7 +153,7 @@ std::string AfxFormatInteger(int value) {
 
 std::string AfxFormatReal(double value, int nPrecision) {
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, nPrecision);
+    const auto res = Numbers::ToChars(buf, buf + sizeof buf, value, std::chars_format::general, nPrecision);
     std::string s(buf, res.ptr);
     // Exponents are written signed with at least three digits.
     const auto e = s.find('e');

@@ -38,6 +38,7 @@
 #include "lobu-run/ParamsExchange.h"
 #include "lobu-run/PictureWriter.h"
 #include "platform/Files.h"
+#include "platform/Numbers.h"
 #include "platform/System.h"
 #include "resources/resource.h"
 #include "view/lobuView.h"
@@ -209,7 +210,7 @@ private:
 // A number of 0 or more, the whole text of it.
 double ParseConvergence(std::string_view text) {
     double eps = 0;
-    const auto res = std::from_chars(text.data(), text.data() + text.size(), eps);
+    const auto res = Numbers::FromChars(text.data(), text.data() + text.size(), eps);
     if (text.empty() || res.ec != std::errc() || res.ptr != text.data() + text.size() ||
         !std::isfinite(eps) || eps < 0)
         UsageError("--converge needs a number of 0 or more, not '" + std::string(text) + "'");
@@ -385,7 +386,7 @@ private:
     // With nDigits significant digits, as %.*g prints it.
     static void AppendNumber(std::string& out, double v, int nDigits) {
         char buf[64];
-        const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, nDigits);
+        const auto res = Numbers::ToChars(buf, buf + sizeof buf, v, std::chars_format::general, nDigits);
         out.append(buf, res.ptr);
     }
 

@@ -10,6 +10,10 @@
 
 #include "platform/Interrupted.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace {
 
 // The new file's name: hidden, and by default after its target, so that one a
@@ -28,8 +32,15 @@ std::string TempName(const std::string& strTarget, const std::string& strStem) {
 } // namespace
 
 mode_t NewFileMode() {
+#ifdef __EMSCRIPTEN__
+    // Its umask() answers 0777 whatever the process has, which would make every new
+    // file unreadable: node knows the real one; a page has no other user to keep out.
+    const auto nMask = static_cast<mode_t>(
+        EM_ASM_INT({ return typeof process == 'object' && process.umask ? process.umask() : 0o022; }));
+#else
     const mode_t nMask = ::umask(0);
     ::umask(nMask);
+#endif
     return 0666 & ~nMask;
 }
 

@@ -11,7 +11,15 @@ PACKAGES=(
   clang clang-format clang-tidy
   cups printer-driver-cups-pdf
   openbox wmctrl x11-utils dpkg-dev file man-db desktop-file-utils appstream librsvg2-bin lintian shared-mime-info libglib2.0-bin
+  # The WebAssembly build (tools/web.sh) and its tests: node runs lobu-run.js, the
+  # page runs in Chromium.
+  emscripten nodejs chromium
 )
+# npm for the page's packages (installed by `npm ci` from the lock file). A node
+# from elsewhere brings its own npm, which Debian's package would conflict with.
+if ! command -v npm >/dev/null 2>&1; then
+  PACKAGES+=(npm)
+fi
 
 # The benchmarks' numpy/scipy peer (bench/compare.sh asks for it): not needed to build or test.
 if [ "${LOBU_BENCH_PEER:-}" = 1 ]; then

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds (warnings as errors) and checks the sources with
-# clang-tidy, and runs every test: unit, command line,
+# Installs what is missing, builds (warnings as errors) natively and for
+# WebAssembly, checks the sources with clang-tidy, and runs every test: unit, command line,
+# the WebAssembly build against the native one,
 # widgets (offscreen), end to end (Xvfb); the .deb installed, started and removed
 # (as root); then again under AddressSanitizer and UndefinedBehaviorSanitizer; then
 # bounded fuzzing runs of the dialog's parsers, the command line, the settings file,
@@ -20,6 +21,9 @@ echo "== build"
 # The benchmarks too, even where tools/start.sh left them off in this build tree.
 # Every build treats the compiler's warnings about our code as errors.
 bash tools/build.sh build -DLOBU_BENCH=ON -DLOBU_WERROR=ON
+echo "== WebAssembly build"
+# build-web: lobu-run.js for node, held against this build by the tests labelled web.
+bash tools/web.sh build-web
 echo "== clang-tidy"
 bash tools/check-tidy.sh build
 echo "== tests"

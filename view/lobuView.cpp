@@ -1,7 +1,6 @@
 #include "view/lobuView.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -13,6 +12,7 @@
 #include "framework/AccelResource.h"
 #include "framework/AfxIds.h"
 #include "framework/WaitCursor.h"
+#include "platform/Numbers.h"
 #include "resources/resource.h"
 
 // The view adds no commands of its own: printing is the base view's.
@@ -23,7 +23,7 @@ namespace {
 // "%lf": fixed notation, six decimals, '.' whatever the process locale.
 void AppendFixed(std::string& s, double value) {
     char buf[400]; // the widest double in fixed notation with six decimals fits
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);
+    const auto res = Numbers::ToChars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);
     s.append(buf, res.ptr);
 }
 
@@ -38,8 +38,8 @@ bool GoOn(CDC* pDC, std::size_t nDone) {
 
 // Bit for bit, so that a NaN entry is the same entry at the next paint.
 bool SameSpot(const FPoint& a, const FPoint& b) {
-    return std::bit_cast<std::uint32_t>(a.x) == std::bit_cast<std::uint32_t>(b.x) &&
-           std::bit_cast<std::uint32_t>(a.y) == std::bit_cast<std::uint32_t>(b.y);
+    return Numbers::BitCast<std::uint32_t>(a.x) == Numbers::BitCast<std::uint32_t>(b.x) &&
+           Numbers::BitCast<std::uint32_t>(a.y) == Numbers::BitCast<std::uint32_t>(b.y);
 }
 
 // A dot's far corner: a pixel saturated at the largest position stays there (far

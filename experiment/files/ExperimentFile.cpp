@@ -16,6 +16,7 @@
 #include "experiment/memory/MemoryRoom.h"
 #include "experiment/memory/StepMemory.h"
 #include "framework/AfxTypes.h"
+#include "platform/Numbers.h"
 
 namespace ExperimentFile {
 
@@ -39,7 +40,7 @@ template <class Bits, class T> void PutReal(std::string& out, T v, int nDigits) 
         return;
     }
     const auto res =
-        std::to_chars(buf, buf + sizeof buf, static_cast<double>(v), std::chars_format::general, nDigits);
+        Numbers::ToChars(buf, buf + sizeof buf, static_cast<double>(v), std::chars_format::general, nDigits);
     out.append(buf, res.ptr);
 }
 
@@ -69,7 +70,7 @@ template <class F, class Bits> bool ParseReal(std::string_view s, F& v) {
         std::memcpy(&v, &bits, sizeof v);
         return std::isnan(v);
     }
-    const auto res = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
+    const auto res = Numbers::FromChars(s.data(), s.data() + s.size(), v, std::chars_format::general);
     return !s.empty() && res.ec == std::errc() && res.ptr == s.data() + s.size();
 }
 

@@ -14,6 +14,7 @@
 
 #include "experiment/memory/StepMemory.h"
 #include "experiment/search/StepThreads.h"
+#include "platform/Numbers.h"
 #include "platform/System.h"
 
 namespace PointsFile {
@@ -42,14 +43,14 @@ NumberKind ParseNumber(std::string_view s, float& value) {
         return NumberKind::NotANumber;
     const char* first = s.data();
     const char* last = s.data() + s.size();
-    const auto res = std::from_chars(first, last, value, std::chars_format::general);
+    const auto res = Numbers::FromChars(first, last, value, std::chars_format::general);
     if (res.ptr != last || (res.ec != std::errc() && res.ec != std::errc::result_out_of_range))
         return NumberKind::NotANumber;
     if (res.ec == std::errc::result_out_of_range) {
         // Either beyond the largest single or below half its least step: the
         // second rounds to a zero of the number's sign.
         double wide = 0;
-        const auto dres = std::from_chars(first, last, wide, std::chars_format::general);
+        const auto dres = Numbers::FromChars(first, last, wide, std::chars_format::general);
         if (dres.ec == std::errc() && std::fabs(wide) < 1.0) {
             value = std::signbit(wide) ? -0.0f : 0.0f;
             return NumberKind::Finite;
@@ -199,7 +200,7 @@ const char* PlainNumber(const char* p, const char* last, float& value) {
         return nullptr;
     if (nPoints <= 1 && QuickNumber(bNegative, nWhole, nDigits, nAfter, value))
         return p;
-    const auto res = std::from_chars(first, p, value, std::chars_format::general);
+    const auto res = Numbers::FromChars(first, p, value, std::chars_format::general);
     if (res.ec != std::errc() || res.ptr != p || !std::isfinite(value))
         return nullptr;
     return p;

@@ -9,6 +9,7 @@
 
 #include "experiment/search/LaneSquares.h"
 #include "experiment/search/StepThreads.h"
+#include "platform/Numbers.h"
 
 namespace {
 
@@ -27,12 +28,12 @@ constexpr std::size_t kMaxPruned = 64;
 
 // Floats in their order as unsigned integers: consecutive floats, consecutive keys.
 std::uint32_t KeyOf(float f) {
-    const auto b = std::bit_cast<std::uint32_t>(f);
+    const auto b = Numbers::BitCast<std::uint32_t>(f);
     return (b & 0x80000000u) ? ~b : b | 0x80000000u;
 }
 
 float FloatOf(std::uint32_t key) {
-    return std::bit_cast<float>((key & 0x80000000u) ? key & 0x7FFFFFFFu : ~key);
+    return Numbers::BitCast<float>((key & 0x80000000u) ? key & 0x7FFFFFFFu : ~key);
 }
 
 // How near and how far a cell's points can be from an entry, in the rule's own
@@ -485,9 +486,9 @@ bool CCellLists::BoxOf(const FPoint* pPoints, std::size_t nPoints, int nThreads,
                 c.maxX = x > c.maxX ? x : c.maxX;
                 c.minY = y < c.minY ? y : c.minY;
                 c.maxY = y > c.maxY ? y : c.maxY;
-                nAllFinite &= static_cast<std::uint32_t>((std::bit_cast<std::uint32_t>(x) & 0x7F800000u) !=
+                nAllFinite &= static_cast<std::uint32_t>((Numbers::BitCast<std::uint32_t>(x) & 0x7F800000u) !=
                                                          0x7F800000u) &
-                              static_cast<std::uint32_t>((std::bit_cast<std::uint32_t>(y) & 0x7F800000u) !=
+                              static_cast<std::uint32_t>((Numbers::BitCast<std::uint32_t>(y) & 0x7F800000u) !=
                                                          0x7F800000u);
             }
             if (!nAllFinite) {

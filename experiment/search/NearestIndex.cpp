@@ -1,10 +1,10 @@
 #include "experiment/search/NearestIndex.h"
 
 #include <algorithm>
-#include <bit>
 #include <limits>
 
 #include "experiment/search/LaneSquares.h"
+#include "platform/Numbers.h"
 
 std::int32_t ExhaustiveNearest(const FPoint* pEntries, std::int32_t nEntries, float x, float y) {
     float best = kSingleSentinel;
@@ -384,8 +384,8 @@ void CNearestIndex::KeepOnePerPosition() {
 // without a branch per pair; adding +0 makes -0 into +0, which measures alike.
 std::int32_t CNearestIndex::KeepOneBySeen(Entry* p, std::int32_t n, std::int32_t nFirst) {
     auto key = [](const Entry& e) {
-        return std::uint64_t{std::bit_cast<std::uint32_t>(e.x + 0.0f)} << 32 |
-               std::bit_cast<std::uint32_t>(e.y + 0.0f);
+        return std::uint64_t{Numbers::BitCast<std::uint32_t>(e.x + 0.0f)} << 32 |
+               Numbers::BitCast<std::uint32_t>(e.y + 0.0f);
     };
     std::uint64_t keys[kSmallCell];
     std::int32_t nKept = 0;

@@ -2,7 +2,6 @@
 // the step would answer, bit for bit, without comparing every point with every entry.
 #pragma once
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -12,6 +11,7 @@
 
 #include "experiment/FPoint.h"
 #include "experiment/memory/StepMemory.h"
+#include "platform/Numbers.h"
 
 // The sums of squares under the distances' roots. The assignment's: coordinates
 // subtracted in single precision, squares and sum in double.
@@ -46,7 +46,7 @@ inline double DoubleDistance(float px, float py, float cx, float cy) {
 // above next * next has a root of at least next, which rounds to single as at least
 // next > d. No margin is needed.
 inline double SquareAbove(float d) {
-    const double next = std::bit_cast<float>(std::bit_cast<std::uint32_t>(d) + 1u);
+    const double next = Numbers::BitCast<float>(Numbers::BitCast<std::uint32_t>(d) + 1u);
     return next * next;
 }
 

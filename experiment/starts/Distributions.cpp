@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "experiment/Random.h"
+#include "platform/Numbers.h"
 
 namespace Distributions {
 
@@ -39,7 +40,7 @@ const KindInfo& InfoOf(Kind kind) {
 
 std::string Number(double v) {
     char buf[32];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v);
+    const auto res = Numbers::ToChars(buf, buf + sizeof buf, v);
     return {buf, res.ptr};
 }
 
@@ -173,7 +174,7 @@ std::optional<Spec> Parse(std::string_view text, std::string& error) {
             return std::nullopt;
         }
         double v = 0;
-        const auto res = std::from_chars(item.data(), item.data() + item.size(), v);
+        const auto res = Numbers::FromChars(item.data(), item.data() + item.size(), v);
         if (item.empty() || res.ec != std::errc() || res.ptr != item.data() + item.size() ||
             !std::isfinite(v)) {
             error = "'" + std::string(item) + "' is not a number";
