@@ -144,6 +144,39 @@ lbg_screenshot() {
     sleep 1
     import -window root "$docs/lbg-snr.png"
     convert "$docs/lbg-snr.png" -trim +repage "$docs/lbg-snr.png"
+    kill "${pids[-1]}" 2>/dev/null || true
+    wait "${pids[-1]}" 2>/dev/null || true
+    reconstruction_screenshot
+}
+
+# The reconstruction panel (set in the settings): the landscape after five steps, with
+# its difference and table; then the tune after six, its waveforms.
+reconstruction_screenshot() {
+    local wid dialog
+    printf '[Settings]\nReconstruction=1\n' >"$XDG_CONFIG_HOME/Local AppWizard-Generated Applications/lobu.ini"
+    "$lobu" data/landscape.pgm >/dev/null 2>&1 &
+    pids+=($!)
+    wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^lobu' | head -1)
+    xdotool windowsize --sync "$wid" 1180 680
+    xdotool windowmove --sync "$wid" 20 40
+    xdotool windowactivate --sync "$wid"
+    sleep 1
+    xdotool key --delay 300 ctrl+c ctrl+c ctrl+c ctrl+c ctrl+c
+    sleep 1
+    import -window root "$docs/reconstruction-picture.png"
+    convert "$docs/reconstruction-picture.png" -trim +repage "$docs/reconstruction-picture.png"
+    xdotool key --delay 300 ctrl+o
+    dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Open$' | head -1)
+    xdotool windowactivate --sync "$dialog"
+    sleep 0.5
+    xdotool key --delay 100 ctrl+a
+    xdotool type --delay 20 "$PWD/data/tune.wav"
+    xdotool key --delay 300 Return
+    sleep 1
+    xdotool key --delay 300 ctrl+c ctrl+c ctrl+c ctrl+c ctrl+c ctrl+c
+    sleep 1
+    import -window root "$docs/reconstruction-sound.png"
+    convert "$docs/reconstruction-sound.png" -trim +repage "$docs/reconstruction-sound.png"
 }
 
 # One step without and with the codebook's cells, and the classic data set shipped

@@ -104,6 +104,14 @@ double Decibels(SignalSource::Kind kind, const std::vector<std::int32_t>& origin
     return dPower == 0 ? -inf : 10 * std::log10(dPower / dNoise);
 }
 
+std::int32_t LevelBits(SignalSource::Kind kind, const std::vector<std::int32_t>& original) {
+    if (kind != SignalSource::Kind::Sound)
+        return 8;
+    const bool bEightBits =
+        std::all_of(original.begin(), original.end(), [](std::int32_t v) { return v % 256 == 0; });
+    return bEightBits ? 8 : 16;
+}
+
 bool Rebuild(const SignalSource::Signal& signal, const std::vector<FPoint>& points, const FPoint* pCodebook,
              std::int32_t nEntries, const std::optional<DataFit::Mapping>& fit, Rebuilt& out) {
     if (signal.kind == SignalSource::Kind::None || nEntries <= 0 || points.empty())

@@ -37,6 +37,11 @@ std::vector<std::int32_t> Code(const SignalSource::Signal& signal, const std::ve
 bool Rebuild(const SignalSource::Signal& signal, const std::vector<FPoint>& points, const FPoint* pCodebook,
              std::int32_t nEntries, const std::optional<DataFit::Mapping>& fit, Rebuilt& out);
 
+// The bits a level of the signal carries, what its compression is told against: 8 for
+// an image's grey levels; for a sound, 8 where every sample is a multiple of 256 (an
+// 8-bit sound, its samples scaled by 256), else 16.
+std::int32_t LevelBits(SignalSource::Kind kind, const std::vector<std::int32_t>& original);
+
 // The figure of a rebuilding from its levels: PSNR for images, SNR for sounds.
 double Decibels(SignalSource::Kind kind, const std::vector<std::int32_t>& original,
                 const std::vector<std::int32_t>& rebuilt, double& dMse);

@@ -9,7 +9,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "NoWindowsLeft.h"
 #include "ShellFixture.h"
@@ -108,6 +110,9 @@ private slots:
     void aSoundIsPlayedOrTheMissingOutputSaid();
     void otherDataIsToldWhatThePanelIsFor();
     void shownAgainAfterARestart();
+    void aSoundIsToldAgainstItsOwnBits_data();
+    void aSoundIsToldAgainstItsOwnBits();
+    void theDifferenceAndTheSizesOfAPicture();
 };
 
 void ReconstructionPanelTest::viewMenuShowsAndHidesIt() {
@@ -179,6 +184,15 @@ void ReconstructionPanelTest::showsThePictureRebuiltAtEveryStep() {
     QCOMPARE(pRebuiltLabel->pixmap().size(), QSize(30, 20));
     Panel().SetFitted(true);
     QVERIFY(pRebuiltLabel->pixmap().width() > 30);
+    // Fitted, the pictures grow with the panel the user widens.
+    app.Frame()->resize(1600, 1000);
+    app.Frame()->resizeDocks({&Panel()}, {400}, Qt::Horizontal);
+    app.Settle();
+    QTRY_VERIFY(pRebuiltLabel->pixmap().width() > 30);
+    const int nNarrow = pRebuiltLabel->pixmap().width();
+    app.Frame()->resizeDocks({&Panel()}, {1100}, Qt::Horizontal);
+    app.Settle();
+    QTRY_VERIFY(pRebuiltLabel->pixmap().width() > nNarrow);
     // Another window's experiment is followed, and this one's again.
     app.Key(Qt::Key_N, Qt::ControlModifier);
     QVERIFY(Panel().GetOriginal().isNull());
@@ -246,7 +260,8 @@ void ReconstructionPanelTest::aSoundIsPlayedOrTheMissingOutputSaid() {
     QVERIFY(Panel().GetPlayOriginal()->isVisible() && Panel().GetPlayRebuilt()->isVisible());
     QCOMPARE(Panel().GetPlayRebuilt()->isEnabled(), Panel().CanPlay());
     QCOMPARE(Panel().GetNote().contains("This machine has no audio output"), !Panel().CanPlay());
-    QVERIFY2(Panel().GetFigures().startsWith("K = 8    1.5 bits per sample    compression 5.33 : 1"),
+    QVERIFY2(Panel().GetFigures().startsWith(
+                 "K = 8    1.5 bits per sample    compression 10.67 : 1 against 16 bits"),
              qPrintable(Panel().GetFigures()));
     QVERIFY(Panel().GetFigures().contains("SNR "));
 }
@@ -280,6 +295,137 @@ void ReconstructionPanelTest::shownAgainAfterARestart() {
     QVERIFY(app.Started());
     app.Settle();
     QVERIFY(!Panel().isVisible());
+}
+
+namespace {
+
+// A mono PCM WAV of 8 or 16 bits written out here, byte by byte.
+QByteArray Wav(const std::vector<std::int16_t>& samples, int nBits) {
+    QByteArray data;
+    for (std::int16_t s : samples) {
+        if (nBits == 8) {
+            data.append(static_cast<char>(static_cast<std::uint8_t>(s / 256 + 128)));
+        } else {
+            data.append(static_cast<char>(s & 0xFF));
+            data.append(static_cast<char>((s >> 8) & 0xFF));
+        }
+    }
+    auto le = [](QByteArray& b, std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            b.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    QByteArray out("RIFF");
+    le(out, static_cast<std::uint32_t>(36 + data.size()), 4);
+    out.append("WAVEfmt ");
+    le(out, 16, 4);
+    le(out, 1, 2);
+    le(out, 1, 2);
+    le(out, 8000, 4);
+    le(out, static_cast<std::uint32_t>(8000 * nBits / 8), 4);
+    le(out, static_cast<std::uint32_t>(nBits / 8), 2);
+    le(out, static_cast<std::uint32_t>(nBits), 2);
+    out.append("data");
+    le(out, static_cast<std::uint32_t>(data.size()), 4);
+    return out + data;
+}
+
+} // namespace
+
+void ReconstructionPanelTest::aSoundIsToldAgainstItsOwnBits_data() {
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<QString>("figures");
+    // 32 entries code a pair in 5 bits: 2.5 bits a sample.
+    QTest::newRow("16-bit WAV") << 16
+                                << "K = 32    2.5 bits per sample    compression 6.40 : 1 against 16 bits";
+    QTest::newRow("8-bit WAV") << 8 << "K = 32    2.5 bits per sample    compression 3.20 : 1 against 8 bits";
+}
+
+// A sound's compression is against the bits its samples have; its waveforms show a
+// window of samples, moved along the sound; the table holds every size reached.
+void ReconstructionPanelTest::aSoundIsToldAgainstItsOwnBits() {
+    QFETCH(int, bits);
+    QFETCH(QString, figures);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tone.wav");
+    std::vector<std::int16_t> samples;
+    for (int i = 0; i < 3000; ++i)
+        samples.push_back(
+            static_cast<std::int16_t>(256 * std::lround(90 * std::sin(i / 7.0)) + (bits == 16 ? i % 97 : 0)));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(Wav(samples, bits));
+    }
+    CRunningApp app;
+    QVERIFY(app.Started());
+    ShowPanel(app);
+    Open(app, path);
+    QCOMPARE(app.Active()->windowTitle(), QString("tone.wav"));
+    auto* pCaption = Panel().findChild<QLabel*>("WaveCaption");
+    QVERIFY(pCaption && Panel().findChild<QWidget*>("Waveforms")->isVisible());
+    QCOMPARE(pCaption->text(), QString("Samples 1 to 400 of 3000: original (blue), rebuilt (red)"));
+    for (int s = 0; s < 6; ++s)
+        app.Key(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(Panel().GetLevelBits(), bits);
+    QVERIFY2(Panel().GetFigures().startsWith(figures), qPrintable(Panel().GetFigures()));
+    Panel().SetWaveStart(1000);
+    QCOMPARE(Panel().GetWaveStart(), 1000);
+    QCOMPARE(pCaption->text(), QString("Samples 1001 to 1400 of 3000: original (blue), rebuilt (red)"));
+    Panel().SetWaveStart(5000);
+    QCOMPARE(Panel().GetWaveStart(), 2600);
+    QCOMPARE(Panel().GetSizesRows(), 6);
+    for (int r = 0; r < 6; ++r)
+        QCOMPARE(Panel().GetSizesRow(r).mid(0, 2),
+                 (QStringList{QString::number(1 << r), QString::number(r / 2.0)}));
+    QVERIFY(Panel().GetFigures().endsWith("SNR " + Panel().GetSizesRow(5)[2]));
+}
+
+// A picture's difference: original minus rebuilt, amplified about mid grey, clipped, labelled
+// with its gain; the table keeps every codebook size reached, Undo's too, until a new
+// experiment.
+void ReconstructionPanelTest::theDifferenceAndTheSizesOfAPicture() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("stripes.png");
+    QVERIFY(Stripes().save(path, "PNG"));
+    CRunningApp app;
+    QVERIFY(app.Started());
+    ShowPanel(app);
+    Open(app, path);
+    QVERIFY(Panel().GetDifference().isNull());
+    for (int s = 0; s < 4; ++s)
+        app.Key(Qt::Key_C, Qt::ControlModifier);
+    const QImage& original = Panel().GetOriginal();
+    const QImage& rebuilt = Panel().GetRebuilt();
+    const QImage& difference = Panel().GetDifference();
+    QCOMPARE(difference.size(), original.size());
+    double dSquares = 0;
+    for (int y = 0; y < original.height(); ++y)
+        for (int x = 0; x < original.width(); ++x) {
+            const int d = qGray(original.pixel(x, y)) - qGray(rebuilt.pixel(x, y));
+            dSquares += d * d;
+        }
+    QVERIFY(dSquares > 0);
+    // Three times the differences' root mean square at the end of the grey scale.
+    const int nGain = std::clamp(
+        static_cast<int>(127 / (3 * std::sqrt(dSquares / (original.width() * original.height())))), 1, 64);
+    QVERIFY(nGain > 1);
+    QCOMPARE(Panel().GetGain(), nGain);
+    for (int y = 0; y < original.height(); ++y)
+        for (int x = 0; x < original.width(); ++x)
+            QCOMPARE(
+                qGray(difference.pixel(x, y)),
+                std::clamp(128 + nGain * (qGray(original.pixel(x, y)) - qGray(rebuilt.pixel(x, y))), 0, 255));
+    auto* pCaption = Panel().findChild<QLabel*>("DifferenceCaption");
+    QVERIFY(pCaption);
+    QCOMPARE(pCaption->text(), QString("Difference × %1 (mid grey: none)").arg(nGain));
+
+    QCOMPARE(Panel().GetSizesRows(), 4);
+    QCOMPARE(Panel().GetSizesRow(3).mid(0, 2), (QStringList{"8", "1.5"}));
+    app.Key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Panel().GetSizesRows(), 4);
+    QCOMPARE(Panel().GetSizesRow(3)[0], QString("8"));
+    app.NewExperiment("100", "5");
+    QCOMPARE(Panel().GetSizesRows(), 0);
 }
 
 QTEST_MAIN(ReconstructionPanelTest)

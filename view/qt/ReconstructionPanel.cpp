@@ -6,16 +6,22 @@
 #include <QBuffer>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMediaDevices>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSlider>
+#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <bit>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 
 #include "experiment/decoders/qt/ImageDecoder.h"
 #include "experiment/lobuDoc.h"
@@ -34,10 +40,65 @@ QString Decibels(double d) {
 
 } // namespace
 
+// A sound's original and rebuilt samples over a window of them: the original in blue,
+// the rebuilt in red over it, both against the original's largest sample.
+class CWaveView : public QWidget {
+public:
+    CWaveView() {
+        setMinimumHeight(120);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+    void SetSamples(const std::vector<std::int32_t>* pOriginal, const std::vector<std::int32_t>* pRebuilt,
+                    int nFirst) {
+        m_pOriginal = pOriginal;
+        m_pRebuilt = pRebuilt;
+        m_nFirst = nFirst;
+        m_nPeak = 1;
+        if (m_pOriginal)
+            for (std::int32_t v : *m_pOriginal)
+                m_nPeak = std::max(m_nPeak, std::abs(v));
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        const double dMid = height() / 2.0, dHalf = height() / 2.0 - 4;
+        painter.setPen(QPen(QColor(190, 190, 190), 1));
+        painter.drawLine(QPointF(0, dMid), QPointF(width(), dMid));
+        const int nSamples = CReconstructionPanel::kWaveSamples;
+        auto trace = [&](const std::vector<std::int32_t>* pLevels, const QColor& colour) {
+            if (!pLevels || pLevels->empty())
+                return;
+            QPolygonF line;
+            for (int i = 0; i < nSamples && m_nFirst + i < static_cast<int>(pLevels->size()); ++i)
+                line << QPointF(
+                    width() * static_cast<double>(i) / (nSamples - 1),
+                    dMid - dHalf *
+                               (*pLevels)[static_cast<std::size_t>(m_nFirst) + static_cast<std::size_t>(i)] /
+                               m_nPeak);
+            painter.setPen(QPen(colour, 1.5));
+            painter.drawPolyline(line);
+        };
+        painter.setRenderHint(QPainter::Antialiasing);
+        trace(m_pOriginal, QColor(0, 0, 200));
+        trace(m_pRebuilt, QColor(220, 0, 0));
+    }
+
+private:
+    const std::vector<std::int32_t>* m_pOriginal = nullptr;
+    const std::vector<std::int32_t>* m_pRebuilt = nullptr;
+    int m_nFirst = 0;
+    std::int32_t m_nPeak = 1;
+};
+
 CReconstructionPanel::CReconstructionPanel(QWidget* pParent)
     : QDockWidget(pParent), m_pScroll(new QScrollArea), m_pOriginalLabel(new QLabel),
-      m_pRebuiltLabel(new QLabel), m_pFigures(new QLabel), m_pNote(new QLabel),
-      m_pPlayOriginal(new QPushButton(QStringLiteral("Play &original"))),
+      m_pRebuiltLabel(new QLabel), m_pDifferenceLabel(new QLabel), m_pDifferenceCaption(nullptr),
+      m_pWaves(new QWidget), m_pWave(new CWaveView), m_pWaveStart(new QSlider(Qt::Horizontal)),
+      m_pWaveCaption(new QLabel), m_pSizes(new QTableWidget(0, 3)), m_pFigures(new QLabel),
+      m_pNote(new QLabel), m_pPlayOriginal(new QPushButton(QStringLiteral("Play &original"))),
       m_pPlayRebuilt(new QPushButton(QStringLiteral("Play &rebuilt"))) {
     setWindowTitle(QStringLiteral("Reconstruction"));
     setObjectName(QStringLiteral("ReconstructionPanel"));
@@ -48,10 +109,16 @@ CReconstructionPanel::CReconstructionPanel(QWidget* pParent)
     auto* pPictures = new QWidget;
     auto* pRow = new QHBoxLayout(pPictures);
     pRow->setContentsMargins(0, 0, 0, 0);
-    for (QLabel* pLabel : {m_pOriginalLabel, m_pRebuiltLabel}) {
+    for (QLabel* pLabel : {m_pOriginalLabel, m_pRebuiltLabel, m_pDifferenceLabel}) {
         auto* pColumn = new QVBoxLayout;
-        auto* pCaption =
-            new QLabel(pLabel == m_pOriginalLabel ? QStringLiteral("Picture") : QStringLiteral("Rebuilt"));
+        auto* pCaption = new QLabel(pLabel == m_pOriginalLabel  ? QStringLiteral("Picture")
+                                    : pLabel == m_pRebuiltLabel ? QStringLiteral("Rebuilt")
+                                                                : QString());
+        if (pLabel == m_pDifferenceLabel) {
+            m_pDifferenceCaption = pCaption;
+            pCaption->setObjectName(QStringLiteral("DifferenceCaption"));
+            pCaption->setWordWrap(true);
+        }
         pCaption->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
         pLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         pLabel->setMinimumSize(16, 16);
@@ -63,10 +130,23 @@ CReconstructionPanel::CReconstructionPanel(QWidget* pParent)
     }
     m_pOriginalLabel->setObjectName(QStringLiteral("Original"));
     m_pRebuiltLabel->setObjectName(QStringLiteral("Rebuilt"));
+    m_pDifferenceLabel->setObjectName(QStringLiteral("Difference"));
     m_pScroll->setWidget(pPictures);
     m_pScroll->setWidgetResizable(true);
     m_pScroll->setFrameShape(QFrame::NoFrame);
     pLayout->addWidget(m_pScroll, 1);
+    // A sound: its waveforms over a window of samples, the window moved by the slider.
+    auto* pWaves = new QVBoxLayout(m_pWaves);
+    pWaves->setContentsMargins(0, 0, 0, 0);
+    m_pWave->setObjectName(QStringLiteral("Waveforms"));
+    m_pWaveStart->setObjectName(QStringLiteral("WaveStart"));
+    m_pWaveCaption->setObjectName(QStringLiteral("WaveCaption"));
+    m_pWaveCaption->setWordWrap(true);
+    pWaves->addWidget(m_pWaveCaption);
+    pWaves->addWidget(m_pWave, 1);
+    pWaves->addWidget(m_pWaveStart);
+    pLayout->addWidget(m_pWaves, 1);
+    connect(m_pWaveStart, &QSlider::valueChanged, this, &CReconstructionPanel::SetWaveStart);
     auto* pButtons = new QHBoxLayout;
     pButtons->addWidget(m_pPlayOriginal);
     pButtons->addWidget(m_pPlayRebuilt);
@@ -78,6 +158,13 @@ CReconstructionPanel::CReconstructionPanel(QWidget* pParent)
     m_pNote->setObjectName(QStringLiteral("Note"));
     m_pNote->setWordWrap(true);
     pLayout->addWidget(m_pFigures);
+    // Every codebook size seen so far, one row each.
+    m_pSizes->setObjectName(QStringLiteral("Sizes"));
+    m_pSizes->verticalHeader()->setVisible(false);
+    m_pSizes->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_pSizes->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_pSizes->setMaximumHeight(200);
+    pLayout->addWidget(m_pSizes);
     pLayout->addWidget(m_pNote);
     // Without pictures the lines stay together at the top.
     m_pSpacer = new QWidget;
@@ -145,8 +232,29 @@ void CReconstructionPanel::Show(const CLobuDoc* pDoc) {
     m_rebuilt = bImage && m_bRebuilt
                     ? ImageDecoder::ToImage(m_data.rebuilt.data(), m_data.nWidth, m_data.nHeight)
                     : QImage();
+    m_nLevelBits = SignalRebuild::LevelBits(m_kind, m_data.original);
+    ShowDifference();
     m_pScroll->setVisible(bImage);
-    m_pSpacer->setVisible(!bImage);
+    m_pWaves->setVisible(bSound && !m_data.original.empty());
+    m_pSpacer->setVisible(!bImage && !m_pWaves->isVisibleTo(this));
+    if (bSound) {
+        const int nLast = std::max(0, static_cast<int>(m_data.original.size()) - kWaveSamples);
+        m_pWaveStart->blockSignals(true);
+        m_pWaveStart->setRange(0, nLast);
+        m_pWaveStart->setPageStep(kWaveSamples);
+        m_pWaveStart->blockSignals(false);
+        SetWaveStart(std::min(m_pWaveStart->value(), nLast));
+    } else {
+        m_pWave->SetSamples(nullptr, nullptr, 0);
+    }
+    // The table belongs to one experiment: a new one, or another document, starts it again.
+    const void* pPoints = pDoc ? static_cast<const void*>(pDoc->m_pPoints.data()) : nullptr;
+    if (pDoc != m_pSizesDoc || pPoints != m_pSizesPoints) {
+        m_pSizesDoc = pDoc;
+        m_pSizesPoints = pPoints;
+        m_sizes.clear();
+    }
+    AddSizesRow();
     m_pPlayOriginal->setVisible(bSound);
     m_pPlayRebuilt->setVisible(bSound);
     const bool bPlay = bSound && CanPlay();
@@ -175,13 +283,87 @@ QString CReconstructionPanel::GetFigures() const {
     const double dBits = std::log2(static_cast<double>(m_nEntries)) / 2;
     const QString unit = m_kind == SignalSource::Kind::Image ? QStringLiteral("bits per pixel")
                                                              : QStringLiteral("bits per sample");
-    const QString ratio = dBits > 0 ? QString::number(8 / dBits, 'f', 2) + QStringLiteral(" : 1")
+    const QString ratio = dBits > 0 ? QString::number(m_nLevelBits / dBits, 'f', 2) + QStringLiteral(" : 1")
                                     : QStringLiteral("no bits at all");
-    return QStringLiteral("K = %1    %2 %3    compression %4 against 8 bits    %5 %6")
+    return QStringLiteral("K = %1    %2 %3    compression %4 against %5 bits    %6 %7")
         .arg(m_nEntries)
-        .arg(QString::number(dBits, 'g', 6), unit, ratio,
+        .arg(QString::number(dBits, 'g', 6), unit, ratio, QString::number(m_nLevelBits),
              m_kind == SignalSource::Kind::Image ? QStringLiteral("PSNR") : QStringLiteral("SNR"),
              Decibels(m_data.dDecibels));
+}
+
+void CReconstructionPanel::ShowDifference() {
+    m_difference = QImage();
+    m_nGain = 1;
+    if (m_kind != SignalSource::Kind::Image || !m_bRebuilt || m_data.nWidth <= 0 || m_data.nHeight <= 0) {
+        m_pDifferenceCaption->setText(QString());
+        return;
+    }
+    // A whole gain that takes three times the differences' root mean square as far
+    // from mid grey as a level goes: the rare larger ones are clipped, the rest seen.
+    const double dRms = std::sqrt(m_data.dMse);
+    m_nGain = dRms > 0 ? std::clamp(static_cast<int>(127 / (3 * dRms)), 1, 64) : 1;
+    std::vector<std::int32_t> levels(m_data.original.size());
+    for (std::size_t i = 0; i < levels.size() && i < m_data.rebuilt.size(); ++i)
+        levels[i] = std::clamp(128 + m_nGain * (m_data.original[i] - m_data.rebuilt[i]), 0, 255);
+    m_difference = ImageDecoder::ToImage(levels.data(), m_data.nWidth, m_data.nHeight);
+    m_pDifferenceCaption->setText(QStringLiteral("Difference × %1 (mid grey: none)").arg(m_nGain));
+}
+
+void CReconstructionPanel::SetWaveStart(int nFirst) {
+    const int nTotal = static_cast<int>(m_data.original.size());
+    nFirst = std::clamp(nFirst, 0, std::max(0, nTotal - kWaveSamples));
+    if (m_pWaveStart->value() != nFirst) {
+        m_pWaveStart->blockSignals(true);
+        m_pWaveStart->setValue(nFirst);
+        m_pWaveStart->blockSignals(false);
+    }
+    m_pWave->SetSamples(&m_data.original, m_bRebuilt ? &m_data.rebuilt : nullptr, nFirst);
+    m_pWaveCaption->setText(QStringLiteral("Samples %1 to %2 of %3: original (blue), rebuilt (red)")
+                                .arg(nFirst + 1)
+                                .arg(std::min(nTotal, nFirst + kWaveSamples))
+                                .arg(nTotal));
+}
+
+int CReconstructionPanel::GetWaveStart() const {
+    return m_pWaveStart->value();
+}
+
+void CReconstructionPanel::AddSizesRow() {
+    const bool bImage = m_kind == SignalSource::Kind::Image;
+    m_pSizes->setHorizontalHeaderLabels(
+        {QStringLiteral("K"), bImage ? QStringLiteral("bits per pixel") : QStringLiteral("bits per sample"),
+         bImage ? QStringLiteral("PSNR") : QStringLiteral("SNR")});
+    if (m_bRebuilt)
+        m_sizes[m_nEntries] = {std::log2(static_cast<double>(m_nEntries)) / 2, m_data.dDecibels};
+    m_pSizes->setVisible(m_kind != SignalSource::Kind::None);
+    m_pSizes->setRowCount(static_cast<int>(m_sizes.size()));
+    int nRow = 0;
+    for (const auto& [nEntries, row] : m_sizes) {
+        const QString cells[] = {QString::number(nEntries), QString::number(row.dBits, 'g', 6),
+                                 Decibels(row.dDecibels)};
+        for (int c = 0; c < 3; ++c) {
+            QTableWidgetItem* pItem = m_pSizes->item(nRow, c);
+            if (!pItem) {
+                pItem = new QTableWidgetItem;
+                pItem->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                m_pSizes->setItem(nRow, c, pItem);
+            }
+            pItem->setText(cells[c]);
+        }
+        ++nRow;
+    }
+}
+
+int CReconstructionPanel::GetSizesRows() const {
+    return m_pSizes->rowCount();
+}
+
+QStringList CReconstructionPanel::GetSizesRow(int nRow) const {
+    QStringList out;
+    for (int c = 0; c < m_pSizes->columnCount(); ++c)
+        out << (m_pSizes->item(nRow, c) ? m_pSizes->item(nRow, c)->text() : QString());
+    return out;
 }
 
 QString CReconstructionPanel::GetNote() const {
@@ -195,20 +377,24 @@ void CReconstructionPanel::SetFitted(bool bFitted) {
 
 void CReconstructionPanel::ShowPictures() {
     const QSize room = m_pScroll->viewport()->size();
-    for (auto [pLabel, pImage] : {std::pair{m_pOriginalLabel, &m_original}, {m_pRebuiltLabel, &m_rebuilt}}) {
+    for (auto [pLabel, pImage] : {std::pair{m_pOriginalLabel, &m_original},
+                                  {m_pRebuiltLabel, &m_rebuilt},
+                                  {m_pDifferenceLabel, &m_difference}}) {
         if (pImage->isNull()) {
             pLabel->setPixmap(QPixmap());
             pLabel->setText(pImage == &m_rebuilt && !m_original.isNull() ? QStringLiteral("(no codebook yet)")
                                                                          : QString());
+            pLabel->setVisible(pImage != &m_difference);
             continue;
         }
         QImage shown = *pImage;
         if (m_bFitted) {
-            // Each picture in half the room, its aspect kept, its pixels sharp.
-            const QSize half((room.width() - 24) / 2, room.height() - 40);
-            if (half.width() > 0 && half.height() > 0)
-                shown = pImage->scaled(half, Qt::KeepAspectRatio, Qt::FastTransformation);
+            // Each picture in a third of the room, its aspect kept, its pixels sharp.
+            const QSize third((room.width() - 36) / 3, room.height() - 56);
+            if (third.width() > 0 && third.height() > 0)
+                shown = pImage->scaled(third, Qt::KeepAspectRatio, Qt::FastTransformation);
         }
+        pLabel->setVisible(true);
         pLabel->setPixmap(QPixmap::fromImage(shown));
     }
 }

@@ -1,7 +1,9 @@
 // The window's reconstruction panel: a dock beside the documents that shows, for the
-// active experiment on a picture, the picture and the one its codebook rebuilds side
-// by side, and for a sound plays the two; beneath them the codebook's size, the rate,
-// the compression against 8 bits a sample and the PSNR (SNR for a sound). It follows
+// active experiment on a picture, the picture, the one its codebook rebuilds and their
+// difference side by side, and for a sound the two waveforms over a window of samples
+// and plays them; beneath them the codebook's size, the rate, the compression against
+// the signal's own bits a level and the PSNR (SNR for a sound), and a table of those
+// figures for every codebook size the panel has seen the experiment reach. It follows
 // every change of the codebook, and its context menu saves the rebuilt picture.
 #pragma once
 
@@ -9,6 +11,7 @@
 #include <QImage>
 #include <QPointer>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,7 +24,10 @@ class QBuffer;
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class QSlider;
+class QTableWidget;
 class CLobuDoc;
+class CWaveView;
 
 class CReconstructionPanel : public QDockWidget {
     Q_OBJECT
@@ -39,6 +45,18 @@ public:
     // and whether they are drawn at their own size or fitted to the panel.
     const QImage& GetOriginal() const { return m_original; }
     const QImage& GetRebuilt() const { return m_rebuilt; }
+    // Original minus rebuilt, times GetGain, about mid grey (128: no difference).
+    const QImage& GetDifference() const { return m_difference; }
+    int GetGain() const { return m_nGain; }
+    // The bits a level of the signal carries (LevelBits), what the compression is against.
+    std::int32_t GetLevelBits() const { return m_nLevelBits; }
+    // A sound's window of samples: where it starts, and how many it shows.
+    static constexpr int kWaveSamples = 400;
+    void SetWaveStart(int nFirst);
+    int GetWaveStart() const;
+    // The table's rows: K, the bits per level and the figure in dB, by K.
+    QStringList GetSizesRow(int nRow) const;
+    int GetSizesRows() const;
     QString GetFigures() const;
     QString GetNote() const;
     void SetFitted(bool bFitted);
@@ -71,7 +89,20 @@ private:
     void Play(bool bRebuilt);
     void StopPlaying();
 
+    void ShowDifference();
+    void AddSizesRow();
+
     CStamp m_stamp;
+    // The experiment the table's rows belong to: its document and its points.
+    const CLobuDoc* m_pSizesDoc = nullptr;
+    const void* m_pSizesPoints = nullptr;
+    struct CSizeRow {
+        double dBits = 0, dDecibels = 0;
+    };
+    std::map<std::int32_t, CSizeRow> m_sizes;
+    QImage m_difference;
+    int m_nGain = 1;
+    std::int32_t m_nLevelBits = 8;
     bool m_bShown = false;
     SignalSource::Kind m_kind = SignalSource::Kind::None;
     std::int32_t m_nEntries = 0, m_nRate = 0;
@@ -83,6 +114,13 @@ private:
     QScrollArea* m_pScroll;
     QLabel* m_pOriginalLabel;
     QLabel* m_pRebuiltLabel;
+    QLabel* m_pDifferenceLabel;
+    QLabel* m_pDifferenceCaption;
+    QWidget* m_pWaves;
+    CWaveView* m_pWave;
+    QSlider* m_pWaveStart;
+    QLabel* m_pWaveCaption;
+    QTableWidget* m_pSizes;
     QLabel* m_pFigures;
     QLabel* m_pNote;
     QWidget* m_pSpacer;
