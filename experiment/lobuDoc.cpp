@@ -915,6 +915,12 @@ void CLobuDoc::OnRunTimer() {
         m_runTimer.Start(g_nRunPace);
         return;
     }
+    // Run LBG ends at the step limit once the last size's iterations are done.
+    if (m_bRunLbg && m_nStep >= m_nMaxSteps && !WantsIteration(g_dLbgEpsilon, g_nLbgCap)) {
+        PauseRun();
+        return;
+    }
+    const std::int32_t nStepBefore = m_nStep;
     // Failures are told as the step command tells them, in a box that pauses the
     // run; a step the user stopped pauses it too.
     AfxRunCommandGuarded([this] {
@@ -927,6 +933,11 @@ void CLobuDoc::OnRunTimer() {
             PauseRun();
         }
     });
+    // The step-limit box alone, after the step that reached it, leaves Run LBG to
+    // iterate that last size.
+    if (m_bRunning && m_bRunLbg && m_nStep == m_nMaxSteps && m_nStep == nStepBefore + 1 &&
+        AfxGetMessageBoxCount() == m_nRunMessages + 1)
+        m_nRunMessages = AfxGetMessageBoxCount();
     if (!m_bRunning || AfxGetMessageBoxCount() != m_nRunMessages) {
         PauseRun();
         return;

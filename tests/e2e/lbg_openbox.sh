@@ -2,7 +2,7 @@
 # Lloyd iterations and Run LBG with real keys under openbox: Ctrl+I moves the
 # codebook without a new step, Ctrl+Z gives back the window exactly as it was before
 # it, and Shift+F5 iterates and splits until the step-limit box of step 5 shows,
-# after which the run stays paused.
+# after which it iterates that last size and stops.
 # Usage: lbg_openbox.sh <lobu> <lobu-run>
 set -euo pipefail
 LOBU=$1
@@ -52,7 +52,7 @@ e2e_wait_idle 60
 e2e_shot_stable "$WID" step5
 e2e_wait_idle 10
 e2e_shot still "$WID"
-e2e_same step5 still || fail "the window changed after the box paused Run LBG"
+e2e_same step5 still || fail "the window changed after Run LBG ended"
 e2e_shot screen
 
 e2e_exit_program

@@ -425,23 +425,27 @@ private:
     CTimerHostScope m_timerScope;
 };
 
-TEST_F(RunLbgTest, IteratesEverySizeUntilItSettlesThenSplitsToTheStepLimitBox) {
+TEST_F(RunLbgTest, IteratesEverySizeUntilItSettlesThenSplitsToTheStepLimitAndIteratesItsLastSize) {
     std::printf("seed %u\n", kSeed);
     for (const int nCap : {100, 3}) {
         SCOPED_TRACE("cap " + std::to_string(nCap));
         CLobuDoc::SetLbgRule(0.001, nCap);
-        // By hand: every size iterated by the rule, then the next step.
+        // By hand, as lobu-run --lloyd N --converge 0.001 runs: every size iterated by
+        // the rule, then the next step; the last size iterated by the rule too.
         auto single = NewExperiment(hosts, "1500", "6", "-1");
         std::vector<bool> ops;
-        while (hosts.messages.messages.empty()) {
+        for (;;) {
             if (single->WantsIteration(0.001, nCap)) {
                 single->OnCmdMsg(ID_LLOYD_ITERATION, nullptr);
                 ops.push_back(true);
-            } else {
+            } else if (single->m_nStep < 6) {
                 single->OnNextStep();
                 ops.push_back(false);
+            } else {
+                break;
             }
         }
+        ASSERT_TRUE(ops.back()) << "the last size is iterated";
         const State stepped(*single);
         single.reset();
         hosts.messages.messages.clear();
@@ -456,7 +460,8 @@ TEST_F(RunLbgTest, IteratesEverySizeUntilItSettlesThenSplitsToTheStepLimitBox) {
         EXPECT_EQ(hosts.messages.Texts(), std::vector<std::string>{"Am atins numarul maxim de pasi!"});
         EXPECT_FALSE(doc->IsRunning());
         EXPECT_EQ(doc->m_nStep, 6);
-        EXPECT_EQ(nFired, static_cast<int>(ops.size()));
+        // One operation a firing, and a last firing that ends the run.
+        EXPECT_EQ(nFired, static_cast<int>(ops.size()) + 1);
         EXPECT_EQ(State(*doc).Diff(stepped, true), "");
         ASSERT_EQ(doc->GetOperations().size(), ops.size());
         for (std::size_t i = 0; i < ops.size(); ++i)
