@@ -2,6 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "experiment/starts/CodebookStart.h"
+#include "experiment/starts/Distributions.h"
 
 #include "framework/Dialog.h"
 #include "resources/resource.h"
@@ -27,6 +31,32 @@ public:
     explicit CSeedParams(void* pParent = nullptr) : CGetParams(IDD_SEEDPARAMS, pParent) {}
 
     std::uint32_t m_nSeed = 0;
+
+protected:
+    CSeedParams(UINT nIDTemplate, void* pParent) : CGetParams(nIDTemplate, pParent) {}
+    void DoDataExchange(CDataExchange* pDX) override;
+};
+
+// How the codebook starts again on the experiment's points, and with how many entries
+// (1 to m_nMaxEntries, the points' count; asked for random and kmeans++ only).
+class CStartParams : public CDialog {
+public:
+    explicit CStartParams(void* pParent = nullptr) : CDialog(IDD_STARTCODEBOOK, pParent) {}
+
+    CodebookStart::Kind m_kind = CodebookStart::Kind::Split;
+    int m_nEntries = 1;
+    int m_nMaxEntries = 1;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+};
+
+// The parameters of a new experiment, its seed and the distribution its points are drawn from.
+class CDistributionParams : public CSeedParams {
+public:
+    explicit CDistributionParams(void* pParent = nullptr) : CSeedParams(IDD_DISTRIBUTION, pParent) {}
+
+    Distributions::Spec m_spec;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

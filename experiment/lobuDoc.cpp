@@ -34,6 +34,9 @@ namespace {
 const AFX_MSGMAP_ENTRY kDocEntries[] = {
     AfxOnCommand(ID_NEW_EXPERIMENT, &CLobuDoc::OnNewExperiment),
     AfxOnCommand(ID_EDIT_SEED_EXPERIMENT, &CLobuDoc::OnNewExperimentWithSeed),
+    AfxOnCommand(ID_EDIT_START_CODEBOOK, &CLobuDoc::OnStartCodebook),
+    AfxOnUpdateCommandUI(ID_EDIT_START_CODEBOOK, &CLobuDoc::OnUpdateStartCodebook),
+    AfxOnCommand(ID_EDIT_DISTRIBUTION_EXPERIMENT, &CLobuDoc::OnNewExperimentFromDistribution),
     AfxOnCommand(ID_NEXT_STEP, &CLobuDoc::OnNextStep),
     AfxOnCommand(ID_EDIT_UNDO, &CLobuDoc::OnEditUndo),
     AfxOnUpdateCommandUI(ID_EDIT_UNDO, &CLobuDoc::OnUpdateEditUndo),
@@ -380,11 +383,47 @@ void CLobuDoc::OnNewExperimentWithSeed() {
     StartExperiment(dlg, dlg.m_nSeed);
 }
 
-std::optional<std::uint32_t> CLobuDoc::RandomSeed() const {
-    return m_bExperiment && m_curve.bUniform ? m_curve.seed : std::nullopt;
+void CLobuDoc::OnNewExperimentFromDistribution() {
+    PauseRun();
+    CDistributionParams dlg(nullptr);
+    dlg.m_nPoints = m_nPoints;
+    dlg.m_dThreshold = m_dThreshold;
+    dlg.m_nSteps = m_nMaxSteps;
+    dlg.m_spec = m_distribution.value_or(Distributions::Defaults(Distributions::Kind::Annulus));
+    dlg.m_nSeed = AfxGetTime();
+    if (dlg.DoModal() != IDOK)
+        return;
+    StartExperiment(dlg, dlg.m_nSeed, &dlg.m_spec);
 }
 
-void CLobuDoc::StartExperiment(const CGetParams& params, std::optional<std::uint32_t> seed) {
+void CLobuDoc::OnStartCodebook() {
+    PauseRun();
+    if (!m_bExperiment)
+        return;
+    FitPendingData();
+    CStartParams dlg(nullptr);
+    dlg.m_kind =
+        m_startKind == CodebookStart::Kind::Split ? CodebookStart::Kind::KMeansPlusPlus : m_startKind;
+    dlg.m_nMaxEntries = std::min(m_nPoints, kMaxCentroids);
+    dlg.m_nEntries = std::clamp(m_nStartEntries > 0 ? m_nStartEntries : 8, 1, std::max(dlg.m_nMaxEntries, 1));
+    if (dlg.DoModal() != IDOK)
+        return;
+    if (dlg.m_kind == CodebookStart::Kind::Random || dlg.m_kind == CodebookStart::Kind::KMeansPlusPlus)
+        StartCodebook(dlg.m_kind, dlg.m_nEntries);
+    else
+        StartCodebookAt({}, dlg.m_kind);
+}
+
+void CLobuDoc::OnUpdateStartCodebook(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_bExperiment && m_nPoints > 0);
+}
+
+std::optional<std::uint32_t> CLobuDoc::RandomSeed() const {
+    return m_bExperiment && (m_curve.bUniform || m_distribution) ? m_curve.seed : std::nullopt;
+}
+
+void CLobuDoc::StartExperiment(const CGetParams& params, std::optional<std::uint32_t> seed,
+                               const Distributions::Spec* pDistribution) {
     // A new experiment that cannot get its memory leaves the old one as it was: the
     // arrays are replaced only once both exist.
     CSnapshot snapshot = TakeSnapshot();
@@ -393,7 +432,10 @@ void CLobuDoc::StartExperiment(const CGetParams& params, std::optional<std::uint
     m_dThreshold = params.m_dThreshold;
     m_nPoints = params.m_nPoints;
     try {
-        GeneratePoints(m_nPoints, seed);
+        if (pDistribution)
+            GenerateFrom(*pDistribution, seed);
+        else
+            GeneratePoints(m_nPoints, seed);
     } catch (...) {
         Restore(snapshot);
         throw;
@@ -433,8 +475,8 @@ void CLobuDoc::GeneratePoints(int n, std::optional<std::uint32_t> seed) {
     m_curve.bUniform = true;
 }
 
-void CLobuDoc::GenerateFrom(const Distributions::Spec& spec) {
-    const std::uint32_t nSeed = AfxGetTime();
+void CLobuDoc::GenerateFrom(const Distributions::Spec& spec, std::optional<std::uint32_t> seed) {
+    const std::uint32_t nSeed = seed ? *seed : AfxGetTime();
     std::uint32_t state = nSeed;
     std::vector<FPoint> points = Distributions::Generate(
         spec, static_cast<std::size_t>(std::max(m_nPoints, 0)), m_nWidth, m_nHeight, state);
@@ -478,8 +520,11 @@ bool CLobuDoc::StartCodebook(CodebookStart::Kind kind, std::int32_t nEntries) {
 
 bool CLobuDoc::StartCodebookAt(std::vector<FPoint> entries, CodebookStart::Kind kind) {
     if (!m_bExperiment || entries.size() > static_cast<std::size_t>(kMaxCentroids) ||
-        (kind != CodebookStart::Kind::Split && entries.empty()))
+        (kind != CodebookStart::Kind::Split && kind != CodebookStart::Kind::Hand && entries.empty()))
         return false;
+    // No entries yet: the empty codebook of a fresh experiment, whatever places them.
+    if (entries.empty())
+        kind = CodebookStart::Kind::Split;
     PauseRun();
     FitPendingData();
     const auto nEntries = static_cast<std::int32_t>(entries.size());
@@ -1189,11 +1234,25 @@ CurveData CLobuDoc::GetCurve() const {
            (curve.steps.back().nStep > m_nStep ||
             (curve.steps.back().nStep == m_nStep && curve.steps.back().nIteration > m_nIteration)))
         curve.steps.pop_back();
-    if (!curve.bUniform && m_bExperiment) {
+    // Drawn from a distribution, or started otherwise than by splitting: the legend
+    // says which, so that runs side by side can be told apart.
+    const std::string start = m_startKind == CodebookStart::Kind::Split
+                                  ? std::string()
+                                  : std::string(", ") + CodebookStart::NameOf(m_startKind) + " start of " +
+                                        std::to_string(m_nStartEntries);
+    if (m_bExperiment && (curve.bUniform || m_distribution) && (m_distribution || !start.empty())) {
+        curve.source = "lobu";
+        if (m_distribution)
+            curve.source += ' ' + Distributions::Describe(*m_distribution);
+        curve.source += start;
+        curve.dSourceWidth = curve.nWidth;
+        curve.dSourceHeight = curve.nHeight;
+    }
+    if (!curve.bUniform && !m_distribution && m_bExperiment) {
         // Points from a file: the seed means nothing to them, and the window's size
         // is not theirs; the file and the data's own area say where they came from.
         curve.seed.reset();
-        curve.source = GetTitle();
+        curve.source = GetTitle() + start;
         std::int32_t nWidth = 0, nHeight = 0;
         PointsFile::Extent(m_pPoints, std::numeric_limits<std::int32_t>::max(),
                            std::numeric_limits<std::int32_t>::max(), nWidth, nHeight);

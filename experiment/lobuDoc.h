@@ -62,6 +62,12 @@ public:
     // A new experiment as 57635 makes it, from the seed the dialog is given in place of
     // the clock's time: the experiment lobu-run --seed makes with the same values.
     void OnNewExperimentWithSeed();
+    // Edit > Experiment from distribution...: the parameter dialog's fields and a
+    // distribution (docs/starts-and-distributions.md), the points from the clock's seed.
+    void OnNewExperimentFromDistribution();
+    // Edit > Start codebook...: the codebook started again on these points.
+    void OnStartCodebook();
+    void OnUpdateStartCodebook(CCmdUI* pCmdUI);
     // The seed of an experiment whose points the random source spread; none for
     // points that came from a file.
     std::optional<std::uint32_t> RandomSeed() const;
@@ -129,7 +135,7 @@ public:
     void GeneratePoints(int n, std::optional<std::uint32_t> seed = std::nullopt);
     // The points of a new experiment drawn from a distribution, seeded from the clock
     // as GeneratePoints is; the uniform one draws exactly what GeneratePoints draws.
-    void GenerateFrom(const Distributions::Spec& spec);
+    void GenerateFrom(const Distributions::Spec& spec, std::optional<std::uint32_t> seed = std::nullopt);
     // The codebook started anew on the experiment's points (docs/starts-and-distributions.md):
     // back to step 0 with nEntries entries drawn from the random source as it stands
     // (none for Split: the first step makes the mean), each point assigned to its
@@ -258,7 +264,9 @@ private:
     };
     CSnapshot TakeSnapshot() const;
     // The experiment the dialog's values describe, its points from the seed or the clock.
-    void StartExperiment(const class CGetParams& params, std::optional<std::uint32_t> seed);
+    // pDistribution: the points from that distribution rather than the classic spread.
+    void StartExperiment(const class CGetParams& params, std::optional<std::uint32_t> seed,
+                         const Distributions::Spec* pDistribution = nullptr);
     // Swaps the step's new arrays (sized for the new codebook) with the document's;
     // the snapshot keeps the old ones, and a copy of the assignments.
     void SwapInStepArrays(CSnapshot& snapshot);

@@ -31,6 +31,14 @@ constexpr unsigned ID_VIEW_RECONSTRUCTION = 32792;
 // The last step shown as its assignment, then its move.
 constexpr unsigned ID_VIEW_PHASES = 32795;
 constexpr unsigned ID_EDIT_SEED_EXPERIMENT = 32800;
+// Codebooks started four ways, and the course's distributions.
+constexpr unsigned ID_EDIT_START_CODEBOOK = 32810;
+constexpr unsigned ID_EDIT_DISTRIBUTION_EXPERIMENT = 32811;
+constexpr unsigned IDD_STARTCODEBOOK = 140;
+constexpr unsigned IDD_DISTRIBUTION = 141;
+constexpr unsigned IDC_START_KIND = 1010;
+constexpr unsigned IDC_START_ENTRIES = 1011;
+constexpr unsigned IDC_DISTRIBUTION = 1012;
 
 // The distortion curve's panel and charts.
 constexpr unsigned IDS_CURVE_PANEL_TITLE = 33024;

@@ -10,6 +10,8 @@
 #include "experiment/Random.h"
 #include "experiment/files/ExperimentFile.h"
 #include "experiment/starts/CodebookStart.h"
+#include "framework/Dialog.h"
+#include "resources/resource.h"
 #include "tests/unit/TestSupport.h"
 
 namespace {
@@ -166,7 +168,7 @@ TEST(DocStart, RefusedCountsChangeNothing) {
         for (const auto kind : {CodebookStart::Kind::Random, CodebookStart::Kind::KMeansPlusPlus})
             EXPECT_FALSE(doc->StartCodebook(kind, k)) << k;
     EXPECT_FALSE(doc->StartCodebook(CodebookStart::Kind::Hand, 2));
-    EXPECT_FALSE(doc->StartCodebookAt({}));
+    EXPECT_FALSE(doc->StartCodebookAt({}, CodebookStart::Kind::Random));
     EXPECT_EQ(Saved(*doc), before);
     CLobuDoc empty;
     EXPECT_FALSE(empty.StartCodebook(CodebookStart::Kind::Random, 1));
@@ -264,4 +266,58 @@ TEST(DocStart, UniformDistributionIsTheClassicGenerator) {
     for (std::size_t j = 0; j < want.size(); ++j)
         EXPECT_EQ(b.m_pPoints[j].x, want[j].x);
     EXPECT_TRUE(b.m_distribution);
+}
+
+// The window's two dialogs make what lobu-run's options make: the same calls with
+// the same values.
+TEST(DocStart, DialogsMakeWhatTheOptionsMake) {
+    CTestHosts hosts(31337);
+    CLobuDoc window;
+    window.m_nWidth = 320;
+    window.m_nHeight = 200;
+    // A refused distribution says why and stays in the dialog; then a good one.
+    hosts.dialogs.runs.push_back(
+        {{CScriptedDialogHost::TypeText(IDC_POINTS, "300"),
+          CScriptedDialogHost::TypeText(IDC_DISTRIBUTION, "annulus:0.3:0.31"), CScriptedDialogHost::PressOK(),
+          CScriptedDialogHost::TypeText(IDC_DISTRIBUTION, " gaussians:4 "), CScriptedDialogHost::PressOK()}});
+    window.OnCmdMsg(ID_EDIT_DISTRIBUTION_EXPERIMENT, nullptr);
+    ASSERT_EQ(hosts.messages.Texts().size(), 1u);
+    EXPECT_EQ(hosts.messages.Texts()[0],
+              "The distribution: the outer radius must exceed the inner one by 0.02 or more.");
+    ASSERT_TRUE(window.m_bExperiment);
+    EXPECT_EQ(window.m_nPoints, 300);
+    // A refused start: an unknown name, then more entries than points; then k-means++ of 5.
+    hosts.dialogs.runs.push_back(
+        {{CScriptedDialogHost::TypeText(IDC_START_KIND, "kmeans"), CScriptedDialogHost::PressOK(),
+          CScriptedDialogHost::TypeText(IDC_START_KIND, "kmeans++"),
+          CScriptedDialogHost::TypeText(IDC_START_ENTRIES, "301"), CScriptedDialogHost::PressOK(),
+          CScriptedDialogHost::TypeText(IDC_START_ENTRIES, "5"), CScriptedDialogHost::PressOK()}});
+    window.OnCmdMsg(ID_EDIT_START_CODEBOOK, nullptr);
+    EXPECT_EQ(hosts.messages.Texts().size(), 3u);
+    EXPECT_EQ(window.m_nCentroids, 5);
+
+    CLobuDoc direct;
+    direct.m_nWidth = 320;
+    direct.m_nHeight = 200;
+    direct.m_nPoints = 300;
+    std::string error;
+    direct.GenerateFrom(*Distributions::Parse("gaussians:4", error), 31337u);
+    direct.ComputePixels();
+    ASSERT_TRUE(direct.StartCodebook(CodebookStart::Kind::KMeansPlusPlus, 5));
+    std::ostringstream a, b;
+    ExperimentFile::Write(window, GetRandomState(), a);
+    ExperimentFile::Write(direct, GetRandomState(), b);
+    EXPECT_EQ(a.str(), b.str());
+    EXPECT_NE(a.str().find("\n# start kmeans++ 5\n# distribution gaussians:4:0.06\n"), std::string::npos);
+    EXPECT_EQ(window.RandomSeed(), std::optional<std::uint32_t>(31337u));
+
+    // Split goes back to the empty codebook; the dialog proposes the last start.
+    hosts.dialogs.runs.push_back({{CScriptedDialogHost::PressOK()}});
+    window.OnCmdMsg(ID_EDIT_START_CODEBOOK, nullptr);
+    EXPECT_EQ(window.m_nCentroids, 5);
+    hosts.dialogs.runs.push_back(
+        {{CScriptedDialogHost::TypeText(IDC_START_KIND, "split"), CScriptedDialogHost::PressOK()}});
+    window.OnCmdMsg(ID_EDIT_START_CODEBOOK, nullptr);
+    EXPECT_EQ(window.m_nCentroids, 0);
+    EXPECT_EQ(window.m_startKind, CodebookStart::Kind::Split);
 }

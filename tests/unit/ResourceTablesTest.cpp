@@ -65,6 +65,8 @@ TEST(MenusTest, DocumentMenu) {
         {"&Edit", "Lloyd iteration\tCtrl+I", 32780},
         {"&Edit", "Run LBG\tShift+F5", 32781},
         {"&Edit", "Experiment with seed...", 32800},
+        {"&Edit", "Start codebook...", 32810},
+        {"&Edit", "Experiment from distribution...", 32811},
         {"&View", "&Toolbar", 59392},
         {"&View", "&Status Bar", 59393},
         {"&View", "&Cells\tCtrl+L", 32771},
