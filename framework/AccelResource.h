@@ -24,6 +24,7 @@ constexpr std::uint16_t VK_DELETE = 0x2E;
 constexpr std::uint16_t VK_F4 = 0x73;
 constexpr std::uint16_t VK_F5 = 0x74;
 constexpr std::uint16_t VK_F6 = 0x75;
+constexpr std::uint16_t VK_F11 = 0x7A;
 
 struct ACCEL {
     std::uint8_t fVirt;

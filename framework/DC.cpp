@@ -38,6 +38,12 @@ BOOL CDC::TextOut(int x, int y, std::string_view text) {
     return TRUE;
 }
 
+CPoint CDC::GetTextExtent(std::string_view text) const {
+    constexpr double kCellWidth = 7, kCellHeight = 16;
+    return CPoint(static_cast<int>(kCellWidth * m_dTextScale * static_cast<double>(text.size())),
+                  static_cast<int>(kCellHeight * m_dTextScale));
+}
+
 void CRecordingDC::DrawLine(CPoint from, CPoint to, const CPen& pen) {
     Record r{Op::LineTo, to, from, pen.m_nWidth, pen.m_crColor, &pen, {}};
     records.push_back(r);

@@ -60,6 +60,13 @@ public:
 
     bool IsPrinting() const { return m_bPrinting; }
 
+    // Text from now on in the default font times dScale (1: the default itself).
+    virtual void SetTextScale(double dScale) { m_dTextScale = dScale; }
+    double GetTextScale() const { return m_dTextScale; }
+    // The width and height a TextOut of text takes in the current font; where the
+    // surface cannot measure, a fixed cell a character.
+    virtual CPoint GetTextExtent(std::string_view text) const;
+
     // A print job's Cancel, asked by a long drawing between pieces of its work.
     // QueryAbort gives TRUE to go on (always, where no job has set a check) and
     // FALSE once the job is cancelled: the drawing then stops where it is.
@@ -74,6 +81,7 @@ protected:
     virtual void OnMoveTo(CPoint) {}
 
     bool m_bPrinting = false;
+    double m_dTextScale = 1.0;
 
 private:
     CPen m_stockPen; // the default pen: solid black, one unit

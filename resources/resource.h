@@ -30,6 +30,11 @@ constexpr unsigned ID_VIEW_LARGE_MARKERS = 32791;
 constexpr unsigned ID_VIEW_RECONSTRUCTION = 32792;
 // The last step shown as its assignment, then its move.
 constexpr unsigned ID_VIEW_PHASES = 32795;
+// A room's look in one switch, and the parts of it that are its own items.
+constexpr unsigned ID_VIEW_PRESENTATION = 32796;
+constexpr unsigned ID_VIEW_WIDE_LINKS = 32797;
+constexpr unsigned ID_VIEW_LARGE_TEXT = 32798;
+constexpr unsigned ID_VIEW_THIN_RINGS = 32799;
 constexpr unsigned ID_EDIT_SEED_EXPERIMENT = 32800;
 // Codebooks started four ways, and the course's distributions.
 constexpr unsigned ID_EDIT_START_CODEBOOK = 32810;

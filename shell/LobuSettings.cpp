@@ -8,6 +8,10 @@ void CLobuSettings::Read(const CProfileSection& section) {
     m_bFit = section.Flag(kFitEntry);
     m_bLargeMarkers = section.Flag(kLargeMarkersEntry);
     m_bPhases = section.Flag(kPhasesEntry);
+    m_bWideLinks = section.Flag(kWideLinksEntry);
+    m_bLargeText = section.Flag(kLargeTextEntry);
+    m_bThinRings = section.Flag(kThinRingsEntry);
+    m_nPanelWidth = section.Int(kPanelWidthEntry, 100, 100000, 0);
     m_bCurve = section.Flag(kCurveEntry);
     m_bCurveSnr = section.Flag(kCurveSnrEntry);
     m_strSaveFolder = section.Value(kSaveFolderEntry).toString().toStdString();
@@ -25,9 +29,13 @@ void CLobuSettings::Write(CProfileSection& section) const {
                                         {kFitEntry, m_bFit},
                                         {kLargeMarkersEntry, m_bLargeMarkers},
                                         {kPhasesEntry, m_bPhases},
+                                        {kWideLinksEntry, m_bWideLinks},
+                                        {kLargeTextEntry, m_bLargeText},
+                                        {kThinRingsEntry, m_bThinRings},
                                         {kCurveEntry, m_bCurve},
                                         {kReconstructionEntry, m_bReconstruction},
                                         {kCurveSnrEntry, m_bCurveSnr}})
         section.SetFlag(pszEntry, bOn);
     section.SetText(kSaveFolderEntry, m_strSaveFolder);
+    section.SetText(kPanelWidthEntry, m_nPanelWidth > 0 ? std::to_string(m_nPanelWidth) : std::string());
 }

@@ -14,6 +14,10 @@ public:
     static constexpr const char* kFitEntry = "FitToWindow";
     static constexpr const char* kLargeMarkersEntry = "LargeMarkers";
     static constexpr const char* kPhasesEntry = "StepPhases";
+    static constexpr const char* kWideLinksEntry = "WideLinks";
+    static constexpr const char* kLargeTextEntry = "LargeText";
+    static constexpr const char* kThinRingsEntry = "ThinRings";
+    static constexpr const char* kPanelWidthEntry = "PanelWidth";
     static constexpr const char* kCurveEntry = "Curve";
     static constexpr const char* kCurveSnrEntry = "CurveSnr";
     static constexpr const char* kSaveFolderEntry = "SaveFolder";
@@ -48,6 +52,17 @@ public:
     // Whether the views show the last step in its phases; written only while on.
     bool GetPhases() const { return m_bPhases; }
     void SetPhases(bool bPhases) { m_bPhases = bPhases; }
+    // The parts of the presentation look beside the two above; each written only
+    // while on.
+    bool GetWideLinks() const { return m_bWideLinks; }
+    void SetWideLinks(bool bWide) { m_bWideLinks = bWide; }
+    bool GetLargeText() const { return m_bLargeText; }
+    void SetLargeText(bool bLarge) { m_bLargeText = bLarge; }
+    bool GetThinRings() const { return m_bThinRings; }
+    void SetThinRings(bool bThin) { m_bThinRings = bThin; }
+    // The width the user gave the panels' side, in pixels; 0 when never set.
+    int GetPanelWidth() const { return m_nPanelWidth; }
+    void SetPanelWidth(int nWidth) { m_nPanelWidth = nWidth; }
     // Whether the distortion curve's panel is shown.
     bool GetCurve() const { return m_bCurve; }
     void SetCurve(bool bCurve) { m_bCurve = bCurve; }
@@ -75,6 +90,10 @@ private:
     bool m_bFit = false;
     bool m_bLargeMarkers = false;
     bool m_bPhases = false;
+    bool m_bWideLinks = false;
+    bool m_bLargeText = false;
+    bool m_bThinRings = false;
+    int m_nPanelWidth = 0;
     bool m_bCurve = false;
     bool m_bCurveSnr = false;
     std::string m_strSaveFolder;

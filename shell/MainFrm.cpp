@@ -1,5 +1,6 @@
 #include "shell/MainFrm.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QEvent>
 #include <QMdiArea>
@@ -17,6 +18,7 @@
 #include "resources/resource.h"
 #include "shell/LobuSettings.h"
 #include "shell/lobu.h"
+#include "view/lobuView.h"
 
 namespace {
 
@@ -138,7 +140,16 @@ void CMainFrame::AddReconstructionPanel() {
     });
 }
 
+void CMainFrame::SetLargeText(bool bLarge) {
+    QFont font = QApplication::font();
+    if (bLarge)
+        font.setPointSizeF(font.pointSizeF() * CLobuView::kLargeTextScale);
+    for (QWidget* pPanel : {static_cast<QWidget*>(&m_wndCurve), static_cast<QWidget*>(&m_wndReconstruction)})
+        pPanel->setFont(font);
+}
+
 void CMainFrame::RestorePanels() {
+    SetLargeText(CLobuView::LargeTextForNewViews());
     // Shown again where the settings say they were.
     if (CLobuSettings* pSettings = theApp.GetSettings()) {
         m_wndCurve.SetSnrChart(pSettings->GetCurveSnr());

@@ -41,6 +41,8 @@ public:
     void OnViewCurve();
     // Command 32792: shows or hides the reconstruction panel.
     void OnViewReconstruction();
+    // The panels' text in a larger size, or the default.
+    void SetLargeText(bool bLarge);
     // The panel shows the active document's curve.
     void FollowActiveDocument();
     // The active document window, moved and if need be narrowed into the room the

@@ -45,6 +45,14 @@ const AFX_MSGMAP_ENTRY kAppEntries[] = {
     AfxOnUpdateCommandUI(ID_VIEW_LARGE_MARKERS, &CLobuApp::OnUpdateViewLargeMarkers),
     AfxOnCommand(ID_VIEW_PHASES, &CLobuApp::OnViewPhases),
     AfxOnUpdateCommandUI(ID_VIEW_PHASES, &CLobuApp::OnUpdateViewPhases),
+    AfxOnCommand(ID_VIEW_WIDE_LINKS, &CLobuApp::OnViewWideLinks),
+    AfxOnUpdateCommandUI(ID_VIEW_WIDE_LINKS, &CLobuApp::OnUpdateViewWideLinks),
+    AfxOnCommand(ID_VIEW_LARGE_TEXT, &CLobuApp::OnViewLargeText),
+    AfxOnUpdateCommandUI(ID_VIEW_LARGE_TEXT, &CLobuApp::OnUpdateViewLargeText),
+    AfxOnCommand(ID_VIEW_THIN_RINGS, &CLobuApp::OnViewThinRings),
+    AfxOnUpdateCommandUI(ID_VIEW_THIN_RINGS, &CLobuApp::OnUpdateViewThinRings),
+    AfxOnCommand(ID_VIEW_PRESENTATION, &CLobuApp::OnViewPresentation),
+    AfxOnUpdateCommandUI(ID_VIEW_PRESENTATION, &CLobuApp::OnUpdateViewPresentation),
     AfxOnCommand(ID_FILE_EXPORT_PICTURE, &CLobuApp::OnFileExportPicture),
 };
 
@@ -74,6 +82,9 @@ BOOL CLobuApp::InitInstance() {
         CLobuView::SetFitForNewViews(pSettings->GetFit());
         CLobuView::SetLargeMarkersForNewViews(pSettings->GetLargeMarkers());
         CLobuView::SetPhasesForNewViews(pSettings->GetPhases());
+        CLobuView::SetWideLinksForNewViews(pSettings->GetWideLinks());
+        CLobuView::SetLargeTextForNewViews(pSettings->GetLargeText());
+        CLobuView::SetThinRingsForNewViews(pSettings->GetThinRings());
         CLobuDoc::SetRunPace(pSettings->GetRunPace(CLobuDoc::kDefaultRunPace));
         CLobuDoc::SetLbgRule(pSettings->GetLbgEpsilon(CLobuDoc::kDefaultLbgEpsilon),
                              pSettings->GetLbgCap(CLobuDoc::kDefaultLbgCap));
@@ -164,24 +175,30 @@ void CLobuApp::ForEachLobuView(const std::function<void(CLobuView&)>& f) {
                 }
 }
 
-void CLobuApp::OnViewFit() {
-    const bool bFit = !CLobuView::FitForNewViews();
+void CLobuApp::SetFit(bool bFit) {
     CLobuView::SetFitForNewViews(bFit);
     if (CLobuSettings* pSettings = GetSettings())
         pSettings->SetFit(bFit);
     ForEachLobuView([bFit](CLobuView& view) { view.SetFitShown(bFit); });
 }
 
+void CLobuApp::OnViewFit() {
+    SetFit(!CLobuView::FitForNewViews());
+}
+
 void CLobuApp::OnUpdateViewFit(CCmdUI* pCmdUI) {
     pCmdUI->SetCheck(CLobuView::FitForNewViews() ? 1 : 0);
 }
 
-void CLobuApp::OnViewLargeMarkers() {
-    const bool bLarge = !CLobuView::LargeMarkersForNewViews();
+void CLobuApp::SetLargeMarkers(bool bLarge) {
     CLobuView::SetLargeMarkersForNewViews(bLarge);
     if (CLobuSettings* pSettings = GetSettings())
         pSettings->SetLargeMarkers(bLarge);
     ForEachLobuView([bLarge](CLobuView& view) { view.SetLargeMarkers(bLarge); });
+}
+
+void CLobuApp::OnViewLargeMarkers() {
+    SetLargeMarkers(!CLobuView::LargeMarkersForNewViews());
 }
 
 void CLobuApp::OnUpdateViewLargeMarkers(CCmdUI* pCmdUI) {
@@ -198,6 +215,72 @@ void CLobuApp::OnViewPhases() {
 
 void CLobuApp::OnUpdateViewPhases(CCmdUI* pCmdUI) {
     pCmdUI->SetCheck(CLobuView::PhasesForNewViews() ? 1 : 0);
+}
+
+void CLobuApp::SetWideLinks(bool bWide) {
+    CLobuView::SetWideLinksForNewViews(bWide);
+    if (CLobuSettings* pSettings = GetSettings())
+        pSettings->SetWideLinks(bWide);
+    ForEachLobuView([bWide](CLobuView& view) { view.SetWideLinks(bWide); });
+}
+
+void CLobuApp::OnViewWideLinks() {
+    SetWideLinks(!CLobuView::WideLinksForNewViews());
+}
+
+void CLobuApp::OnUpdateViewWideLinks(CCmdUI* pCmdUI) {
+    pCmdUI->SetCheck(CLobuView::WideLinksForNewViews() ? 1 : 0);
+}
+
+void CLobuApp::SetLargeText(bool bLarge) {
+    CLobuView::SetLargeTextForNewViews(bLarge);
+    if (CLobuSettings* pSettings = GetSettings())
+        pSettings->SetLargeText(bLarge);
+    ForEachLobuView([bLarge](CLobuView& view) { view.SetLargeText(bLarge); });
+    if (auto* pFrame = dynamic_cast<CMainFrame*>(m_pMainWnd.data()))
+        pFrame->SetLargeText(bLarge);
+}
+
+void CLobuApp::OnViewLargeText() {
+    SetLargeText(!CLobuView::LargeTextForNewViews());
+}
+
+void CLobuApp::OnUpdateViewLargeText(CCmdUI* pCmdUI) {
+    pCmdUI->SetCheck(CLobuView::LargeTextForNewViews() ? 1 : 0);
+}
+
+void CLobuApp::SetThinRings(bool bThin) {
+    CLobuView::SetThinRingsForNewViews(bThin);
+    if (CLobuSettings* pSettings = GetSettings())
+        pSettings->SetThinRings(bThin);
+    ForEachLobuView([bThin](CLobuView& view) { view.SetThinRings(bThin); });
+}
+
+void CLobuApp::OnViewThinRings() {
+    SetThinRings(!CLobuView::ThinRingsForNewViews());
+}
+
+void CLobuApp::OnUpdateViewThinRings(CCmdUI* pCmdUI) {
+    pCmdUI->SetCheck(CLobuView::ThinRingsForNewViews() ? 1 : 0);
+}
+
+bool CLobuApp::IsPresentation() {
+    return CLobuView::FitForNewViews() && CLobuView::LargeMarkersForNewViews() &&
+           CLobuView::WideLinksForNewViews() && CLobuView::LargeTextForNewViews() &&
+           CLobuView::ThinRingsForNewViews();
+}
+
+void CLobuApp::OnViewPresentation() {
+    const bool bOn = !IsPresentation();
+    SetFit(bOn);
+    SetLargeMarkers(bOn);
+    SetWideLinks(bOn);
+    SetLargeText(bOn);
+    SetThinRings(bOn);
+}
+
+void CLobuApp::OnUpdateViewPresentation(CCmdUI* pCmdUI) {
+    pCmdUI->SetCheck(IsPresentation() ? 1 : 0);
 }
 
 void CLobuApp::OnFileExportPicture() {

@@ -39,6 +39,18 @@ public:
     // The last step in its phases: in every view, and in the settings.
     void OnViewPhases();
     void OnUpdateViewPhases(CCmdUI* pCmdUI);
+    // Wide links, large text, thin rings: in every view, and in the settings.
+    void OnViewWideLinks();
+    void OnUpdateViewWideLinks(CCmdUI* pCmdUI);
+    void OnViewLargeText();
+    void OnUpdateViewLargeText(CCmdUI* pCmdUI);
+    void OnViewThinRings();
+    void OnUpdateViewThinRings(CCmdUI* pCmdUI);
+    // Presentation: checked while fit, large markers, wide links, large text and thin
+    // rings are all on; it turns them all on, or all off when they are.
+    void OnViewPresentation();
+    void OnUpdateViewPresentation(CCmdUI* pCmdUI);
+    static bool IsPresentation();
     // The active view's picture, or its experiment's steps, in a file.
     void OnFileExportPicture();
 
@@ -48,6 +60,11 @@ private:
     CLobuSettings m_settings;
     // Calls f on every experiment view, then repaints it.
     void ForEachLobuView(const std::function<void(CLobuView&)>& f);
+    void SetFit(bool bFit);
+    void SetLargeMarkers(bool bLarge);
+    void SetWideLinks(bool bWide);
+    void SetLargeText(bool bLarge);
+    void SetThinRings(bool bThin);
 };
 
 extern CLobuApp theApp;

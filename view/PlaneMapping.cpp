@@ -28,7 +28,13 @@ std::int32_t Clamp(std::int64_t v) {
 } // namespace
 
 CPlaneMapping CPlaneMapping::For(std::int32_t nAreaWidth, std::int32_t nAreaHeight, std::int32_t nWidth,
-                                 std::int32_t nHeight, bool bFit) {
+                                 std::int32_t nHeight, bool bFit, std::int32_t nMargin) {
+    if (bFit && nMargin > 0 && nWidth > 2 * std::int64_t(nMargin) && nHeight > 2 * std::int64_t(nMargin)) {
+        CPlaneMapping m = For(nAreaWidth, nAreaHeight, nWidth - 2 * nMargin, nHeight - 2 * nMargin, true);
+        m.m_nLeft += nMargin;
+        m.m_nTop += nMargin;
+        return m;
+    }
     CPlaneMapping m(nAreaHeight);
     // An empty area, or a window with no room to plot, has nothing to scale to.
     if (nAreaWidth <= 0 || nAreaHeight <= 0 || nWidth <= 0 || nHeight <= 0)

@@ -16,8 +16,10 @@ public:
 
     // The experiment's area in a plotting area of nWidth x nHeight: as it is, or,
     // when bFit or when it would not fit whole, scaled uniformly into it and centred.
+    // With bFit, nMargin pixels at each side stay free, where the plotting area has
+    // room for them.
     static CPlaneMapping For(std::int32_t nAreaWidth, std::int32_t nAreaHeight, std::int32_t nWidth,
-                             std::int32_t nHeight, bool bFit);
+                             std::int32_t nHeight, bool bFit, std::int32_t nMargin = 0);
 
     // The pixel a plane point is drawn at: column left + trunc(x * s), row
     // top + trunc(h * s) - trunc(y * s), saturated to 32 bits.

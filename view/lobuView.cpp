@@ -1,11 +1,13 @@
 #include "view/lobuView.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <new>
 #include <optional>
+#include <unordered_map>
 
 #include "experiment/search/NearestIndex.h"
 #include "experiment/search/StepThreads.h"
@@ -76,7 +78,7 @@ void CLobuView::OnDraw(CDC* pDC) {
     pDoc->AssertValid();
     CRect rect;
     GetClientRect(&rect);
-    pDoc->SetPlottingArea(rect.Width(), rect.Height() - kStatusHeight);
+    pDoc->SetPlottingArea(rect.Width(), rect.Height() - StatusHeight(*pDC, rect.Width()));
     // Opened data waits for the first area it is shown in.
     pDoc->FitPendingData();
 
@@ -130,8 +132,13 @@ CPlaneMapping CLobuView::GetMapping() const {
     const CLobuDoc* pDoc = GetDocument();
     if (!pDoc)
         return CPlaneMapping();
-    return CPlaneMapping::For(pDoc->m_nAreaWidth, pDoc->m_nAreaHeight, pDoc->m_nWidth, pDoc->m_nHeight,
-                              m_bFit);
+    const CPlaneMapping plain =
+        CPlaneMapping::For(pDoc->m_nAreaWidth, pDoc->m_nAreaHeight, pDoc->m_nWidth, pDoc->m_nHeight, m_bFit);
+    if (!m_bFit)
+        return plain;
+    // The margin for the markers at the scale without it: they only shrink with it.
+    return CPlaneMapping::For(pDoc->m_nAreaWidth, pDoc->m_nAreaHeight, pDoc->m_nWidth, pDoc->m_nHeight, true,
+                              FitMargin(plain.GetScale()));
 }
 
 CPoint CLobuView::PointPixel(std::int32_t j, const CPlaneMapping& mapping) const {
@@ -285,12 +292,26 @@ int ScaledRadius(double dDiameter, double dScale, int nMin, int nMax) {
 
 } // namespace
 
+int CLobuView::EntryRadius(double dScale) const {
+    return ScaledRadius(kEntryDisc, dScale, 4, 16);
+}
+
+int CLobuView::FitMargin(double dScale) const {
+    constexpr int kFewPixels = 3;
+    // A stroke reaches one pixel beyond its point.
+    int nHalf = 1;
+    if (m_bLargeMarkers)
+        nHalf = std::max(EntryRadius(dScale), ScaledRadius(kPointDot - 1, dScale, 1, 6)) + 1;
+    if (m_bCells)
+        nHalf = std::max(nHalf, ScaledRadius(kStrayRing, dScale, 5, 18) + 1);
+    return nHalf + kFewPixels;
+}
+
 void CLobuView::DrawDiscs(CDC* pDC, const CPlaneMapping& mapping, bool bEntries) {
     const CLobuDoc* pDoc = GetDocument();
     const std::int32_t n = bEntries ? pDoc->m_nCentroids : pDoc->m_nPoints;
     const double dScale = mapping.GetScale();
-    const int r =
-        bEntries ? ScaledRadius(kEntryDisc, dScale, 4, 16) : ScaledRadius(kPointDot - 1, dScale, 1, 6);
+    const int r = bEntries ? EntryRadius(dScale) : ScaledRadius(kPointDot - 1, dScale, 1, 6);
     CPen outline(PS_SOLID, 1, RGB(0, 0, 0));
     CPen fill(PS_SOLID, 1, RGB(255, 0, 0));
     CPen* pOldPen = pDC->SelectObject(&outline);
@@ -317,10 +338,38 @@ void CLobuView::DrawStrayPoints(CDC* pDC, const CPlaneMapping& mapping) {
     const int r = ScaledRadius(kStrayRing, mapping.GetScale(), 5, 18);
     CPen pen(PS_SOLID, 1, kStrayColour);
     CPen* pOldPen = pDC->SelectObject(&pen);
+    // Thin: the rings drawn so far by the square of r pixels their centres lie in;
+    // one whose centre lies within r of a drawn one (on each axis) is left out.
+    std::unordered_map<std::uint64_t, std::vector<CPoint>> drawn;
+    const auto square = [r](int v) {
+        return static_cast<std::uint32_t>(static_cast<std::int32_t>(std::floor(double(v) / r)));
+    };
+    const auto key = [](std::uint32_t a, std::uint32_t b) { return (std::uint64_t(a) << 32) | b; };
+    const auto crowded = [&](CPoint c) {
+        const std::uint32_t sx = square(c.x), sy = square(c.y);
+        for (std::uint32_t dx : {sx - 1, sx, sx + 1})
+            for (std::uint32_t dy : {sy - 1, sy, sy + 1}) {
+                const auto it = drawn.find(key(dx, dy));
+                if (it == drawn.end())
+                    continue;
+                for (const CPoint& d : it->second)
+                    if (std::abs(std::int64_t(d.x) - c.x) < r && std::abs(std::int64_t(d.y) - c.y) < r)
+                        return true;
+            }
+        return false;
+    };
     for (std::size_t n = 0; n < pStray->size(); ++n) {
         if (!GoOn(pDC, n))
             break;
-        Ring(pDC, PointPixel((*pStray)[n], mapping), r, 2);
+        const CPoint c = PointPixel((*pStray)[n], mapping);
+        if (!m_bThinRings) {
+            Ring(pDC, c, r, 2);
+            continue;
+        }
+        if (FarBeyond(c) || crowded(c))
+            continue;
+        drawn[key(square(c.x), square(c.y))].push_back(c);
+        Ring(pDC, c, r, 1);
     }
     pDC->SelectObject(pOldPen);
 }
@@ -373,7 +422,7 @@ void CLobuView::DrawLinks(CDC* pDC) {
     const FPoint* pEntries = LinkedCodebook();
     const auto linked = [&](std::int32_t k) { return mapping.ToPixel(pEntries[k]); };
     CPen pen;
-    pen.CreatePen(PS_SOLID, 1, RGB(0, 0, 200));
+    pen.CreatePen(PS_SOLID, m_bWideLinks ? 2 : 1, RGB(0, 0, 200));
     CPen* pOldPen = pDC->SelectObject(&pen);
     // Entry by entry, within an entry in point order: the document keeps the points
     // grouped that way, so a paint costs one pass over the points, not one per entry.
@@ -450,7 +499,55 @@ std::string CLobuView::StatusText(const CLobuDoc& doc) {
     return s;
 }
 
+int CLobuView::StatusHeight(CDC& dc, std::int32_t nWidth, std::vector<std::string>* pLines) const {
+    const CLobuDoc* pDoc = GetDocument();
+    const std::string text = pDoc ? StatusText(*pDoc) : std::string();
+    if (!m_bLargeText) {
+        if (pLines)
+            *pLines = {text};
+        return kStatusHeight;
+    }
+    // Broken only after a figure, so that each name stays with its number.
+    std::vector<std::string> pieces;
+    std::size_t nStart = 0;
+    for (std::size_t i = 1; i < text.size(); ++i)
+        if (text[i] == ' ' && std::isdigit(static_cast<unsigned char>(text[i - 1]))) {
+            pieces.push_back(text.substr(nStart, i - nStart));
+            nStart = i + 1;
+        }
+    pieces.push_back(text.substr(nStart));
+    const double dOldScale = dc.GetTextScale();
+    dc.SetTextScale(kLargeTextScale);
+    std::vector<std::string> lines;
+    for (const std::string& piece : pieces) {
+        if (!lines.empty() && dc.GetTextExtent(lines.back() + ' ' + piece).x <= nWidth)
+            lines.back() += ' ' + piece;
+        else
+            lines.push_back(piece);
+    }
+    const int nLineHeight = dc.GetTextExtent(text).y;
+    dc.SetTextScale(dOldScale);
+    constexpr int kPadding = 4;
+    const int nHeight = static_cast<int>(lines.size()) * nLineHeight + kPadding;
+    if (pLines)
+        *pLines = std::move(lines);
+    return nHeight;
+}
+
 void CLobuView::DrawStatus(CDC* pDC) {
     const CLobuDoc* pDoc = GetDocument();
-    pDC->TextOut(0, pDoc->m_nHeight, StatusText(*pDoc));
+    if (!m_bLargeText) {
+        pDC->TextOut(0, pDoc->m_nHeight, StatusText(*pDoc));
+        return;
+    }
+    std::vector<std::string> lines;
+    StatusHeight(*pDC, pDoc->m_nWidth, &lines);
+    const double dOldScale = pDC->GetTextScale();
+    pDC->SetTextScale(kLargeTextScale);
+    int y = pDoc->m_nHeight + 2;
+    for (const std::string& line : lines) {
+        pDC->TextOut(0, y, line);
+        y += pDC->GetTextExtent(line).y;
+    }
+    pDC->SetTextScale(dOldScale);
 }

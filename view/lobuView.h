@@ -15,7 +15,9 @@ class CLobuView : public CView {
 public:
     CLobuView()
         : m_bCells(s_bCellsForNewViews), m_bFit(s_bFitForNewViews),
-          m_bLargeMarkers(s_bLargeMarkersForNewViews), m_bPhases(s_bPhasesForNewViews) {}
+          m_bLargeMarkers(s_bLargeMarkersForNewViews), m_bPhases(s_bPhasesForNewViews),
+          m_bWideLinks(s_bWideLinksForNewViews), m_bLargeText(s_bLargeTextForNewViews),
+          m_bThinRings(s_bThinRingsForNewViews) {}
     ~CLobuView() override = default;
 
     CLobuDoc* GetDocument() const { return static_cast<CLobuDoc*>(m_pDocument); }
@@ -58,6 +60,26 @@ public:
     bool IsPhasesShown() const { return m_bPhases; }
     static void SetPhasesForNewViews(bool bPhases) { s_bPhasesForNewViews = bPhases; }
     static bool PhasesForNewViews() { return s_bPhasesForNewViews; }
+    // Links two pixels wide, seen from the back of a room; off: one pixel.
+    void SetWideLinks(bool bWide) { m_bWideLinks = bWide; }
+    bool IsWideLinks() const { return m_bWideLinks; }
+    static void SetWideLinksForNewViews(bool bWide) { s_bWideLinksForNewViews = bWide; }
+    static bool WideLinksForNewViews() { return s_bWideLinksForNewViews; }
+    // The status line in a larger font, on as many lines as the window's width
+    // needs, its strip as high as they are; off: one line in the default font.
+    void SetLargeText(bool bLarge) { m_bLargeText = bLarge; }
+    bool IsLargeText() const { return m_bLargeText; }
+    static void SetLargeTextForNewViews(bool bLarge) { s_bLargeTextForNewViews = bLarge; }
+    static bool LargeTextForNewViews() { return s_bLargeTextForNewViews; }
+    // The rings of the points the next assignment moves as one-pixel outlines, and
+    // none within a ring's radius of one already drawn, so that dense data stays
+    // visible under them; off: every ring, two pixels thick.
+    void SetThinRings(bool bThin) { m_bThinRings = bThin; }
+    bool IsThinRings() const { return m_bThinRings; }
+    static void SetThinRingsForNewViews(bool bThin) { s_bThinRingsForNewViews = bThin; }
+    static bool ThinRingsForNewViews() { return s_bThinRingsForNewViews; }
+    static constexpr double kLargeTextScale = 1.6;
+
     // The codebook the phases show the assignment of: null when they are off or it
     // is not known.
     const FPoint* AssigningCodebook() const;
@@ -99,6 +121,13 @@ public:
 
     // Height of the strip below the plotting area that holds the status line.
     static constexpr int kStatusHeight = 20;
+    // The strip's height on the surface, and the status line's lines, for a client
+    // area nWidth wide: one line kStatusHeight high, or with the large text the
+    // lines the width needs.
+    int StatusHeight(CDC& dc, std::int32_t nWidth, std::vector<std::string>* pLines = nullptr) const;
+    // What Fit to window leaves free at each side of the area: half the largest
+    // marker at the scale given, and a few pixels, so that nothing drawn is cut.
+    int FitMargin(double dScale) const;
     // Points and entries from which a paint shows the busy cursor.
     static constexpr std::int64_t kBusyPaint = 100000;
 
@@ -106,15 +135,22 @@ public:
 
 private:
     void DrawDiscs(CDC* pDC, const CPlaneMapping& mapping, bool bEntries);
+    int EntryRadius(double dScale) const;
 
     static inline bool s_bCellsForNewViews = false;
     static inline bool s_bFitForNewViews = false;
     static inline bool s_bLargeMarkersForNewViews = false;
     static inline bool s_bPhasesForNewViews = false;
+    static inline bool s_bWideLinksForNewViews = false;
+    static inline bool s_bLargeTextForNewViews = false;
+    static inline bool s_bThinRingsForNewViews = false;
     bool m_bCells;
     bool m_bFit;
     bool m_bLargeMarkers;
     bool m_bPhases;
+    bool m_bWideLinks;
+    bool m_bLargeText;
+    bool m_bThinRings;
     // What the cached cells were computed for: a paint compares, which costs far
     // less than computing them.
     CCellsPicture m_cells;

@@ -80,6 +80,9 @@ QKeySequence AccelToKeySequence(const ACCEL& a) {
     case VK_F6:
         key = Qt::Key_F6;
         break;
+    case VK_F11:
+        key = Qt::Key_F11;
+        break;
     default:
         // Letters and digits: the virtual key is the character.
         key = a.key;

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QString>
 #include <QTransform>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -27,7 +28,8 @@ CQtDC::CQtDC(QPainter& painter, bool bPrinting) : m_painter(painter) {
     m_painter.setRenderHint(QPainter::Antialiasing, false);
     m_painter.setRenderHint(QPainter::TextAntialiasing, false);
     m_painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    m_painter.setFont(DefaultFont(bPrinting));
+    m_defaultFont = DefaultFont(bPrinting);
+    m_painter.setFont(m_defaultFont);
 
     // Pixels beyond the device never show: only those are rasterised, so lines
     // reaching far outside cost nothing. The bounds are in the painter's own
@@ -69,6 +71,29 @@ QFont CQtDC::DefaultFont(bool bPrinting) {
     else if (bPrinting && font.pixelSize() > 0)
         font.setPointSizeF(font.pixelSize() * 72.0 / 96.0);
     return font;
+}
+
+void CQtDC::SetTextScale(double dScale) {
+    CDC::SetTextScale(dScale);
+    Flush();
+    m_painter.setFont(ScaledFont(m_defaultFont, dScale));
+}
+
+QFont CQtDC::ScaledFont(const QFont& font, double dScale) {
+    if (dScale == 1.0)
+        return font;
+    QFont scaled = font;
+    if (scaled.pixelSize() > 0)
+        scaled.setPixelSize(std::max(1, static_cast<int>(std::lround(scaled.pixelSize() * dScale))));
+    else
+        scaled.setPointSizeF(scaled.pointSizeF() * dScale);
+    return scaled;
+}
+
+CPoint CQtDC::GetTextExtent(std::string_view text) const {
+    const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    const QFontMetrics fm(m_painter.font(), m_painter.device());
+    return CPoint(fm.horizontalAdvance(s), fm.height());
 }
 
 void CQtDC::DrawLine(CPoint from, CPoint to, const CPen& pen) {

@@ -23,10 +23,15 @@ public:
     // agree whatever the display says; on a printer it keeps its size in points,
     // as a printer's own default font is made for the printer's resolution.
     static QFont DefaultFont(bool bPrinting);
+    // A font dScale times the size of font.
+    static QFont ScaledFont(const QFont& font, double dScale);
 
     // One drawImage: far fewer calls than a rectangle per run of pixels.
     bool DrawPalettePicture(int x, int y, int nWidth, int nHeight, const std::uint8_t* pIndexes,
                             const COLORREF* pPalette, int nColours) override;
+
+    void SetTextScale(double dScale) override;
+    CPoint GetTextExtent(std::string_view text) const override;
 
 protected:
     void DrawLine(CPoint from, CPoint to, const CPen& pen) override;
@@ -37,6 +42,7 @@ private:
     void Flush();
 
     QPainter& m_painter;
+    QFont m_defaultFont;
     CRect m_rcClip; // what can show at all, in the painter's coordinates
     // Lines of one colour are filled together, in as few painter calls as possible;
     // anything of another colour or any text fills them first, so the order holds.

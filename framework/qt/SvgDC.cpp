@@ -68,7 +68,7 @@ void CSvgDC::FlushPath() {
 
 void CSvgDC::DrawText(int x, int y, std::string_view text) {
     FlushPath();
-    const QFont font = CQtDC::DefaultFont(false);
+    const QFont font = CQtDC::ScaledFont(CQtDC::DefaultFont(false), m_dTextScale);
     const QFontMetrics fm(font);
     const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     const std::string family = QFontInfo(font).family().toStdString();
@@ -79,6 +79,12 @@ void CSvgDC::DrawText(int x, int y, std::string_view text) {
                  "\" font-family=\"" + Escape(family) + ", sans-serif\" font-size=\"" +
                  std::to_string(QFontInfo(font).pixelSize()) +
                  "px\" fill=\"#000000\" xml:space=\"preserve\">" + Escape(text) + "</text>\n";
+}
+
+CPoint CSvgDC::GetTextExtent(std::string_view text) const {
+    const QFontMetrics fm(CQtDC::ScaledFont(CQtDC::DefaultFont(false), m_dTextScale));
+    return CPoint(fm.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))),
+                  fm.height());
 }
 
 std::string CSvgDC::GetSvg() {

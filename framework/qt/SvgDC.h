@@ -13,6 +13,7 @@ public:
 
     // The whole document: header, white background, everything drawn so far.
     std::string GetSvg();
+    CPoint GetTextExtent(std::string_view text) const override;
 
 protected:
     void DrawLine(CPoint from, CPoint to, const CPen& pen) override;

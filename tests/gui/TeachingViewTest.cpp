@@ -1,6 +1,7 @@
 // View > Fit to window and Large markers in the running application: the picture
 // scaled into the window at every size, the codebook drawn over the links, both
 // remembered; with the cells, the points the next assignment moves ringed.
+#include <QDockWidget>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -93,6 +94,8 @@ private slots:
     void strayPointsRingedWithTheCells();
     void bothAreRemembered();
     void phasesShownAndRemembered();
+    void presentationInOneSwitch();
+    void thinRingsLeaveTheDataVisible();
 };
 
 void TeachingViewTest::itemsComeAfterThePartsItems() {
@@ -137,12 +140,16 @@ void TeachingViewTest::fitToWindowAtSeveralSizes() {
         const QImage img = GrabView();
         const std::int32_t w = doc.m_nWidth, h = doc.m_nHeight;
         QCOMPARE(img.width(), w);
-        const double s = std::min(double(w) / w0, double(h) / h0);
+        // A margin for the markers at each side, then the rest filled.
+        const int m = pView->FitMargin(std::min(double(w) / w0, double(h) / h0));
+        QVERIFY(m >= 4);
+        const double s = std::min(double(w - 2 * m) / w0, double(h - 2 * m) / h0);
         QCOMPARE(pView->GetMapping().GetScale(), s);
         const Drawn d = Draw(*pView);
         QVERIFY(d.bLinksOnPoints);
-        // Inside the plotting area, and spanning it on the axis that bounds the scale.
-        QVERIFY2(QRect(0, 0, w + 1, h + 1).contains(d.box), qPrintable(QString("%1x%2").arg(w).arg(h)));
+        // Inside the plotting area clear of its edges, and spanning it on the axis
+        // that bounds the scale.
+        QVERIFY2(QRect(2, 2, w - 3, h - 3).contains(d.box), qPrintable(QString("%1x%2").arg(w).arg(h)));
         if (double(w) / w0 <= double(h) / h0)
             QVERIFY(d.box.width() > 0.9 * w);
         else
@@ -413,6 +420,116 @@ void TeachingViewTest::phasesShownAndRemembered() {
         app.Key(Qt::Key_L, Qt::ControlModifier);
         theApp.SaveStdProfileSettings();
     }
+}
+
+// Presentation turns its five items on together and off together; each stays its own
+// item, all are remembered, and off the window is pixel for pixel what it was.
+void TeachingViewTest::presentationInOneSwitch() {
+    const QString kPresentation = QStringLiteral("&Presentation\tF11");
+    const QStringList parts = {kFit, kLarge, QStringLiteral("&Wide links"), QStringLiteral("Large &text"),
+                               QStringLiteral("Thin r&ings")};
+    auto reread = [] {
+        CLobuSettings settings;
+        CQtProfile profile(theApp.m_strRegistryKey, theApp.m_strAppName, &settings);
+        profile.LoadStdProfileSettings(4);
+        return std::vector<bool>{settings.GetFit(), settings.GetLargeMarkers(), settings.GetWideLinks(),
+                                 settings.GetLargeText(), settings.GetThinRings()};
+    };
+    const std::vector<bool> allOn(5, true), allOff(5, false);
+    QImage plain;
+    {
+        CRunningApp app;
+        QVERIFY(app.Started());
+        QStringList items;
+        for (QAction* a : app.Popup("&View")->actions())
+            items << a->text();
+        QVERIFY(items.indexOf(kPresentation) > items.indexOf(kPhases));
+        for (const QString& part : parts.mid(2))
+            QVERIFY(items.indexOf(part) > items.indexOf(kPresentation));
+        app.Active()->resize(640, 420);
+        app.Settle();
+        SeededExperiment(app, "400", 3);
+        plain = GrabView();
+        CLobuView* pView = ActiveView();
+        const std::int32_t nPlainHeight = pView->GetDocument()->m_nHeight;
+        const QFont panelFont = app.Frame()->findChild<QDockWidget*>()->font();
+        app.Key(Qt::Key_F11);
+        app.Settle();
+        QVERIFY(app.MenuItem("&View", kPresentation)->isChecked());
+        for (const QString& part : parts)
+            QVERIFY2(app.MenuItem("&View", part)->isChecked(), qPrintable(part));
+        QVERIFY(pView->IsFitShown() && pView->IsLargeMarkers() && pView->IsWideLinks() &&
+                pView->IsLargeText() && pView->IsThinRings());
+        // The status line's strip grows with its text, and so do the panels' fonts.
+        QVERIFY(pView->GetDocument()->m_nHeight < nPlainHeight - 10);
+        QVERIFY(app.Frame()->findChild<QDockWidget*>()->font().pointSizeF() > panelFont.pointSizeF() * 1.4);
+        CRecordingDC dc;
+        pView->OnDraw(&dc);
+        bool bWide = false;
+        for (const CRecordingDC::Record& r : dc.records)
+            bWide =
+                bWide || (r.op == CRecordingDC::Op::LineTo && r.crPen == RGB(0, 0, 200) && r.nPenWidth == 2);
+        QVERIFY(bWide);
+        const QImage presented = GrabView();
+        QVERIFY(presented != plain);
+        // Every entry a disc of red over the links.
+        QVERIFY(CountColour(presented, qRgb(255, 0, 0)) >= pView->GetDocument()->m_nCentroids * 10);
+        theApp.SaveStdProfileSettings();
+        QCOMPARE(reread(), allOn);
+        // One part off: Presentation is no longer checked, and turns them all on again.
+        app.MenuItem("&View", parts[2])->trigger();
+        app.Settle();
+        QVERIFY(!app.MenuItem("&View", kPresentation)->isChecked());
+        QVERIFY(!pView->IsWideLinks());
+        app.MenuItem("&View", kPresentation)->trigger();
+        app.Settle();
+        QVERIFY(pView->IsWideLinks());
+        QCOMPARE(GrabView(), presented);
+        theApp.SaveStdProfileSettings();
+    }
+    {
+        CRunningApp app;
+        QVERIFY(app.Started());
+        QVERIFY(app.MenuItem("&View", kPresentation)->isChecked());
+        QVERIFY(ActiveView()->IsLargeText());
+        app.Key(Qt::Key_F11);
+        app.Settle();
+        app.Active()->resize(640, 420);
+        app.Settle();
+        SeededExperiment(app, "400", 3);
+        QVERIFY(!app.MenuItem("&View", kPresentation)->isChecked());
+        for (const QString& part : parts)
+            QVERIFY(!app.MenuItem("&View", part)->isChecked());
+        QCOMPARE(GrabView(), plain);
+        theApp.SaveStdProfileSettings();
+        QCOMPARE(reread(), allOff);
+    }
+}
+
+// Over a dense diagonal the thick rings cover most of it; the thin ones, at most one
+// in a ring's reach, leave most of its points' pixels as they were.
+void TeachingViewTest::thinRingsLeaveTheDataVisible() {
+    CRunningApp app;
+    QVERIFY(app.Started());
+    app.Active()->resize(500, 380);
+    app.Settle();
+    SeededExperiment(app, "6000", 5);
+    CLobuView* pView = ActiveView();
+    app.Key(Qt::Key_L, Qt::ControlModifier);
+    app.Settle();
+    const std::vector<std::int32_t>* pStray = pView->GetStrayPoints();
+    QVERIFY(pStray && pStray->size() > 50);
+    const QImage thick = GrabView();
+    app.MenuItem("&View", QStringLiteral("Thin r&ings"))->trigger();
+    app.Settle();
+    const QImage thin = GrabView();
+    const int nThick = CountColour(thick, qRgb(255, 0, 255)), nThin = CountColour(thin, qRgb(255, 0, 255));
+    QVERIFY2(nThin > 0 && nThin * 2 < nThick, qPrintable(QString("%1 %2").arg(nThin).arg(nThick)));
+    // The points the thick rings hid show again.
+    QVERIFY(CountColour(thin, qRgb(0, 0, 0)) > CountColour(thick, qRgb(0, 0, 0)));
+    app.MenuItem("&View", QStringLiteral("Thin r&ings"))->trigger();
+    app.Key(Qt::Key_L, Qt::ControlModifier);
+    theApp.SaveStdProfileSettings();
 }
 
 QTEST_MAIN(TeachingViewTest)

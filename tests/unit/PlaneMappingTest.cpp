@@ -2,8 +2,10 @@
 // layer through it at any window size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <map>
 #include <string>
@@ -211,15 +213,85 @@ TEST(OneMappingTest, AtItsOwnSizeTheDocumentsPixels) {
     doc.OnCmdMsg(ID_NEW_EXPERIMENT, nullptr);
     for (int s = 0; s < 5; ++s)
         doc.OnCmdMsg(ID_NEXT_STEP, nullptr);
-    for (const bool bFit : {false, true}) {
-        view.SetFitShown(bFit);
-        const Drawn d = DrawOnce(view);
-        const CStepArray<std::int32_t>& order = *doc.GetLinkOrder();
-        ASSERT_EQ(d.links.size(), order.size());
-        for (std::size_t n = 0; n < order.size(); ++n) {
-            const std::int32_t j = order[n];
-            EXPECT_EQ(d.links[n].first, doc.m_pCentroidPix[doc.m_pPoints[j].nCentroid]);
-            EXPECT_EQ(d.links[n].second, doc.m_pPointPix[j]);
+    const Drawn d = DrawOnce(view);
+    const CStepArray<std::int32_t>& order = *doc.GetLinkOrder();
+    ASSERT_EQ(d.links.size(), order.size());
+    for (std::size_t n = 0; n < order.size(); ++n) {
+        const std::int32_t j = order[n];
+        EXPECT_EQ(d.links[n].first, doc.m_pCentroidPix[doc.m_pPoints[j].nCentroid]);
+        EXPECT_EQ(d.links[n].second, doc.m_pPointPix[j]);
+    }
+    doc.RemoveView(&view);
+}
+
+// Fitted, nothing drawn reaches an edge of the plotting area: the markers keep
+// clear of it by a few pixels at every size, with every kind of marker.
+TEST(OneMappingTest, FitKeepsEveryMarkerWhole) {
+    CTestHosts hosts(7);
+    std::printf("seed 7\n");
+    CLobuDoc doc;
+    CLobuView view;
+    CFixedWindow window;
+    window.rect = CRect{0, 0, 400, 320};
+    view.SetWindow(&window);
+    doc.AddView(&view);
+    CRecordingDC first;
+    view.OnDraw(&first);
+    // Dense enough that some points lie on the area's last pixels.
+    hosts.AcceptParams("10000", "12", "-1");
+    doc.OnCmdMsg(ID_NEW_EXPERIMENT, nullptr);
+    for (int s = 0; s < 3; ++s)
+        doc.OnCmdMsg(ID_NEXT_STEP, nullptr);
+    struct Case {
+        bool bLarge, bCells, bWide;
+        CRect rc;
+    };
+    const Case cases[] = {
+        {false, false, false, {0, 0, 400, 320}}, {true, false, true, {0, 0, 400, 320}},
+        {true, true, true, {0, 0, 1280, 700}},   {false, true, false, {0, 0, 211, 907}},
+        {true, false, false, {0, 0, 90, 60}},
+    };
+    for (const Case& c : cases) {
+        view.SetLargeMarkers(c.bLarge);
+        view.SetCellsShown(c.bCells);
+        view.SetWideLinks(c.bWide);
+        window.rect = c.rc;
+        for (const bool bFit : {false, true}) {
+            view.SetFitShown(bFit);
+            CRecordingDC dc;
+            view.OnDraw(&dc);
+            const std::string what = std::to_string(c.rc.Width()) + "x" + std::to_string(c.rc.Height()) +
+                                     " large " + std::to_string(c.bLarge) + " cells " +
+                                     std::to_string(c.bCells) + " fit " + std::to_string(bFit);
+            int nMinX = std::numeric_limits<int>::max(), nMinY = nMinX, nMaxX = -1, nMaxY = -1;
+            for (const CRecordingDC::Record& r : dc.records)
+                if (r.op == CRecordingDC::Op::LineTo &&
+                    (r.crPen == RGB(0, 0, 0) || r.crPen == RGB(255, 0, 0) ||
+                     r.crPen == CLobuView::kStrayColour))
+                    for (const CPoint& p : {r.from, r.pt}) {
+                        nMinX = std::min(nMinX, p.x);
+                        nMinY = std::min(nMinY, p.y);
+                        nMaxX = std::max(nMaxX, p.x);
+                        nMaxY = std::max(nMaxY, p.y);
+                    }
+            // A line leaves out its end point: the last pixel drawn is one short of it.
+            const bool bInside =
+                nMinX >= 2 && nMinY >= 2 && nMaxX <= doc.m_nWidth - 2 && nMaxY <= doc.m_nHeight - 2;
+            if (bFit) {
+                EXPECT_TRUE(bInside) << what << ": " << nMinX << "," << nMinY << " - " << nMaxX << ","
+                                     << nMaxY;
+            } else if (!c.bLarge && c.rc.Width() == 400) {
+                EXPECT_FALSE(bInside) << what << " (unfitted, the picture reaches its edges)";
+            }
+            // The margin is the markers' alone: the fitted area still spans the plotting
+            // area but for it on its longer side.
+            if (bFit) {
+                const CPlaneMapping m = view.GetMapping();
+                const double dSpanX = doc.m_nAreaWidth * m.GetScale(),
+                             dSpanY = doc.m_nAreaHeight * m.GetScale();
+                EXPECT_TRUE(dSpanX >= doc.m_nWidth - 2 * 24 - 1 || dSpanY >= doc.m_nHeight - 2 * 24 - 1)
+                    << what;
+            }
         }
     }
     doc.RemoveView(&view);

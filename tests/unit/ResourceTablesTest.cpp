@@ -75,6 +75,10 @@ TEST(MenusTest, DocumentMenu) {
         {"&View", "Large &markers", 32791},
         {"&View", "&Reconstruction", 32792},
         {"&View", "Step in &phases", 32795},
+        {"&View", "&Presentation\tF11", 32796},
+        {"&View", "&Wide links", 32797},
+        {"&View", "Large &text", 32798},
+        {"&View", "Thin r&ings", 32799},
         {"&Window", "&New Window", 57648},
         {"&Window", "&Cascade", 57650},
         {"&Window", "&Tile", 57651},
@@ -101,6 +105,7 @@ TEST(AcceleratorsTest, VirtualKeyEntries) {
         {0, 0x75, 57680},       {FSHIFT, 0x75, 57681},   {FCONTROL, 'L', 32771},
         {FCONTROL, 'E', 32772}, {FCONTROL, 'G', 32774},  {0, 0x74, 32773},
         {FCONTROL, 'I', 32780}, {FSHIFT, 0x74, 32781},   {FCONTROL | FSHIFT, 'S', 57604},
+        {0, 0x7A, 32796},
     };
     ASSERT_EQ(table.size(), std::size(expected));
     for (std::size_t i = 0; i < table.size(); ++i) {
