@@ -6,7 +6,8 @@ below the top of the status strip.
 
 The mapping is worked out here from the rule the README gives: the experiment's
 own area, as it is when it fits the plotting area, else (or with Fit to window)
-scaled uniformly into it and centred.
+scaled uniformly into it and centred; fitted, a margin of MARGIN pixels (the
+small markers' half and three) stays free at each side.
 
 Usage: check_links.py PICTURE.svg EXPERIMENT.lobu FIT(0|1)"""
 import math
@@ -47,7 +48,13 @@ def trunc(v):
     return max(-(2**31), min(2**31 - 1, int(v)))
 
 
-def mapping(area_w, area_h, w, h, fit):
+MARGIN = 4
+
+
+def mapping(area_w, area_h, w, h, fit, margin=MARGIN):
+    if fit and margin and w > 2 * margin and h > 2 * margin:
+        s, left, top, sh = mapping(area_w, area_h, w - 2 * margin, h - 2 * margin, True, 0)
+        return s, left + margin, top + margin, sh
     if area_w <= 0 or area_h <= 0 or w <= 0 or h <= 0 or (not fit and area_w <= w and area_h <= h):
         return 1.0, 0, 0, area_h
     s = min(w / area_w, h / area_h)
