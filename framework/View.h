@@ -76,6 +76,14 @@ public:
     virtual void OnPrepareDC(CDC*, CPrintInfo* pInfo);
     virtual void OnPrint(CDC* pDC, CPrintInfo*) { OnDraw(pDC); }
     virtual void OnEndPrinting(CDC*, CPrintInfo*) {}
+    // What a page shows of the view, in the window's pixels, measured on the page's
+    // surface: the client area, scaled to the page; a view that draws beyond its
+    // client area on a page says how far.
+    virtual CRect GetPageExtent(CDC*) {
+        CRect rc;
+        GetClientRect(&rc);
+        return rc;
+    }
     BOOL DoPreparePrinting(CPrintInfo* pInfo);
 
     // Standard print commands (57607, 57608, 57609).

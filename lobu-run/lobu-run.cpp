@@ -55,7 +55,7 @@ constexpr const char* kUsage =
     "usage: lobu-run [--seed S] [--width W] [--height H] [--points N] [--max-steps M] [--threshold T]\n"
     "                [--steps K] [--dump] [--exhaustive] [--svg FILE] [--png FILE] [--curve FILE]\n"
     "                [--input FILE] [--cells] [--save FILE] [--no-fit] [--gif FILE] [--frame-time MS]\n"
-    "                [--reconstruct FILE] [--lloyd N] [--converge EPS]\n"
+    "                [--reconstruct FILE] [--lloyd N] [--converge EPS] [--pdf FILE]\n"
     "                [--distribution NAME[:P1[:P2]]] [--init split|random|kmeans++ --codebook K]\n"
     "       lobu-run --help | --version\n";
 
@@ -73,6 +73,8 @@ constexpr const char* kOptionHelp =
     "  --exhaustive      use the plain exhaustive nearest-entry search (same results)\n"
     "  --svg FILE        write the final picture as SVG\n"
     "  --png FILE        write the final picture as PNG\n"
+    "  --pdf FILE        write the final picture as the page the window prints: A4, the picture and its\n"
+    "                    status line scaled to the printable width (or height)\n"
     "  --curve FILE      write the mean error of every step against the codebook size as SVG, PNG or CSV\n"
     "  --input FILE      read the points from a text file of x,y lines, '-' for standard input;\n"
     "                    a saved experiment is continued where it stood; an image (PNG, JPEG, BMP,\n"
@@ -120,7 +122,7 @@ struct Options {
     std::optional<std::int64_t> nSteps;
     bool bDump = false;
     bool bExhaustive = false;
-    std::string svgPath, pngPath;
+    std::string svgPath, pngPath, pdfPath;
     std::string curvePath;
     std::optional<std::string> inputPath;
     std::string savePath;
@@ -284,6 +286,8 @@ bool ParseOutputOption(CArguments& args, Options& o) {
         o.svgPath = args.Text();
     } else if (name == "--png") {
         o.pngPath = args.Text();
+    } else if (name == "--pdf") {
+        o.pdfPath = args.Text();
     } else if (name == "--gif") {
         o.gifPath = args.Text();
     } else if (name == "--frame-time") {
@@ -339,8 +343,8 @@ Options ParseArguments(int argc, char** argv) {
         UsageError(std::string("--init ") + CodebookStart::NameOf(*o.init) + " needs --codebook K");
     if (o.nCodebook && !o.Starts())
         UsageError("--codebook needs --init random or --init kmeans++: splitting starts from one entry");
-    if (o.bCells && o.svgPath.empty() && o.pngPath.empty() && o.gifPath.empty())
-        UsageError("--cells tints a picture: give --png, --svg or --gif too");
+    if (o.bCells && o.svgPath.empty() && o.pngPath.empty() && o.gifPath.empty() && o.pdfPath.empty())
+        UsageError("--cells tints a picture: give --png, --svg, --pdf or --gif too");
     return o;
 }
 
@@ -574,7 +578,7 @@ bool ForceThreadsFromEnvironment() {
 std::vector<std::string> PictureOutputs(const Options& o) {
     std::vector<std::string> paths;
     for (const std::string& path :
-         {o.svgPath, o.pngPath, o.gifPath, o.CurveIsPicture() ? o.curvePath : std::string(),
+         {o.svgPath, o.pngPath, o.pdfPath, o.gifPath, o.CurveIsPicture() ? o.curvePath : std::string(),
           o.RebuildsImage() ? o.reconstructPath : std::string()})
         if (!path.empty())
             paths.push_back(path);
@@ -584,7 +588,7 @@ std::vector<std::string> PictureOutputs(const Options& o) {
 // Every output is claimed before anything runs: a run can take long.
 bool ClaimOutputs(const Options& o, COutputFiles& outputs) {
     for (const std::string& path :
-         {o.svgPath, o.pngPath, o.gifPath, o.curvePath, o.savePath, o.reconstructPath})
+         {o.svgPath, o.pngPath, o.pdfPath, o.gifPath, o.curvePath, o.savePath, o.reconstructPath})
         if (!path.empty() && !outputs.Claim(path))
             return false;
     // No output replaces what it is made from, standard input's file too.
@@ -705,7 +709,7 @@ bool SettleArea(Options& o, Input& in) {
 bool CheckPictureSizes(const Options& o) {
     const std::int64_t nClientHeight = static_cast<std::int64_t>(o.nHeight) + CLobuView::kStatusHeight;
     const std::string sides = std::to_string(o.nWidth) + " x " + std::to_string(nClientHeight);
-    for (const std::string& path : {o.svgPath, o.pngPath, o.gifPath}) {
+    for (const std::string& path : {o.svgPath, o.pngPath, o.pdfPath, o.gifPath}) {
         if (path.empty())
             continue;
         if (o.nWidth < 1 || nClientHeight < 1) {
@@ -783,7 +787,8 @@ public:
     bool WriteOutputs() {
         std::string contents;
         return WritePicture(m_o.svgPath, PictureFormat::Svg, contents) &&
-               WritePicture(m_o.pngPath, PictureFormat::Png, contents) && WriteAnimation(contents) &&
+               WritePicture(m_o.pngPath, PictureFormat::Png, contents) &&
+               WritePicture(m_o.pdfPath, PictureFormat::Pdf, contents) && WriteAnimation(contents) &&
                WriteCurve(contents) && WriteRebuilt(contents) && Save();
     }
 

@@ -290,8 +290,9 @@ void CLobuApp::OnFileExportPicture() {
         return;
     // In the filters' order.
     static const std::vector<std::string> kFilters = {"PNG picture (*.png)", "SVG picture (*.svg)",
-                                                      "Animated GIF of the steps (*.gif)"};
-    static const char* const kExtensions[] = {".png", ".svg", ".gif"};
+                                                      "Animated GIF of the steps (*.gif)",
+                                                      "PDF page, as printed (*.pdf)"};
+    static const char* const kExtensions[] = {".png", ".svg", ".gif", ".pdf"};
     int nFilter = 0;
     std::string strFile = pView->GetDocument()->GetTitle() + kExtensions[0];
     if (!AfxDoPromptSaveFileName(strFile, AfxCommandTip(ID_FILE_EXPORT_PICTURE), kFilters, nFilter))
@@ -306,7 +307,7 @@ void CLobuApp::OnFileExportPicture() {
     if (known != std::end(kExtensions)) {
         nFilter = static_cast<int>(known - std::begin(kExtensions));
     } else {
-        nFilter = std::clamp(nFilter, 0, 2);
+        nFilter = std::clamp(nFilter, 0, static_cast<int>(std::size(kExtensions)) - 1);
         if (!bDot)
             strFile += kExtensions[nFilter];
     }
@@ -325,9 +326,10 @@ void CLobuApp::OnFileExportPicture() {
                                pView->GetDocument());
             const int nFrameMs =
                 GetSettings() ? GetSettings()->GetGifFrameMs() : CLobuSettings::kDefaultGifFrameMs;
-            bDone = nFilter == 2   ? EncodeAnimation(*pView, nFrameMs, contents, why)
-                    : nFilter == 1 ? EncodePicture(*pView, PictureFormat::Svg, contents, why)
-                                   : EncodePicture(*pView, PictureFormat::Png, contents, why);
+            static const PictureFormat kFormats[] = {PictureFormat::Png, PictureFormat::Svg,
+                                                     PictureFormat::Png, PictureFormat::Pdf};
+            bDone = nFilter == 2 ? EncodeAnimation(*pView, nFrameMs, contents, why)
+                                 : EncodePicture(*pView, kFormats[nFilter], contents, why);
         }
         if (bDone && !outputs.Write(strFile, contents)) {
             bDone = false;

@@ -499,14 +499,9 @@ std::string CLobuView::StatusText(const CLobuDoc& doc) {
     return s;
 }
 
-int CLobuView::StatusHeight(CDC& dc, std::int32_t nWidth, std::vector<std::string>* pLines) const {
+std::vector<std::string> CLobuView::StatusLines(CDC& dc, std::int32_t nWidth, double dScale) const {
     const CLobuDoc* pDoc = GetDocument();
     const std::string text = pDoc ? StatusText(*pDoc) : std::string();
-    if (!m_bLargeText) {
-        if (pLines)
-            *pLines = {text};
-        return kStatusHeight;
-    }
     // Broken only after a figure, so that each name stays with its number.
     std::vector<std::string> pieces;
     std::size_t nStart = 0;
@@ -517,7 +512,7 @@ int CLobuView::StatusHeight(CDC& dc, std::int32_t nWidth, std::vector<std::strin
         }
     pieces.push_back(text.substr(nStart));
     const double dOldScale = dc.GetTextScale();
-    dc.SetTextScale(kLargeTextScale);
+    dc.SetTextScale(dScale);
     std::vector<std::string> lines;
     for (const std::string& piece : pieces) {
         if (!lines.empty() && dc.GetTextExtent(lines.back() + ' ' + piece).x <= nWidth)
@@ -525,26 +520,50 @@ int CLobuView::StatusHeight(CDC& dc, std::int32_t nWidth, std::vector<std::strin
         else
             lines.push_back(piece);
     }
-    const int nLineHeight = dc.GetTextExtent(text).y;
     dc.SetTextScale(dOldScale);
-    constexpr int kPadding = 4;
-    const int nHeight = static_cast<int>(lines.size()) * nLineHeight + kPadding;
-    if (pLines)
-        *pLines = std::move(lines);
-    return nHeight;
+    return lines;
+}
+
+int CLobuView::StatusHeight(CDC& dc, std::int32_t nWidth) const {
+    if (!m_bLargeText)
+        return kStatusHeight;
+    const double dOldScale = dc.GetTextScale();
+    dc.SetTextScale(kLargeTextScale);
+    const int nLineHeight = dc.GetTextExtent("0").y;
+    dc.SetTextScale(dOldScale);
+    return static_cast<int>(StatusLines(dc, nWidth, kLargeTextScale).size()) * nLineHeight +
+           kLargeTextPadding;
+}
+
+CRect CLobuView::GetPageExtent(CDC* pDC) {
+    CRect rc = CView::GetPageExtent(pDC);
+    const CLobuDoc* pDoc = GetDocument();
+    if (!pDoc || m_bLargeText || pDC->GetTextExtent(StatusText(*pDoc)).x <= rc.Width())
+        return rc;
+    const std::vector<std::string> lines = StatusLines(*pDC, rc.Width(), 1.0);
+    const int nBelow = static_cast<int>(lines.size()) * pDC->GetTextExtent("0").y - kStatusHeight;
+    rc.bottom += std::max(nBelow, 0);
+    // A figure wider than the window keeps its line whole.
+    for (const std::string& line : lines)
+        rc.right = std::max(rc.right, rc.left + pDC->GetTextExtent(line).x);
+    return rc;
 }
 
 void CLobuView::DrawStatus(CDC* pDC) {
     const CLobuDoc* pDoc = GetDocument();
-    if (!m_bLargeText) {
-        pDC->TextOut(0, pDoc->m_nHeight, StatusText(*pDoc));
+    const std::string text = StatusText(*pDoc);
+    // On a page nothing beyond the window's width shows: the line is broken there
+    // instead, its lines below each other.
+    const bool bBreak = m_bLargeText || (pDC->IsPrinting() && pDC->GetTextExtent(text).x > pDoc->m_nWidth);
+    if (!bBreak) {
+        pDC->TextOut(0, pDoc->m_nHeight, text);
         return;
     }
-    std::vector<std::string> lines;
-    StatusHeight(*pDC, pDoc->m_nWidth, &lines);
+    const double dScale = m_bLargeText ? kLargeTextScale : 1.0;
+    const std::vector<std::string> lines = StatusLines(*pDC, pDoc->m_nWidth, dScale);
     const double dOldScale = pDC->GetTextScale();
-    pDC->SetTextScale(kLargeTextScale);
-    int y = pDoc->m_nHeight + 2;
+    pDC->SetTextScale(dScale);
+    int y = pDoc->m_nHeight + (m_bLargeText ? kLargeTextPadding / 2 : 0);
     for (const std::string& line : lines) {
         pDC->TextOut(0, y, line);
         y += pDC->GetTextExtent(line).y;

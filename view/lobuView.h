@@ -30,6 +30,9 @@ public:
     // a run may change the document under it.
     void OnBeginPrinting(CDC*, CPrintInfo*) override;
     void OnEndPrinting(CDC*, CPrintInfo*) override {}
+    // The client area, and below it the status line's further lines where a page
+    // breaks it.
+    CRect GetPageExtent(CDC* pDC) override;
 
     void DrawPoints(CDC* pDC);
     void DrawCentroids(CDC* pDC);
@@ -121,10 +124,13 @@ public:
 
     // Height of the strip below the plotting area that holds the status line.
     static constexpr int kStatusHeight = 20;
-    // The strip's height on the surface, and the status line's lines, for a client
-    // area nWidth wide: one line kStatusHeight high, or with the large text the
-    // lines the width needs.
-    int StatusHeight(CDC& dc, std::int32_t nWidth, std::vector<std::string>* pLines = nullptr) const;
+    // The strip's height on the surface for a client area nWidth wide: one line
+    // kStatusHeight high, or with the large text the lines the width needs.
+    int StatusHeight(CDC& dc, std::int32_t nWidth) const;
+    // The status line broken after its figures into lines nWidth wide at the text
+    // scale given (a figure wider than that on a line of its own).
+    std::vector<std::string> StatusLines(CDC& dc, std::int32_t nWidth, double dScale) const;
+    static constexpr int kLargeTextPadding = 4;
     // What Fit to window leaves free at each side of the area: half the largest
     // marker at the scale given, and a few pixels, so that nothing drawn is cut.
     int FitMargin(double dScale) const;

@@ -22,13 +22,13 @@ QColor ToQColor(COLORREF cr) {
 
 } // namespace
 
-CQtDC::CQtDC(QPainter& painter, bool bPrinting) : m_painter(painter) {
+CQtDC::CQtDC(QPainter& painter, bool bPrinting, bool bWindowUnits) : m_painter(painter) {
     m_bPrinting = bPrinting;
     m_painter.save();
     m_painter.setRenderHint(QPainter::Antialiasing, false);
     m_painter.setRenderHint(QPainter::TextAntialiasing, false);
     m_painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    m_defaultFont = DefaultFont(bPrinting);
+    m_defaultFont = DefaultFont(bPrinting && !bWindowUnits);
     m_painter.setFont(m_defaultFont);
 
     // Pixels beyond the device never show: only those are rasterised, so lines
@@ -45,6 +45,19 @@ CQtDC::CQtDC(QPainter& painter, bool bPrinting) : m_painter(painter) {
         rc &= m_painter.clipBoundingRect();
     const QRect rcInt = rc.toAlignedRect().adjusted(-1, -1, 1, 1);
     m_rcClip = CRect{rcInt.left(), rcInt.top(), rcInt.left() + rcInt.width(), rcInt.top() + rcInt.height()};
+}
+
+void CQtDC::ScaleToPage(QPainter& painter, int nClientWidth, int nClientHeight, int nPageWidth,
+                        int nPageHeight) {
+    if (nClientWidth <= 0 || nClientHeight <= 0 || nPageWidth <= 0 || nPageHeight <= 0)
+        return;
+    const double dScale = std::min(static_cast<double>(nPageWidth) / nClientWidth,
+                                   static_cast<double>(nPageHeight) / nClientHeight);
+    painter.translate((nPageWidth - dScale * nClientWidth) / 2, 0);
+    painter.scale(dScale, dScale);
+    // As the window clips at its sides; below, the page has room for the status
+    // line's further lines.
+    painter.setClipRect(QRectF(0, 0, nClientWidth, nPageHeight / dScale));
 }
 
 CQtDC::~CQtDC() {

@@ -15,7 +15,16 @@ class QPainter;
 class CQtDC : public CDC {
 public:
     // bPrinting: the painter draws on a printer or a print preview page.
-    explicit CQtDC(QPainter& painter, bool bPrinting = false);
+    // bWindowUnits: a unit is a window's pixel, whatever the device (a page scaled
+    // by ScaleToPage), and the text has its size on screen.
+    explicit CQtDC(QPainter& painter, bool bPrinting = false, bool bWindowUnits = false);
+
+    // A window's client area, nClientWidth x nClientHeight pixels, on a printable
+    // area of nPageWidth x nPageHeight device units: scaled uniformly to its width,
+    // or to its height where that bounds the scale, from its top, centred across.
+    // Its units are then the window's pixels.
+    static void ScaleToPage(QPainter& painter, int nClientWidth, int nClientHeight, int nPageWidth,
+                            int nPageHeight);
     ~CQtDC() override;
 
     // The surface's default font. On screens and images it is the system font at

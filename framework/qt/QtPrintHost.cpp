@@ -201,7 +201,15 @@ bool CQtPrintHost::PrintJob(CView& view, CPrintInfo& info, QPrinter& printer) {
 
 void CQtPrintHost::PrintPages(CView& view, CPrintInfo& info, QPrinter& printer, QPainter& painter,
                               CPrintingDlg* pBox) {
-    CQtDC dc(painter, true);
+    // The window's picture fills the printable width (or height), as it looks on
+    // screen, at any printer's resolution.
+    CRect extent;
+    {
+        CQtDC probe(painter, true, true);
+        extent = view.GetPageExtent(&probe);
+    }
+    CQtDC::ScaleToPage(painter, extent.Width(), extent.Height(), printer.width(), printer.height());
+    CQtDC dc(painter, true, true);
     // The drawing asks between its pieces of work, so Cancel is seen while a
     // large page renders, not only between pages.
     if (pBox)

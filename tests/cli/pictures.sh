@@ -127,5 +127,37 @@ inked=$(convert "$tmp/far.png" -crop 200x100+0+0 +repage -fill black +opaque whi
 [ "$inked" = "0" ] && ! grep -q '<path' "$tmp/far.svg"
 check "far points leave the plotting area white, PNG and SVG ($inked pixels inked)" $?
 
+# --pdf: the page the window prints. One A4 page; the picture (a wide area and a
+# tall one) scaled uniformly to the printable width, or to its height where that
+# bounds it, its status line under it; the PNG's pixels are its pixels, enlarged.
+for area in "300 200" "120 500"; do
+  read -r w h <<<"$area"
+  "$run" --seed 8 --width "$w" --height "$h" --points 400 --steps 4 --pdf "$tmp/p.pdf" --png "$tmp/p.png" \
+    >/dev/null 2>"$tmp/err"
+  rc=$?; check "pdf run $area exits 0: $(cat "$tmp/err")" $rc
+  pdfinfo "$tmp/p.pdf" 2>/dev/null | grep -Eq '^Pages: +1$' && pdfinfo "$tmp/p.pdf" | grep -q '595 x 842 pts (A4)'
+  check "pdf $area: one A4 page" $?
+  pdftoppm -png -r 100 -aa no -aaVector no -singlefile "$tmp/p.pdf" "$tmp/page" 2>/dev/null
+  # The printable area at 100 dpi: A4 less margins of 10 points (14 pixels).
+  read -r bw bh bx by <<<"$(convert "$tmp/page.png" -crop 799x1141+14+14 +repage -threshold 90% -trim \
+    -format '%w %h %X %Y' info: | tr -d '+')"
+  client_h=$((h + 20))
+  if [ $((w * 1141)) -ge $((client_h * 799)) ]; then
+    [ $((bw * 100)) -ge $((799 * 80)) ] && [ "$by" -lt 5 ]
+    check "pdf $area: the picture spans $bw of the printable 799 pixels, from the top ($by)" $?
+  else
+    [ $((bh * 100)) -ge $((1141 * 80)) ] && [ "$bx" -gt 100 ]
+    check "pdf $area: the tall picture spans $bh of the printable 1141 pixels, centred across ($bx)" $?
+  fi
+  # Uniform: the inked box has the window's proportions, within the status line's.
+  python3 -c "import sys; w,h,bw,bh=map(int,sys.argv[1:]); s=bw/w; sys.exit(not (abs(bh - (h+20)*s) < 25*s or bh < (h+20)*s))" \
+    "$w" "$h" "$bw" "$bh"
+  check "pdf $area: scaled uniformly ($bw x $bh for $w x $client_h)" $?
+done
+"$run" --seed 8 --pdf /nonexistent-dir/p.pdf --steps 1 >/dev/null 2>"$tmp/err"
+rc=$?
+[ $rc -eq 2 ] && grep -q 'nonexistent-dir/p.pdf' "$tmp/err"
+check "an unwritable --pdf is refused before the run (exit $rc)" $?
+
 [ $fails -eq 0 ] && echo "pictures: all checks passed"
 exit $((fails != 0))

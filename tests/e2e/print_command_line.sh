@@ -64,26 +64,25 @@ wait_exit_hidden() {
     fail "lobu $*: did not end within 60 s"
 }
 
-# One page; the fresh experiment's status line in black near the page's top-left
-# corner (the window's pixels taken as printer dots), and nothing else on the page.
+# One page; the fresh experiment's status line in black at the page's left, under
+# the window's empty plotting area scaled to the printable width, and nothing else.
 check_page() {
-    local pdf=$1 pages dark rest
+    local pdf=$1 pages dark box
     pages=$(pdfinfo "$pdf" | awk '/^Pages:/ { print $2 }')
     [ "$pages" = 1 ] || fail "$pdf has $pages pages"
     pdftoppm -png -r 150 -singlefile "$pdf" "$E2E_TMP/page" 2>/dev/null
-    # The top two inches: the status text, dark pixels.
-    dark=$(convert "$E2E_TMP/page.png" -crop 100%x300+0+0 +repage -colorspace Gray -threshold 50% \
-        -negate -format '%[fx:mean*w*h]' info:)
-    [ "${dark%.*}" -gt 20 ] || fail "no drawing at the top-left of the page ($dark dark pixels)"
+    dark=$(convert "$E2E_TMP/page.png" -colorspace Gray -threshold 50% -negate -format '%[fx:mean*w*h]' info:)
+    [ "${dark%.*}" -gt 20 ] || fail "no status line on the page ($dark dark pixels)"
     # Black text on white: no pixel of the page has a colour.
     local colour
     colour=$(convert "$E2E_TMP/page.png" -colorspace HSL -channel G -separate +channel -format '%[fx:maxima]' info:)
     awk -v s="$colour" 'BEGIN { exit !(s < 0.2) }' || fail "coloured pixels on a fresh experiment's page (saturation $colour)"
-    # The rest of the page stays white.
-    rest=$(convert "$E2E_TMP/page.png" -crop 100%x100%+0+320 +repage -colorspace Gray -threshold 50% -negate \
-        -format '%[fx:mean*w*h]' info:)
-    [ "${rest%.*}" -eq 0 ] || fail "$rest dark pixels below the drawing"
-    echo "page ok: $dark dark pixels at the top"
+    # What is dark is one line of text (less than an inch high) from the printable
+    # area's left edge, below the top third of an inch.
+    box=$(convert "$E2E_TMP/page.png" -colorspace Gray -threshold 50% -trim -format '%h %X %Y' info:)
+    read -r h x y <<<"${box//+/}"
+    [ "$h" -lt 150 ] && [ "$x" -lt 60 ] && [ "$y" -gt 50 ] || fail "the page's drawing is not its status line: $box"
+    echo "page ok: $dark dark pixels, the line at $box"
 }
 
 doc=$E2E_TMP/home/drawing

@@ -69,16 +69,20 @@ done
 e2e_wait_focus "$WID" "the main window after printing"
 for ((i = 0; i < 50; i++)); do pdfinfo "$OUTDIR/$page" >/dev/null 2>&1 && break; sleep 0.1; done
 pdfinfo "$OUTDIR/$page" | grep -Eq '^Pages: +1$' || fail "the job has not exactly one page"
-# The picture sits at the page's top-left, one printer dot a window pixel: a
-# corner of the page at the printer's resolution holds links and marks.
+# The picture fills the page's printable width (A4 less its margins of 10 points),
+# with its links and marks, from the printable area's top.
 # (cups-pdf writes the text as Type 3 glyphs, about which pdftoppm grumbles.)
-pdftoppm -png -r 600 -aa no -aaVector no -singlefile -W 1500 -H 1200 "$OUTDIR/$page" "$E2E_TMP/page" 2>/dev/null
+pdftoppm -png -r 100 -aa no -aaVector no -singlefile "$OUTDIR/$page" "$E2E_TMP/page" 2>/dev/null
 convert "$E2E_TMP/page.png" -fx 'b > 0.6 && r < 0.3 && g < 0.3 ? 1 : 0' -format '%[fx:int(mean*w*h+0.5)]' info: \
     >"$E2E_TMP/pageblue"
-[ "$(cat "$E2E_TMP/pageblue")" -gt 50 ] || fail "no blue links near the page's corner"
+[ "$(cat "$E2E_TMP/pageblue")" -gt 50 ] || fail "no blue links on the page"
 convert "$E2E_TMP/page.png" -fx 'r < 0.3 && g < 0.3 && b < 0.3 ? 1 : 0' -format '%[fx:int(mean*w*h+0.5)]' info: \
     >"$E2E_TMP/pageblack"
-[ "$(cat "$E2E_TMP/pageblack")" -gt 50 ] || fail "no black marks near the page's corner"
+[ "$(cat "$E2E_TMP/pageblack")" -gt 50 ] || fail "no black marks on the page"
+read -r pw bw bx by <<<"$(convert "$E2E_TMP/page.png" -format '%w ' -write info: -threshold 90% -trim -format '%w %X %Y' info: | tr -d '+')"
+printable=$((pw - 2 * 14))
+[ $((bw * 100)) -ge $((printable * 80)) ] || fail "the picture spans $bw of the printable $printable pixels"
+[ "$by" -lt 40 ] || fail "the picture starts $by pixels down the page"
 
 # Ctrl+P and Escape: nothing printed.
 count_pages=$(new_pages | wc -l)

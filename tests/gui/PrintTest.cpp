@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 
 #include "experiment/lobuDoc.h"
 #include "framework/AfxIds.h"
@@ -26,6 +27,7 @@
 #include "tests/common/DocState.h"
 #include "view/CellsPicture.h"
 #include "view/lobuView.h"
+#include "view/qt/PictureWriter.h"
 
 namespace {
 
@@ -101,7 +103,8 @@ class PrintTest : public QObject {
 private slots:
     void init();
     void cleanup();
-    void printsThePictureInPrinterDotsAtTheTopLeft();
+    void printsThePictureScaledToThePrintableWidth();
+    void theExportedPageIsThePrintedPage();
     void printDialogCancelPrintsNothing();
     void printDialogOkPrintsOnePage();
     void directWithoutDefaultPrinterAsksForOne();
@@ -173,7 +176,7 @@ void PrintTest::AddPoints(std::int32_t nPoints) {
     doc.m_nPoints = static_cast<std::int32_t>(doc.m_pPoints.size());
 }
 
-void PrintTest::printsThePictureInPrinterDotsAtTheTopLeft() {
+void PrintTest::printsThePictureScaledToThePrintableWidth() {
     Setup(200, 160);
     const QString pdf = m_dir.filePath("page.pdf");
     QPrinter& printer = m_pHost->GetPrinter();
@@ -195,22 +198,28 @@ void PrintTest::printsThePictureInPrinterDotsAtTheTopLeft() {
     QVERIFY(Run("pdfinfo", {pdf}, &info));
     QVERIFY2(QString::fromUtf8(info).contains(QRegularExpression("\\nPages:\\s+1\\n")), info.constData());
 
-    // The printable area's corner is the drawing's origin, one dot a pixel.
-    const QPoint origin = printer.pageRect(QPrinter::DevicePixel).topLeft().toPoint() -
-                          printer.paperRect(QPrinter::DevicePixel).topLeft().toPoint();
-    const int w = 700, h = 500; // enough for the picture and the status line's start
+    // The printable area at 150 dots per inch: the window's 200 pixels span its width,
+    // one window pixel s dots.
+    const int nDpi = 150;
+    const QRectF printable = printer.pageRect(QPrinter::Inch);
+    const QRectF paper = printer.paperRect(QPrinter::Inch);
+    const QPoint origin = ((printable.topLeft() - paper.topLeft()) * nDpi).toPoint();
+    const int w = static_cast<int>(printable.width() * nDpi), h = static_cast<int>(printable.height() * nDpi);
+    const double s = double(w) / 200;
     const QString png = m_dir.filePath("page");
-    QVERIFY(Run("pdftoppm", {"-png", "-r", "1200", "-aa", "no", "-aaVector", "no", "-singlefile", "-x",
-                             QString::number(origin.x()), "-y", QString::number(origin.y()), "-W",
-                             QString::number(w), "-H", QString::number(h), pdf, png}));
+    QVERIFY(
+        Run("pdftoppm", {"-png", "-r", QString::number(nDpi), "-aa", "no", "-aaVector", "no", "-singlefile",
+                         "-x", QString::number(origin.x()), "-y", QString::number(origin.y()), "-W",
+                         QString::number(w), "-H", QString::number(h), pdf, png}));
     const QImage page = QImage(png + ".png").convertToFormat(QImage::Format_RGB32);
     QCOMPARE(page.size(), QSize(w, h));
 
-    // Colours within a dot of where the window's pixels put them.
+    // Colours within a window pixel of where the window's pixels, scaled, put them.
     auto near = [&](int x, int y, QRgb colour) {
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx)
-                if (page.pixel(x + dx, y + dy) == colour)
+        const int r = static_cast<int>(s) + 1;
+        for (int dy = -r; dy <= r; ++dy)
+            for (int dx = -r; dx <= r; ++dx)
+                if (page.pixel(static_cast<int>(x * s) + dx, static_cast<int>(y * s) + dy) == colour)
                     return true;
         return false;
     };
@@ -221,22 +230,67 @@ void PrintTest::printsThePictureInPrinterDotsAtTheTopLeft() {
     QVERIFY(near(120, 100, red)); // the lone centroid
     QVERIFY(near(60, 30, blue));  // the links
     QVERIFY(near(40, 50, blue));
-    QCOMPARE(page.pixel(160, 30), white);
-    QCOMPARE(page.pixel(60, 60), white);
-    // Nothing is scaled: beyond the window's size there is nothing but the text.
-    for (int y = 0; y < 140; ++y)
-        for (int x = 200; x < w; ++x)
-            QVERIFY(page.pixel(x, y) == white);
-    // The status line starts at the top of the strip, at the left edge.
-    int nTop = h, nLeft = w;
+    QCOMPARE(page.pixel(static_cast<int>(160 * s), static_cast<int>(30 * s)), white);
+    QCOMPARE(page.pixel(static_cast<int>(60 * s), static_cast<int>(60 * s)), white);
+    // The picture spans the printable width: the centroid, 60% across the window,
+    // lies 60% across the page.
+    int nRight = 0, nTop = h, nLeft = w;
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (page.pixel(x, y) == black && y >= 132) {
+        for (int x = 0; x < w; ++x) {
+            const QRgb c = page.pixel(x, y);
+            if (c == red)
+                nRight = std::max(nRight, x);
+            // The status line: black below the plotting area.
+            if (c == black && y >= static_cast<int>(138 * s)) {
                 nTop = std::min(nTop, y);
                 nLeft = std::min(nLeft, x);
             }
-    QVERIFY2(nTop >= 140 && nTop < 140 + 60, qPrintable(QString::number(nTop)));
-    QVERIFY2(nLeft < 30, qPrintable(QString::number(nLeft)));
+        }
+    QVERIFY2(nRight > 0.55 * w, qPrintable(QString("%1 of %2").arg(nRight).arg(w)));
+    // The status line under the picture, from its left edge, in the window's size scaled.
+    QVERIFY2(nTop >= 140 * s - 2 && nTop < 160 * s, qPrintable(QString::number(nTop)));
+    QVERIFY2(nLeft < 10 * s, qPrintable(QString::number(nLeft)));
+    // Below the window's height scaled, the page is white but for the status line's
+    // further lines: it ends well above the page's foot.
+    for (int y = static_cast<int>(220 * s); y < h; y += 7)
+        for (int x = 0; x < w; x += 7)
+            QVERIFY(page.pixel(x, y) == white);
+}
+
+// Export's PDF (and lobu-run --pdf, which draws through it) is the page a print to
+// a PDF file gives, pixel for pixel, also where the status line is wider than the window.
+void PrintTest::theExportedPageIsThePrintedPage() {
+    for (const QSize& client : {QSize(200, 160), QSize(700, 300)}) {
+        Setup(client.width(), client.height());
+        AddPoints(500);
+        const QString printed = m_dir.filePath("printed.pdf"), exported = m_dir.filePath("exported.pdf");
+        QPrinter& printer = m_pHost->GetPrinter();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        QVERIFY(m_pView->OnCmdMsg(ID_FILE_PRINT_DIRECT, nullptr));
+        std::string contents, why;
+        QVERIFY2(EncodePicture(*m_pView, PictureFormat::Pdf, contents, why), why.c_str());
+        QFile file(exported);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(contents.data(), static_cast<qint64>(contents.size()));
+        file.close();
+        QImage pages[2];
+        for (int i = 0; i < 2; ++i) {
+            const QString png = m_dir.filePath(QString("page%1").arg(i));
+            QVERIFY(Run("pdftoppm", {"-png", "-r", "100", "-aa", "no", "-aaVector", "no", "-singlefile",
+                                     i == 0 ? printed : exported, png}));
+            pages[i] = QImage(png + ".png").convertToFormat(QImage::Format_RGB32);
+        }
+        QCOMPARE(pages[0].size(), QSize(827, 1170)); // A4 at 100 dots per inch, rounded up
+        QCOMPARE(pages[1], pages[0]);
+        int nInked = 0;
+        for (int y = 0; y < pages[0].height(); ++y)
+            for (int x = 0; x < pages[0].width(); ++x)
+                nInked += pages[0].pixel(x, y) != qRgb(255, 255, 255);
+        QVERIFY(nInked > 1000);
+        cleanup();
+        init();
+    }
 }
 
 void PrintTest::printDialogCancelPrintsNothing() {
@@ -392,12 +446,18 @@ void PrintTest::printsTheCellsWhenTheViewShowsThem() {
     QVERIFY(m_pView->OnCmdMsg(ID_FILE_PRINT_DIRECT, nullptr));
     QVERIFY(m_messages.messages.empty());
 
-    const QPoint origin = printer.pageRect(QPrinter::DevicePixel).topLeft().toPoint() -
-                          printer.paperRect(QPrinter::DevicePixel).topLeft().toPoint();
+    // The printable area at 150 dots per inch, a window pixel s dots.
+    const int nDpi = 150;
+    const QRectF printable = printer.pageRect(QPrinter::Inch);
+    const QRectF paper = printer.paperRect(QPrinter::Inch);
+    const QPoint origin = ((printable.topLeft() - paper.topLeft()) * nDpi).toPoint();
+    const int w = static_cast<int>(printable.width() * nDpi), h = static_cast<int>(printable.height() * nDpi);
+    const double s = double(w) / 200;
     const QString png = m_dir.filePath("cells");
-    QVERIFY(Run("pdftoppm", {"-png", "-r", "1200", "-aa", "no", "-aaVector", "no", "-singlefile", "-x",
-                             QString::number(origin.x()), "-y", QString::number(origin.y()), "-W", "260",
-                             "-H", "140", pdf, png}));
+    QVERIFY(
+        Run("pdftoppm", {"-png", "-r", QString::number(nDpi), "-aa", "no", "-aaVector", "no", "-singlefile",
+                         "-x", QString::number(origin.x()), "-y", QString::number(origin.y()), "-W",
+                         QString::number(w), "-H", QString::number(h), pdf, png}));
     const QImage page = QImage(png + ".png").convertToFormat(QImage::Format_RGB32);
     CCellsPicture cells;
     cells.Compute(m_pDoc->m_pCodebook.data(), 2, 200, 140);
@@ -405,11 +465,15 @@ void PrintTest::printsTheCellsWhenTheViewShowsThem() {
         const COLORREF cr = CCellsPicture::kPalette[c];
         return qRgb(GetRValue(cr), GetGValue(cr), GetBValue(cr));
     };
-    // Away from the strokes and links, each pixel in its cell's tint; beyond the window, white.
-    QCOMPARE(page.pixel(180, 10), tint(cells.ColourAt(180, 10)));
-    QCOMPARE(page.pixel(10, 130), tint(cells.ColourAt(10, 130)));
+    // The middle of a window pixel's square of dots.
+    auto at = [&](int x, int y) {
+        return page.pixel(static_cast<int>((x + 0.5) * s), static_cast<int>((y + 0.5) * s));
+    };
+    // Away from the strokes and links, each pixel in its cell's tint; below the window, white.
+    QCOMPARE(at(180, 10), tint(cells.ColourAt(180, 10)));
+    QCOMPARE(at(10, 130), tint(cells.ColourAt(10, 130)));
     QVERIFY(cells.ColourAt(180, 10) != cells.ColourAt(10, 130));
-    QCOMPARE(page.pixel(230, 70), qRgb(255, 255, 255));
+    QCOMPARE(at(100, 200), qRgb(255, 255, 255));
 }
 
 QTEST_MAIN(PrintTest)

@@ -425,8 +425,8 @@ void TeachingViewTest::phasesShownAndRemembered() {
 // Presentation turns its five items on together and off together; each stays its own
 // item, all are remembered, and off the window is pixel for pixel what it was.
 void TeachingViewTest::presentationInOneSwitch() {
-    const QString kPresentation = QStringLiteral("&Presentation\tF11");
-    const QStringList parts = {kFit, kLarge, QStringLiteral("&Wide links"), QStringLiteral("Large &text"),
+    const QString kPresentation = QStringLiteral("Pr&esentation\tF11");
+    const QStringList parts = {kFit, kLarge, QStringLiteral("&Wide links"), QStringLiteral("Large te&xt"),
                                QStringLiteral("Thin r&ings")};
     auto reread = [] {
         CLobuSettings settings;

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QPainter>
+#include <QPdfWriter>
 #include <functional>
 #include <new>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "experiment/memory/MemoryRoom.h"
 #include "framework/Exceptions.h"
 #include "framework/Progress.h"
+#include "framework/qt/QtDC.h"
 #include "framework/qt/SvgDC.h"
 #include "framework/qt/ViewWnd.h"
 #include "view/lobuView.h"
@@ -94,12 +96,56 @@ private:
     bool m_bStopped = false;
 };
 
+// The page Print gives on Qt's default printer page (A4 at 1200 dots per inch, its
+// 10-point margins), the window's picture scaled to its printable width.
+bool EncodePage(CLobuView& view, std::string& contents, std::string& why) {
+    try {
+        QByteArray pdf;
+        QBuffer buffer(&pdf);
+        if (!buffer.open(QIODevice::WriteOnly)) {
+            why = "the page could not be made";
+            return false;
+        }
+        CStopCheck stop;
+        {
+            QPdfWriter writer(&buffer);
+            writer.setCreator(QStringLiteral("lobu"));
+            if (const CDocument* pDoc = view.GetDocument())
+                writer.setTitle(QString::fromStdString(pDoc->GetTitle()));
+            QPainter painter;
+            if (!painter.begin(&writer)) {
+                why = "the page could not be made";
+                return false;
+            }
+            CRect extent;
+            {
+                CQtDC probe(painter, true, true);
+                extent = view.GetPageExtent(&probe);
+            }
+            CQtDC::ScaleToPage(painter, extent.Width(), extent.Height(), writer.width(), writer.height());
+            {
+                CQtDC dc(painter, true, true);
+                dc.SetAbortProc(stop.Continue());
+                view.OnDraw(&dc);
+            }
+            painter.end();
+        }
+        stop.ThrowIfStopped();
+        contents.assign(pdf.constData(), static_cast<std::size_t>(pdf.size()));
+        return true;
+    } catch (const std::bad_alloc&) {
+        why = "the picture is too large";
+        return false;
+    }
+}
+
 } // namespace
 
 bool PictureFits(CLobuView& view, PictureFormat format, std::string& why) {
     CRect rc;
     view.GetClientRect(&rc);
-    const bool bPng = format == PictureFormat::Png, bCells = view.IsCellsShown();
+    // A page holds the cells as a picture, as a PNG does.
+    const bool bPng = format != PictureFormat::Svg, bCells = view.IsCellsShown();
     const std::uint64_t nBytes =
         (bPng ? kRasterBytes : 0) + (bCells ? (bPng ? kCellsBytes : kSvgCellsBytes) : 0);
     return CheckArea(rc, why) && MemoryHolds(rc, nBytes, why);
@@ -156,6 +202,8 @@ bool EncodePicture(CLobuView& view, PictureFormat format, std::string& contents,
     CRect rc;
     if (!CheckView(view, rc, why))
         return false;
+    if (format == PictureFormat::Pdf)
+        return EncodePage(view, contents, why);
     try {
         CSvgDC dc(rc.Width(), rc.Height());
         CStopCheck stop;
