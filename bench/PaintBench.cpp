@@ -142,6 +142,49 @@ void BM_DrawLinesReference(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawLinesReference)->Arg(17)->Arg(20)->Unit(benchmark::kMillisecond);
 
+// A million points to step 12 (2048 entries) with their links, in a window of
+// 1920 x 1080: the paint that follows every step of a large experiment.
+class CSizedWindow : public IViewWindow {
+public:
+    CSizedWindow(int nWidth, int nHeight) : m_nWidth(nWidth), m_nHeight(nHeight) {}
+    CRect GetClientRect() const override { return {0, 0, m_nWidth, m_nHeight}; }
+    void Invalidate() override {}
+
+private:
+    int m_nWidth, m_nHeight;
+};
+
+void BM_PaintMillion(benchmark::State& state) {
+    constexpr int kBigWidth = 1920, kBigHeight = 1080;
+    static const std::unique_ptr<CLobuDoc> pDoc = [] {
+        AfxSetClock([] { return 5u; });
+        CRecordingMessageHost messages;
+        CMessageHostScope scope(&messages);
+        auto doc = std::make_unique<CLobuDoc>();
+        doc->m_nWidth = kBigWidth;
+        doc->m_nHeight = kBigHeight - CLobuView::kStatusHeight;
+        doc->m_nMaxSteps = 100;
+        doc->m_nPoints = 1000000;
+        doc->GeneratePoints(doc->m_nPoints);
+        doc->ComputePixels();
+        for (int s = 0; s < 12; ++s)
+            doc->OnNextStep();
+        return doc;
+    }();
+    CSizedWindow window(kBigWidth, kBigHeight);
+    CLobuView view;
+    view.SetWindow(&window);
+    pDoc->AddView(&view);
+    QImage image(kBigWidth, kBigHeight, QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        CViewWnd::PaintClient(view, painter, image.rect());
+    }
+    pDoc->RemoveView(&view);
+    state.counters["entries"] = pDoc->m_nCentroids;
+}
+BENCHMARK(BM_PaintMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv) {

@@ -104,16 +104,28 @@ void ThinLine(CPoint from, CPoint to, const CRect& clip, CRunBuilder& out) {
         if (kHi < kLast)
             kLast = static_cast<i64>(kHi);
     }
+    if (kFirst > kLast)
+        return;
+    // The offset's numerator 2km + n - 1 over 2n, carried from step to step: one
+    // division for the line, none a pixel.
+    const i128 num = i128(2) * kFirst * m + n - 1;
+    const i64 twoN = 2 * n, twoM = 2 * m;
+    i64 off = static_cast<i64>(num / twoN);
+    i64 rem = static_cast<i64>(num % twoN);
     for (i64 k = kFirst; k <= kLast; ++k) {
-        const i64 off = static_cast<i64>((i128(2) * k * m + n - 1) / (i128(2) * n));
         const i64 a = a0 + sa * k;
         const i64 b = b0 + sb * off;
-        if (b < bMin || b > bMax)
-            continue;
-        if (bXMajor)
-            out.Add(a, b);
-        else
-            out.Add(b, a);
+        if (b >= bMin && b <= bMax) {
+            if (bXMajor)
+                out.Add(a, b);
+            else
+                out.Add(b, a);
+        }
+        rem += twoM;
+        if (rem >= twoN) {
+            rem -= twoN;
+            ++off;
+        }
     }
 }
 

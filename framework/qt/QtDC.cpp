@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QRegion>
 #include <QString>
 #include <QTransform>
 #include <algorithm>
@@ -45,6 +46,54 @@ CQtDC::CQtDC(QPainter& painter, bool bPrinting, bool bWindowUnits) : m_painter(p
         rc &= m_painter.clipBoundingRect();
     const QRect rcInt = rc.toAlignedRect().adjusted(-1, -1, 1, 1);
     m_rcClip = CRect{rcInt.left(), rcInt.top(), rcInt.left() + rcInt.width(), rcInt.top() + rcInt.height()};
+    FindDirectPixels();
+}
+
+void CQtDC::FindDirectPixels() {
+    QPaintDevice* pDevice = m_painter.device();
+    if (m_bPrinting || !pDevice || pDevice->devType() != QInternal::Image)
+        return;
+    auto* pImage = static_cast<QImage*>(pDevice);
+    const QImage::Format format = pImage->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+        format != QImage::Format_ARGB32_Premultiplied)
+        return;
+    // A shared image would be copied on the first write, away from the painter.
+    if (!pImage->isDetached() || m_painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
+        m_painter.opacity() != 1.0)
+        return;
+    const QTransform t = m_painter.combinedTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()) ||
+        std::fabs(t.dx()) > 1e6 || std::fabs(t.dy()) > 1e6)
+        return;
+    const int nDx = static_cast<int>(t.dx()), nDy = static_cast<int>(t.dy());
+    QRect rc(-nDx, -nDy, pImage->width(), pImage->height());
+    if (m_painter.hasClipping()) {
+        const QRegion clip = m_painter.clipRegion();
+        if (clip.rectCount() != 1)
+            return;
+        rc &= clip.boundingRect();
+    }
+    if (rc.isEmpty())
+        return;
+    m_pPixels = reinterpret_cast<std::uint32_t*>(pImage->bits());
+    m_nStride = pImage->bytesPerLine() / 4;
+    m_nDx = nDx;
+    m_nDy = nDy;
+    m_rcDirect = CRect{rc.left(), rc.top(), rc.left() + rc.width(), rc.top() + rc.height()};
+}
+
+void CQtDC::FillDirect(const std::vector<CRect>& rects, COLORREF cr) {
+    const std::uint32_t value = qRgb(GetRValue(cr), GetGValue(cr), GetBValue(cr));
+    for (const CRect& r : rects) {
+        const int left = std::max(r.left, m_rcDirect.left), right = std::min(r.right, m_rcDirect.right);
+        const int top = std::max(r.top, m_rcDirect.top), bottom = std::min(r.bottom, m_rcDirect.bottom);
+        for (int y = top; y < bottom; ++y) {
+            std::uint32_t* pRow = m_pPixels + static_cast<qsizetype>(y + m_nDy) * m_nStride + m_nDx;
+            for (int x = left; x < right; ++x)
+                pRow[x] = value;
+        }
+    }
 }
 
 void CQtDC::ScaleToPage(QPainter& painter, int nClientWidth, int nClientHeight, int nPageWidth,
@@ -114,6 +163,10 @@ void CQtDC::DrawLine(CPoint from, CPoint to, const CPen& pen) {
     LineRaster::Rasterize(from, to, pen.m_nWidth, m_rcClip, m_line);
     if (m_line.empty())
         return;
+    if (m_pPixels) {
+        FillDirect(m_line, pen.m_crColor);
+        return;
+    }
     if (pen.m_crColor != m_crBatch)
         Flush();
     m_crBatch = pen.m_crColor;

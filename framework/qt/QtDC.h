@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QRect>
+#include <cstdint>
 #include <vector>
 
 #include "framework/DC.h"
@@ -49,6 +50,16 @@ protected:
 private:
     // Fills the rectangles waiting in the batch with one call.
     void Flush();
+    // Where the painter draws into a plain image of 32-bit pixels, unscaled, the
+    // runs of a line are written into its pixels: the same pixels as the painter's
+    // fills, without their cost. Null elsewhere.
+    void FindDirectPixels();
+    void FillDirect(const std::vector<CRect>& rects, COLORREF cr);
+
+    std::uint32_t* m_pPixels = nullptr;
+    qsizetype m_nStride = 0;  // pixels a row
+    int m_nDx = 0, m_nDy = 0; // the painter's translation
+    CRect m_rcDirect;         // writable, in the painter's coordinates
 
     QPainter& m_painter;
     QFont m_defaultFont;

@@ -90,21 +90,29 @@ void CViewWnd::paintEvent(QPaintEvent*) {
     if (m_bFrozen)
         return;
     QPainter painter(this);
-    if (m_pView && devicePixelRatioF() != 1.0) {
-        // On a scaled screen the view draws at its own pixel size and every pixel
-        // shows as a block: lines and text look as they do unscaled, only larger.
-        QImage image(size(), QImage::Format_RGB32);
-        {
-            QPainter imagePainter(&image);
-            PaintClient(*m_pView, imagePainter, image.rect());
-        }
-        painter.drawImage(rect(), image);
+    if (!m_pView) {
+        painter.fillRect(rect(), Qt::white);
         return;
     }
-    if (m_pView)
-        PaintClient(*m_pView, painter, rect());
-    else
-        painter.fillRect(rect(), Qt::white);
+    // On a scaled screen too the view draws at its own pixel size and every pixel
+    // shows as a block: lines and text look as they do unscaled, only larger.
+    if (m_backBuffer.size() != size()) {
+        m_backBuffer = QImage();
+        m_backBuffer = QImage(size(), QImage::Format_RGB32);
+    }
+    if (m_backBuffer.isNull()) {
+        // No memory for it: straight onto the window, more slowly.
+        if (devicePixelRatioF() == 1.0)
+            PaintClient(*m_pView, painter, rect());
+        else
+            painter.fillRect(rect(), Qt::white);
+        return;
+    }
+    {
+        QPainter imagePainter(&m_backBuffer);
+        PaintClient(*m_pView, imagePainter, m_backBuffer.rect());
+    }
+    painter.drawImage(rect(), m_backBuffer);
 }
 
 void CViewWnd::keyPressEvent(QKeyEvent* pEvent) {

@@ -2,6 +2,7 @@
 // a QMdiSubWindow's widget as it stands.
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -46,4 +47,7 @@ private:
     CView* m_pView;
     bool m_bInvalidatePending = false;
     bool m_bFrozen = false;
+    // The view is drawn into this, then shown: lines go straight into its pixels.
+    // Kept from paint to paint, so that no paint waits on fresh memory.
+    QImage m_backBuffer;
 };

@@ -198,6 +198,26 @@ bool InWideStroke(int px, int py, CPoint a, CPoint b, int w) {
     return lhs != rhs ? lhs < rhs : nx < 0 || (nx == 0 && ny < 0);
 }
 
+// The thin pen's rule as the surface states it: from the start, one pixel a step
+// along the longer axis, the end left out, the other axis's offset at step k being
+// k * d / n rounded with halves towards the start.
+std::set<std::pair<int, int>> ThinRule(CPoint a, CPoint b, const CRect& within) {
+    using i128 = __int128;
+    const i128 dx = i128(b.x) - a.x, dy = i128(b.y) - a.y;
+    const bool bX = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
+    const i128 n = bX ? (dx < 0 ? -dx : dx) : (dy < 0 ? -dy : dy);
+    const i128 d = bX ? dy : dx, m = d < 0 ? -d : d;
+    const int sa = (bX ? dx : dy) > 0 ? 1 : -1, sb = d > 0 ? 1 : -1;
+    std::set<std::pair<int, int>> out;
+    for (i128 k = 0; k < n; ++k) {
+        const i128 off = (2 * k * m + n - 1) / (2 * n);
+        const i128 x = bX ? a.x + sa * k : a.x + sb * off, y = bX ? a.y + sb * off : a.y + sa * k;
+        if (x >= within.left && x < within.right && y >= within.top && y < within.bottom)
+            out.insert({static_cast<int>(x), static_cast<int>(y)});
+    }
+    return out;
+}
+
 // A line clipped to a small picture has exactly the pixels inside it that the
 // whole line has, however far its ends lie: thin and wide pens, every slope.
 void ViewPixelsTest::aClipKeepsEveryPixelInsideIt() {
@@ -242,6 +262,13 @@ void ViewPixelsTest::aClipKeepsEveryPixelInsideIt() {
                                    .arg(pixels(full, small).size())));
             for (const auto& [x, y] : inside)
                 QVERIFY(x >= small.left && x < small.right && y >= small.top && y < small.bottom);
+            if (nWidth == 1)
+                QVERIFY2(inside == ThinRule(from, to, small),
+                         qPrintable(QString("line %1,%2 - %3,%4 against the thin rule")
+                                        .arg(from.x)
+                                        .arg(from.y)
+                                        .arg(to.x)
+                                        .arg(to.y)));
             if (nWidth > 1) {
                 Pixels rule;
                 for (int y = small.top; y < small.bottom; ++y)
