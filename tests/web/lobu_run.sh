@@ -89,7 +89,7 @@ done <<'CASES'
 --seed 9 --points 700 --steps 5 --lloyd 3 --save a.lobu ; --input - --save b.lobu --lloyd 3 --dump <a.lobu
 --seed 9 --input - --dump <@DATA/moons.csv
 --seed 4 --points 2000 --distribution gaussians:5:0.07 --init kmeans++ --codebook 6 --steps 5 --dump --save g.lobu
---seed 4 --points 900 --distribution annulus:0.3:0.9 --init random --codebook 3 --lloyd 4 --dump ; --input - --steps 2 --dump <@DATA/ring.csv
+--seed 4 --points 900 --distribution annulus:0.3:0.9 --init random --codebook 3 --lloyd 4 --dump ; --seed 5 --input - --steps 2 --dump <@DATA/ring.csv
 --seed 6 --points 1500 --distribution ar1:0.95 --steps 6 --save a.lobu ; --input a.lobu --distribution laplacian:0.2
 --seed 2 --input @DATA/landscape.pgm --steps 6 --lloyd 2 --save l.lobu --curve l.csv
 --seed 2 --input - --steps 3 --dump <@DATA/landscape.pgm
