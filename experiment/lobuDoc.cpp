@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <new>
 
@@ -26,6 +25,7 @@
 #include "framework/MessageBox.h"
 #include "framework/Progress.h"
 #include "framework/WaitCursor.h"
+#include "platform/FileStream.h"
 #include "platform/System.h"
 #include "resources/resource.h"
 
@@ -253,11 +253,8 @@ bool CLobuDoc::ReadSignal(std::istream& in, const std::string& strPath) {
     const SignalSource::Kind kind = SignalSource::KindOfStream(in);
     if (kind == SignalSource::Kind::None)
         return false;
-    // The readers seek about the file.
-    std::ifstream file(strPath, std::ios::binary);
-    if (!file)
-        throw CArchiveException(strPath + ": the file cannot be read");
-    SignalSource::Result r = SignalSource::Read(kind, strPath, file, MaxInputPoints());
+    // The readers seek about the file, in the stream the framework opened.
+    SignalSource::Result r = SignalSource::Read(kind, strPath, in, MaxInputPoints());
     if (!r.bOk)
         throw CArchiveException(strPath + ": " + r.message);
     // The pairs' own area, unless the first paint's asks for a fit.
@@ -270,7 +267,8 @@ bool CLobuDoc::ReadSignal(std::istream& in, const std::string& strPath) {
 }
 
 bool CLobuDoc::HoldsStoredForm(const std::string& strPathName) const {
-    std::ifstream file(strPathName, std::ios::binary);
+    CFileInStream file;
+    file.Open(strPathName);
     return StartsWithMagic(file);
 }
 
@@ -279,12 +277,12 @@ bool CLobuDoc::HoldsData(const std::string& strPathName) {
     // Never a pipe or a device: reading one could wait for ever.
     if (!std::filesystem::is_regular_file(strPathName, ec))
         return false;
-    // An image or a sound is known by its first bytes, damaged or not.
-    if (SignalSource::KindOfFile(strPathName) != SignalSource::Kind::None)
-        return true;
-    std::ifstream file(strPathName, std::ios::binary);
-    if (!file)
+    CFileInStream file;
+    if (file.Open(strPathName) != 0)
         return false;
+    // An image or a sound is known by its first bytes, damaged or not.
+    if (SignalSource::KindOfStream(file) != SignalSource::Kind::None)
+        return true;
     // The magic line alone tells an experiment; a damaged one is data too.
     if (StartsWithMagic(file))
         return true;

@@ -19,6 +19,7 @@
 #include "framework/MessageBox.h"
 #include "framework/StringTable.h"
 #include "framework/View.h"
+#include "platform/FileStream.h"
 #include "platform/Files.h"
 #include "platform/WholeFile.h"
 
@@ -55,37 +56,6 @@ bool FileExists(const std::string& strPathName) {
 }
 
 constexpr std::size_t kStreamBuffer = 16 * 1024;
-
-// Reads an open file for Serialize; a read error makes the stream bad.
-class CFileReadBuf : public std::streambuf {
-public:
-    explicit CFileReadBuf(CFileReader& file) : m_file(file), m_buf(std::make_unique<char[]>(kStreamBuffer)) {}
-
-protected:
-    int_type underflow() override {
-        const std::ptrdiff_t n = m_file.Read(m_buf.get(), kStreamBuffer);
-        if (n < 0)
-            throw std::ios_base::failure("read");
-        if (n == 0)
-            return traits_type::eof();
-        setg(m_buf.get(), m_buf.get(), m_buf.get() + n);
-        return traits_type::to_int_type(*gptr());
-    }
-    // Only back to a position: a reader that looked at the start reads it again.
-    pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override {
-        if (dir != std::ios_base::beg || off < 0 || !m_file.SeekTo(static_cast<std::uint64_t>(off)))
-            return pos_type(off_type(-1));
-        setg(m_buf.get(), m_buf.get(), m_buf.get());
-        return pos_type(off);
-    }
-    pos_type seekpos(pos_type pos, std::ios_base::openmode which) override {
-        return seekoff(off_type(pos), std::ios_base::beg, which);
-    }
-
-private:
-    CFileReader& m_file;
-    std::unique_ptr<char[]> m_buf;
-};
 
 // Writes Serialize's output into a file written whole and keeps the first error;
 // every write may be failed by the test seam, so a save can break off half-way.

@@ -54,9 +54,14 @@ int TryWriteIn(const std::string& strFolder, const std::string& strStem, std::si
 // instead of the system ending the program.
 void FailWritesPastSizeLimit();
 
-// A file open for reading. A named pipe without a writer does not hold Open:
-// whatever stands at the name is opened where it can be, for the caller to look
-// at with Facts before it reads.
+// Whether opening a named pipe for reading waits for a writer: a document never
+// does (what it opens is looked at first), a reader of a stream given by name
+// (lobu-run's input) reads what a writer sends, and so waits for one.
+enum class EPipeOpen { noWait, waitForWriter };
+
+// A file open for reading. A named pipe without a writer does not hold Open
+// (unless asked to): whatever stands at the name is opened where it can be, for
+// the caller to look at with Facts before it reads.
 class CFileReader {
 public:
     CFileReader() = default;
@@ -65,7 +70,7 @@ public:
     CFileReader& operator=(const CFileReader&) = delete;
 
     // 0 or the reason the name could not be opened.
-    int Open(const std::string& strPath);
+    int Open(const std::string& strPath, EPipeOpen pipes = EPipeOpen::noWait);
     bool IsOpen() const { return m_fd >= 0; }
     SFileFacts Facts() const;
     // Up to n bytes into p, a read that a signal broke off made again: how many,

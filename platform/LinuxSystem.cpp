@@ -172,16 +172,11 @@ bool CSystem::StandardInputFrom(std::istream& in, std::string& strError) const {
     in.seekg(0);
     char buf[1 << 16];
     while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-        const char* p = buf;
-        for (std::streamsize n = in.gcount(); n > 0;) {
-            const ssize_t w = RetryInterrupted([&] { return ::write(fd, p, static_cast<std::size_t>(n)); });
-            if (w <= 0) {
-                strError = std::strerror(errno);
-                ::close(fd);
-                return false;
-            }
-            p += w;
-            n -= w;
+        if (const int nErr = WriteAll([fd](const char* p, std::size_t n) { return ::write(fd, p, n); }, buf,
+                                      static_cast<std::size_t>(in.gcount()))) {
+            strError = std::strerror(nErr);
+            ::close(fd);
+            return false;
         }
     }
     if (::lseek(fd, 0, SEEK_SET) != 0 || ::dup2(fd, 0) < 0) {

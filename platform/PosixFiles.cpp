@@ -93,15 +93,8 @@ int TryWriteIn(const std::string& strFolder, const std::string& strStem, std::si
     if (fd < 0)
         return errno;
     const std::vector<char> block(nBytes, '\n');
-    int nErr = 0;
-    for (std::size_t nDone = 0; nErr == 0 && nDone < block.size();) {
-        const ssize_t n =
-            RetryInterrupted([&] { return ::write(fd, block.data() + nDone, block.size() - nDone); });
-        if (n <= 0)
-            nErr = n < 0 ? errno : EIO;
-        else
-            nDone += static_cast<std::size_t>(n);
-    }
+    int nErr = WriteAll([fd](const char* p, std::size_t n) { return ::write(fd, p, n); }, block.data(),
+                        block.size());
     // Space and quota a file system reports late come with fsync or close.
     if (nErr == 0 && RetryInterrupted([&] { return ::fsync(fd); }) != 0)
         nErr = errno;
@@ -119,10 +112,11 @@ CFileReader::~CFileReader() {
     Close();
 }
 
-int CFileReader::Open(const std::string& strPath) {
+int CFileReader::Open(const std::string& strPath, EPipeOpen pipes) {
     Close();
-    // O_NONBLOCK: without it a named pipe would hold the open until a writer came.
-    m_fd = RetryInterrupted([&] { return ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
+    // O_NONBLOCK: without it a named pipe holds the open until a writer comes.
+    const int nFlags = O_RDONLY | O_CLOEXEC | (pipes == EPipeOpen::noWait ? O_NONBLOCK : 0);
+    m_fd = RetryInterrupted([&] { return ::open(strPath.c_str(), nFlags); });
     m_nErr = m_fd < 0 ? errno : 0;
     return m_nErr;
 }

@@ -74,20 +74,16 @@ int CWholeFile::Open() {
 int CWholeFile::Write(const char* p, std::size_t n) {
     if (m_fd < 0)
         return EBADF;
-    while (n > 0) {
-        const ssize_t nDone = RetryInterrupted([&]() -> ssize_t {
-            if (const int nErr = Fault(EWholeFileStep::write)) {
-                errno = nErr;
+    const int nErr = WriteAll(
+        [&](const char* pFrom, std::size_t nLeft) -> ssize_t {
+            if (const int nFault = Fault(EWholeFileStep::write)) {
+                errno = nFault;
                 return -1;
             }
-            return ::write(m_fd, p, n);
-        });
-        if (nDone < 0)
-            return Fail(errno);
-        p += nDone;
-        n -= static_cast<std::size_t>(nDone);
-    }
-    return 0;
+            return ::write(m_fd, pFrom, nLeft);
+        },
+        p, n);
+    return nErr != 0 ? Fail(nErr) : 0;
 }
 
 int CWholeFile::Commit(const SFileKeep& keep) {

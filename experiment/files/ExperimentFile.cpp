@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -16,6 +15,7 @@
 #include "experiment/memory/MemoryRoom.h"
 #include "experiment/memory/StepMemory.h"
 #include "framework/AfxTypes.h"
+#include "platform/FileStream.h"
 #include "platform/Numbers.h"
 
 namespace ExperimentFile {
@@ -774,15 +774,23 @@ bool ReadFile(const std::string& path, const Bounds& bounds, bool& bExperiment, 
               std::vector<FPoint>& points, SignalSource::Signal& signal, std::string& error) {
     const bool bStdin = path == "-";
     const std::string name = bStdin ? "standard input" : path;
-    std::ifstream file;
+    CFileInStream file;
     std::error_code ec;
     const bool bPiped = bStdin || !std::filesystem::is_regular_file(path, ec);
     if (!bStdin && !PointsFile::OpenToRead(path, file, error))
         return false;
     FileRead read{path, name, bounds, bExperiment, stored, points, signal, error};
-    if (bPiped)
-        return ReadPipe(read, *(bStdin ? std::cin.rdbuf() : file.rdbuf()));
-    return ReadRegular(read, file);
+    if (!bPiped)
+        return ReadRegular(read, file);
+    if (bStdin)
+        return ReadPipe(read, *std::cin.rdbuf());
+    // Read from the buffer itself, whose read error no stream catches.
+    try {
+        return ReadPipe(read, *file.rdbuf());
+    } catch (const std::ios_base::failure&) {
+        error = "cannot read " + path + ": " + std::strerror(file.Reader().Error());
+        return false;
+    }
 }
 
 } // namespace ExperimentFile

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -650,7 +649,7 @@ bool ReadFile(const std::string& path, std::uint64_t nMaxPoints, std::vector<FPo
               std::string& error) {
     const bool bStdin = path == "-";
     const std::string name = bStdin ? "standard input" : path;
-    std::ifstream file;
+    CFileInStream file;
     if (!bStdin && !OpenToRead(path, file, error))
         return false;
     Result r = Read(bStdin ? std::cin : file, nMaxPoints);
@@ -677,15 +676,14 @@ void Extent(const std::vector<FPoint>& points, std::int32_t nMaxWidth, std::int3
     nHeight = static_cast<std::int32_t>(std::min(h, static_cast<double>(nMaxHeight)));
 }
 
-bool OpenToRead(const std::string& path, std::ifstream& file, std::string& error) {
+bool OpenToRead(const std::string& path, CFileInStream& file, std::string& error) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {
         error = "cannot read " + path + ": " + std::strerror(EISDIR);
         return false;
     }
-    file.open(path, std::ios::binary);
-    if (!file) {
-        error = "cannot read " + path + ": " + std::strerror(errno);
+    if (const int nErr = file.Open(path, EPipeOpen::waitForWriter)) {
+        error = "cannot read " + path + ": " + std::strerror(nErr);
         return false;
     }
     return true;

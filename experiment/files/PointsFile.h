@@ -3,13 +3,13 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <istream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "experiment/FPoint.h"
+#include "platform/FileStream.h"
 
 namespace PointsFile {
 
@@ -56,8 +56,9 @@ bool ReadFile(const std::string& path, std::uint64_t nMaxPoints, std::vector<FPo
 void Extent(const std::vector<FPoint>& points, std::int32_t nMaxWidth, std::int32_t nMaxHeight,
             std::int32_t& nWidth, std::int32_t& nHeight);
 
-// Opens a named file to read, a folder refused; on failure `error` says why.
-bool OpenToRead(const std::string& path, std::ifstream& file, std::string& error);
+// Opens a named file to read, a folder refused; on failure `error` says why. A
+// named pipe is waited on until a writer comes, and then read as it writes.
+bool OpenToRead(const std::string& path, CFileInStream& file, std::string& error);
 
 // Text from a file as a one-line message shows it: quoted, at most 60 characters,
 // anything unprintable as '?'.

@@ -4,8 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <memory>
 
@@ -66,14 +64,6 @@ bool LooksWhole(std::istream& in) {
     in.clear();
     in.seekg(0);
     return bWhole;
-}
-
-Kind KindOfFile(const std::string& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
-        return Kind::None;
-    std::ifstream file(path, std::ios::binary);
-    return KindOfStream(file);
 }
 
 Kind KindOfStream(std::istream& in) {

@@ -23,8 +23,6 @@ enum class Kind : std::uint8_t { None, Image, Sound };
 Kind KindOf(std::string_view head);
 // How many first bytes KindOf needs at most.
 inline constexpr std::size_t kHeadBytes = 18;
-// The kind of a named file, None for what cannot be opened or is no regular file.
-Kind KindOfFile(const std::string& path);
 // The kind of a seekable stream's first bytes; the stream is left at its start.
 Kind KindOfStream(std::istream& in);
 

@@ -8,15 +8,20 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
+#include "platform/FileStream.h"
 #include "platform/Files.h"
+#include "platform/Interrupted.h"
 #include "tests/unit/ScratchFolder.h"
 
 namespace fs = std::filesystem;
@@ -229,6 +234,105 @@ TEST(PlatformFiles, AReaderOpenedAgainReadsTheNewName) {
     EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(std::max<std::ptrdiff_t>(n, 0))), "second");
     EXPECT_NE(ErrorName(reader.Open(scratch / "missing")), ErrorName(0));
     EXPECT_FALSE(reader.IsOpen());
+}
+
+// The platform's file stream against the standard library's, step by step: the same
+// bytes, positions and states after every read and seek, across the buffer's edges
+// and past the end.
+TEST(PlatformFiles, AFileStreamReadsAndSeeksAsTheStandardOne) {
+    const unsigned nSeed = 20270105;
+    std::printf("seed %u\n", nSeed);
+    std::mt19937 random(nSeed);
+    std::string bytes(40000, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(random());
+    CScratchFolder scratch("lobu-files");
+    const std::string path = scratch / "bytes";
+    PutFile(path, bytes);
+    CFileInStream file;
+    ASSERT_EQ(file.Open(path), 0);
+    std::ifstream text(path, std::ios::binary);
+    for (int i = 0; i < 2000; ++i) {
+        const auto op = random() % 5;
+        const auto off = static_cast<std::streamoff>(random() % 50000) - 5000;
+        if (op == 0) {
+            file.seekg(off, std::ios::beg);
+            text.seekg(off, std::ios::beg);
+        } else if (op == 1) {
+            file.seekg(off / 8, std::ios::cur);
+            text.seekg(off / 8, std::ios::cur);
+        } else if (op == 2) {
+            file.seekg(-off / 8, std::ios::end);
+            text.seekg(-off / 8, std::ios::end);
+        } else if (op == 3) {
+            file.clear();
+            text.clear();
+        } else {
+            std::string a(random() % 20000, '\0'), b(a.size(), '\0');
+            file.read(a.data(), static_cast<std::streamsize>(a.size()));
+            text.read(b.data(), static_cast<std::streamsize>(b.size()));
+            ASSERT_EQ(file.gcount(), text.gcount()) << "step " << i;
+            ASSERT_TRUE(a == b) << "step " << i;
+        }
+        ASSERT_EQ(file.rdstate(), text.rdstate()) << "step " << i << ", operation " << op;
+        ASSERT_EQ(file.tellg(), text.tellg()) << "step " << i << ", operation " << op;
+    }
+}
+
+TEST(PlatformFiles, AFileStreamTellsWhatCannotBeRead) {
+    CScratchFolder scratch("lobu-files");
+    CFileInStream missing;
+    EXPECT_EQ(ErrorName(missing.Open(scratch / "missing")), ErrorName(ENOENT));
+    EXPECT_TRUE(missing.fail());
+    // A read error is no end of the file: the stream goes bad.
+    CFileInStream folder;
+    ASSERT_EQ(folder.Open(scratch.Path().string()), 0);
+    char c = 0;
+    EXPECT_FALSE(folder.get(c));
+    EXPECT_TRUE(folder.bad());
+    EXPECT_EQ(ErrorName(folder.Reader().Error()), ErrorName(EISDIR));
+    // A pipe without a writer does not hold the open, and has no end to seek to.
+    const std::string fifo = scratch / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    CFileInStream pipe;
+    ASSERT_EQ(pipe.Open(fifo), 0);
+    EXPECT_FALSE(pipe.seekg(0, std::ios::end));
+}
+
+// The one loop that writes until all is written, against scripted writes: what each
+// call takes, or its error.
+TEST(PlatformFiles, WriteAllWritesUntilDoneAndTellsTheFirstError) {
+    struct SCase {
+        const char* name;
+        std::vector<long> script; // bytes taken by each call, or -errno; a call past it fails
+        int nWant;
+        std::string written;
+    };
+    const std::vector<SCase> cases = {
+        {"all at once", {10}, 0, "0123456789"},
+        {"in pieces", {3, 1, 6}, 0, "0123456789"},
+        {"a signal breaks a call off", {4, -EINTR, -EINTR, 6}, 0, "0123456789"},
+        {"a full disk", {4, -ENOSPC}, ENOSPC, "0123"},
+        {"a call that takes nothing", {4, 0}, EIO, "0123"},
+    };
+    for (const SCase& c : cases) {
+        std::size_t nCall = 0;
+        std::string written;
+        auto write = [&](const char* p, std::size_t n) -> long {
+            const long nTake = nCall < c.script.size() ? c.script[nCall++] : -EFAULT;
+            if (nTake < 0) {
+                errno = static_cast<int>(-nTake);
+                return -1;
+            }
+            const auto nDone = std::min(static_cast<std::size_t>(nTake), n);
+            written.append(p, nDone);
+            return static_cast<long>(nDone);
+        };
+        EXPECT_EQ(ErrorName(WriteAll(write, "0123456789", 10)), ErrorName(c.nWant)) << c.name;
+        EXPECT_EQ(written, c.written) << c.name;
+        EXPECT_EQ(nCall, c.script.size()) << c.name;
+    }
+    EXPECT_EQ(WriteAll([](const char*, std::size_t) -> long { return -1; }, "", 0), 0) << "nothing to write";
 }
 
 // A folder made and removed by the test, and what MayMakeFilesIn and the write

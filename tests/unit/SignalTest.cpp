@@ -19,6 +19,8 @@
 #include "experiment/files/ExperimentFile.h"
 #include "experiment/files/SignalRebuild.h"
 #include "experiment/files/SignalSource.h"
+#include "experiment/lobuDoc.h"
+#include "framework/Archive.h"
 
 namespace {
 
@@ -455,6 +457,26 @@ TEST(SignalTest, AWrittenSoundReadsBackSampleForSample) {
     ASSERT_TRUE(SoundDecoder::ReadSound(in, 1 << 20, sound, error)) << error;
     EXPECT_EQ(sound.nRate, 11025);
     EXPECT_EQ(sound.samples, samples);
+}
+
+// The document reads a sound from the stream it is given, as the framework opened
+// it: the name only names it (here, one that holds nothing).
+TEST(SignalTest, ADocumentReadsASoundFromTheStreamItIsGiven) {
+    std::vector<std::int16_t> samples;
+    for (int i = 0; i < 600; ++i)
+        samples.push_back(static_cast<std::int16_t>(i * 97 - 20000));
+    std::string bytes, error;
+    ASSERT_TRUE(SoundDecoder::WriteSound(samples, 8000, bytes, error)) << error;
+    std::istringstream in(bytes);
+    CArchive ar(in, "/nonexistent/tune.wav");
+    CLobuDoc doc;
+    doc.Serialize(ar);
+    std::vector<FPoint> want;
+    SignalSource::SoundPairs(samples.data(), samples.size(), want);
+    ASSERT_EQ(doc.m_pPoints.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i)
+        ASSERT_TRUE(doc.m_pPoints[i].x == want[i].x && doc.m_pPoints[i].y == want[i].y) << i;
+    EXPECT_EQ(doc.m_signal.nRate, 8000);
 }
 
 TEST(SignalTest, AnImageWithoutADecoderIsRefusedAndNamesWhy) {
