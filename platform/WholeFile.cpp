@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -27,6 +29,53 @@ std::string TempName(const std::string& strTarget, const std::string& strStem) {
     if (strName.empty())
         strName = (nSlash == std::string::npos ? strTarget : strTarget.substr(nSlash + 1)) + ".";
     return strFolder + "." + strName.substr(0, NAME_MAX - 1 - strSuffix.size()) + strSuffix;
+}
+
+// A new file made by a write that was killed before it ended stays: the next write
+// of the same name removes it. One a write under way holds is locked, and kept.
+void RemoveLeftovers(const std::string& strTemp) {
+#ifndef __EMSCRIPTEN__
+    const std::size_t nSlash = strTemp.find_last_of('/');
+    const std::string strFolder =
+        nSlash == std::string::npos ? std::string(".") : strTemp.substr(0, nSlash + 1);
+    const std::string strPrefix = strTemp.substr(nSlash == std::string::npos ? 0 : nSlash + 1);
+    const std::string strStart = strPrefix.substr(0, strPrefix.size() - 6);
+    DIR* pDir = ::opendir(strFolder.c_str());
+    if (!pDir)
+        return;
+    const int nFolder = ::dirfd(pDir);
+    while (const dirent* pEntry = ::readdir(pDir)) {
+        const std::string strName = pEntry->d_name;
+        if (strName.size() != strPrefix.size() || !strName.starts_with(strStart))
+            continue;
+        bool bLetters = true;
+        for (std::size_t i = strStart.size(); i < strName.size(); ++i) {
+            const char c = strName[i];
+            bLetters =
+                bLetters && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'));
+        }
+        if (!bLetters)
+            continue;
+        const int fd = RetryInterrupted([&] {
+            return ::openat(nFolder, strName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        });
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        // Only our own regular files, and only those no write holds.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1 &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            struct stat named {};
+            if (::fstatat(nFolder, strName.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                named.st_ino == st.st_ino && named.st_dev == st.st_dev)
+                ::unlinkat(nFolder, strName.c_str(), 0);
+        }
+        ::close(fd);
+    }
+    ::closedir(pDir);
+#else
+    (void)strTemp;
+#endif
 }
 
 } // namespace
@@ -58,17 +107,35 @@ int CWholeFile::Fail(int nErr) {
     if (!m_strTemp.empty())
         ::unlink(m_strTemp.c_str());
     m_strTemp.clear();
+    if (m_nHold >= 0)
+        ::close(m_nHold);
+    m_nHold = -1;
     return nErr;
 }
 
 int CWholeFile::Open() {
-    std::string strTemp = TempName(m_strTarget, m_strStem);
-    const int fd = RetryInterrupted([&] { return ::mkostemp(strTemp.data(), O_CLOEXEC); });
-    if (fd < 0)
-        return errno;
-    m_fd = fd;
-    m_strTemp = std::move(strTemp);
-    return 0;
+    RemoveLeftovers(TempName(m_strTarget, m_strStem));
+    for (;;) {
+        std::string strTemp = TempName(m_strTarget, m_strStem);
+        const int fd = RetryInterrupted([&] { return ::mkostemp(strTemp.data(), O_CLOEXEC); });
+        if (fd < 0)
+            return errno;
+#ifndef __EMSCRIPTEN__
+        // Held while it is written, so that another write's clearing keeps it. Should
+        // that clearing have taken it before the lock, another name is made.
+        // (A file system without locks keeps every file: nothing is cleared there.)
+        [[maybe_unused]] const int nLocked = ::flock(fd, LOCK_EX | LOCK_NB);
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && st.st_nlink == 0) {
+            ::close(fd);
+            continue;
+        }
+#endif
+        m_fd = fd;
+        m_nHold = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        m_strTemp = std::move(strTemp);
+        return 0;
+    }
 }
 
 int CWholeFile::Write(const char* p, std::size_t n) {
@@ -116,6 +183,8 @@ int CWholeFile::Commit(const SFileKeep& keep) {
     if (::rename(m_strTemp.c_str(), m_strTarget.c_str()) != 0)
         return Fail(errno);
     m_strTemp.clear();
+    if (m_nHold >= 0)
+        ::close(std::exchange(m_nHold, -1));
     // The rename itself is on disk once its folder is. The file is in place by
     // now, so a folder that cannot be synced (some file systems refuse) fails nothing.
     const std::size_t nSlash = m_strTarget.find_last_of('/');

@@ -61,5 +61,8 @@ private:
     std::string m_strStem;
     FaultFn m_fault;
     int m_fd = -1;
+    // The same open file, kept until the rename: its lock outlives the close that
+    // reports the last errors.
+    int m_nHold = -1;
     mode_t m_nFound = 0;
 };

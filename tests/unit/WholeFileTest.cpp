@@ -1,15 +1,19 @@
 // A file written whole, by the document's save and by an output alike: the file
 // replaced keeps its mode and owner, a write that a signal broke off is made
-// again, and a name that stopped being a file before the rename is left as it is.
+// again, a name that stopped being a file before the rename is left as it is, and
+// the leftover of a write that was killed is removed by the next.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <climits>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "framework/Document.h"
 #include "framework/FileException.h"
@@ -183,6 +187,45 @@ TEST(WholeFileTest, TheLongestNameIsWritten) {
         EXPECT_TRUE(WriteWith(w, path, "new\n", strError)) << strError;
         EXPECT_EQ(ReadFile(path), "new\n");
         EXPECT_EQ(FolderEntries(dir.Path()), 1u);
+    }
+}
+
+// The new file of a write killed before it ended is removed by the next write of
+// the same name; one that a write under way holds, other names, links and
+// folders are kept.
+TEST(WholeFileTest, AKilledWritesLeftoverIsRemovedByTheNextWrite) {
+    for (const EWriter w : {EWriter::save, EWriter::output}) {
+        SCOPED_TRACE(WriterName(w));
+        CScratchFolder dir("lobu-whole");
+        const std::string path = dir / "s.lobu";
+        // What the writer names its new files: the target's name, or the runner's stem.
+        const std::string stem = w == EWriter::save ? ".s.lobu." : ".lobu-run-";
+        PutFile(path, "old\n");
+        PutFile(dir / (stem + "Ab3xYz"), "killed\n");
+        PutFile(dir / (stem + "Q9q9Q9"), "killed too\n");
+        // A write under way holds its file locked.
+        PutFile(dir / (stem + "HELD00"), "being written\n");
+        const int nHeld = ::open((dir / (stem + "HELD00")).c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(nHeld, 0);
+        ASSERT_EQ(::flock(nHeld, LOCK_EX | LOCK_NB), 0);
+        const std::vector<std::string> kept = {stem + "short", stem + "toolong1", "s.lobu.Ab3xYz",
+                                               stem + "a-b_cd"};
+        for (const std::string& name : kept)
+            PutFile(dir / name, "other\n");
+        ASSERT_EQ(::symlink(path.c_str(), (dir / (stem + "LINK00")).c_str()), 0);
+        fs::create_directory(dir / (stem + "DIR000"));
+        std::string strError;
+        EXPECT_TRUE(WriteWith(w, path, "new\n", strError)) << strError;
+        EXPECT_EQ(ReadFile(path), "new\n");
+        EXPECT_FALSE(fs::exists(dir / (stem + "Ab3xYz")));
+        EXPECT_FALSE(fs::exists(dir / (stem + "Q9q9Q9")));
+        EXPECT_EQ(ReadFile(dir / (stem + "HELD00")), "being written\n");
+        for (const std::string& name : kept)
+            EXPECT_EQ(ReadFile(dir / name), "other\n") << name;
+        EXPECT_TRUE(fs::is_symlink(dir / (stem + "LINK00")));
+        EXPECT_TRUE(fs::is_directory(dir / (stem + "DIR000")));
+        EXPECT_EQ(FolderEntries(dir.Path()), 1u + 1u + kept.size() + 2u);
+        ::close(nHeld);
     }
 }
 
