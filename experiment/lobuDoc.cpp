@@ -648,6 +648,12 @@ void CLobuDoc::CountStep(bool bReplay, bool& bShown) {
     ++m_nStep;
     if (m_nStep == m_nMaxSteps && !bReplay) {
         bShown = true;
+        m_bStepPending = true;
+        // Cleared however the box ends, a failure inside its loop too.
+        struct CClear {
+            bool& b;
+            ~CClear() { b = false; }
+        } clear{m_bStepPending};
         AfxMessageBox("Am atins numarul maxim de pasi!", MB_OK, 0);
     }
 }

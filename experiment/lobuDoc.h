@@ -194,6 +194,10 @@ public:
     static std::int32_t TruncToPixel(float v);
     static CPoint ToPixel(const FPoint& p, std::int32_t nHeight);
 
+    // While the step-limit box is up: the step is counted, its codebook not yet
+    // made, so the figures are still the step before's.
+    bool IsStepPending() const { return m_bStepPending; }
+
     // The experiment, whole.
     const CExperimentState& State() const { return *this; }
     // A copy of state in place of the experiment, as if opened (a step then is timed
@@ -346,6 +350,7 @@ private:
     std::vector<COperation> m_operations;
 
     bool m_bRunning = false;
+    bool m_bStepPending = false;
     bool m_bRunLbg = false;
     // The message boxes opened so far as the run's last step ended.
     unsigned m_nRunMessages = 0;

@@ -487,9 +487,17 @@ void CLobuView::DrawArrows(CDC* pDC, const CPlaneMapping& mapping) {
     pDC->SelectObject(pOldPen);
 }
 
+std::string CLobuView::DrawnStatusText(const CLobuDoc& doc) {
+    return StatusText(doc, doc.IsStepPending() ? doc.m_nStep - 1 : doc.m_nStep);
+}
+
 std::string CLobuView::StatusText(const CLobuDoc& doc) {
+    return StatusText(doc, doc.m_nStep);
+}
+
+std::string CLobuView::StatusText(const CLobuDoc& doc, std::int32_t nStep) {
     std::string s = "Step ";
-    s += std::to_string(doc.m_nStep);
+    s += std::to_string(nStep);
     s += " Nr.centroizi: ";
     s += std::to_string(doc.m_nCentroids);
     s += " eroare absoluta ";
@@ -501,7 +509,7 @@ std::string CLobuView::StatusText(const CLobuDoc& doc) {
 
 std::vector<std::string> CLobuView::StatusLines(CDC& dc, std::int32_t nWidth, double dScale) const {
     const CLobuDoc* pDoc = GetDocument();
-    const std::string text = pDoc ? StatusText(*pDoc) : std::string();
+    const std::string text = pDoc ? DrawnStatusText(*pDoc) : std::string();
     // Broken only after a figure, so that each name stays with its number.
     std::vector<std::string> pieces;
     std::size_t nStart = 0;
@@ -538,7 +546,7 @@ int CLobuView::StatusHeight(CDC& dc, std::int32_t nWidth) const {
 CRect CLobuView::GetPageExtent(CDC* pDC) {
     CRect rc = CView::GetPageExtent(pDC);
     const CLobuDoc* pDoc = GetDocument();
-    if (!pDoc || m_bLargeText || pDC->GetTextExtent(StatusText(*pDoc)).x <= rc.Width())
+    if (!pDoc || m_bLargeText || pDC->GetTextExtent(DrawnStatusText(*pDoc)).x <= rc.Width())
         return rc;
     const std::vector<std::string> lines = StatusLines(*pDC, rc.Width(), 1.0);
     const int nBelow = static_cast<int>(lines.size()) * pDC->GetTextExtent("0").y - kStatusHeight;
@@ -551,7 +559,7 @@ CRect CLobuView::GetPageExtent(CDC* pDC) {
 
 void CLobuView::DrawStatus(CDC* pDC) {
     const CLobuDoc* pDoc = GetDocument();
-    const std::string text = StatusText(*pDoc);
+    const std::string text = DrawnStatusText(*pDoc);
     // On a page nothing beyond the window's width shows: the line is broken there
     // instead, its lines below each other.
     const bool bBreak = m_bLargeText || (pDC->IsPrinting() && pDC->GetTextExtent(text).x > pDoc->m_nWidth);

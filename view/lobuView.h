@@ -121,6 +121,9 @@ public:
 
     // The status line as drawn: "Step %d Nr.centroizi: %d eroare absoluta %lf eroare medie %lf".
     static std::string StatusText(const CLobuDoc& doc);
+    // The status line the view draws: while the step-limit box is up (the step
+    // counted, not yet made), it names the step whose figures it shows.
+    static std::string DrawnStatusText(const CLobuDoc& doc);
 
     // Height of the strip below the plotting area that holds the status line.
     static constexpr int kStatusHeight = 20;
@@ -140,6 +143,7 @@ public:
     DECLARE_MESSAGE_MAP()
 
 private:
+    static std::string StatusText(const CLobuDoc& doc, std::int32_t nStep);
     void DrawDiscs(CDC* pDC, const CPlaneMapping& mapping, bool bEntries);
     int EntryRadius(double dScale) const;
 

@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 #include "framework/AfxIds.h"
 #include "framework/CmdRouting.h"
+#include "framework/DC.h"
 #include "framework/View.h"
 #include "resources/resource.h"
 #include "view/lobuView.h"
@@ -183,6 +184,43 @@ TEST(StepTest, CodebookPixelsUseTheHeightOfTheMoment) {
     doc->OnNextStep();
     EXPECT_EQ(doc->m_pCentroidPix[0], CPoint(15, 30));
     EXPECT_EQ(doc->m_pPointPix[0], pointPix);
+}
+
+// A paint while the step-limit box is up names the step whose figures it shows (the
+// one before: the box comes before its step's codebook); after it, the new step and
+// its figures. lobu-run's line during the box keeps the counter as it stands.
+TEST(StepMessagesTest, StatusDuringTheLimitBoxNamesItsFigures) {
+    CTestHosts hosts;
+    auto doc = MakeDocWithPoints({{1.0f, 1.0f, 0}, {5.0f, 9.0f, 0}, {7.0f, 2.0f, 0}, {60.0f, 40.0f, 0}});
+    doc->m_nMaxSteps = 2;
+    CLobuView view;
+    CCountingWindow window;
+    view.SetWindow(&window);
+    doc->AddView(&view);
+    auto drawn = [&] {
+        CRecordingDC dc;
+        view.OnDraw(&dc);
+        std::string text;
+        for (const CRecordingDC::Record& r : dc.records)
+            if (r.op == CRecordingDC::Op::TextOut)
+                text += r.text;
+        return text;
+    };
+    doc->OnNextStep();
+    const std::string afterFirst = drawn();
+    EXPECT_EQ(afterFirst.rfind("Step 1 Nr.centroizi: 1 ", 0), 0u) << afterFirst;
+    std::string during, plainDuring;
+    hosts.messages.onShow = [&](const CRecordingMessageHost::Message&) {
+        during = drawn();
+        plainDuring = CLobuView::StatusText(*doc);
+    };
+    doc->OnNextStep();
+    EXPECT_EQ(during, afterFirst);
+    EXPECT_EQ(plainDuring.rfind("Step 2 Nr.centroizi: 1 ", 0), 0u) << plainDuring;
+    const std::string afterSecond = drawn();
+    EXPECT_EQ(afterSecond.rfind("Step 2 Nr.centroizi: 2 ", 0), 0u) << afterSecond;
+    EXPECT_FALSE(doc->IsStepPending());
+    doc->RemoveView(&view);
 }
 
 // The step-limit message comes before anything of its step changes but the counter.
