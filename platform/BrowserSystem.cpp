@@ -4,9 +4,11 @@
 #include <emscripten.h>
 #include <emscripten/heap.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <unistd.h>
 
 #include "platform/Interrupted.h"
@@ -85,24 +87,57 @@ std::size_t CSystem::PageSize() const {
     return kPage;
 }
 
-// Mappings are zeroed blocks of the module's heap.
+// Mappings are zeroed blocks of the module's heap. A mapping is unmapped in parts,
+// as munmap allows (a caller maps more than it needs and returns the ends): a block
+// is given back once every byte of it is.
+namespace {
+
+struct Block {
+    std::size_t nBytes;
+    std::size_t nLive;
+};
+
+std::map<std::uintptr_t, Block>& Blocks() {
+    static std::map<std::uintptr_t, Block> blocks;
+    return blocks;
+}
+
+} // namespace
+
 void* CSystem::Map(std::size_t nBytes) const {
-    void* const p = std::aligned_alloc(kPage, Rounded(nBytes));
-    if (p)
-        std::memset(p, 0, Rounded(nBytes));
+    const std::size_t n = Rounded(nBytes);
+    void* const p = std::aligned_alloc(kPage, n);
+    if (!p)
+        return nullptr;
+    std::memset(p, 0, n);
+    Blocks()[reinterpret_cast<std::uintptr_t>(p)] = {n, n};
     return p;
 }
 
-void CSystem::Unmap(void* p, std::size_t /*nBytes*/) const {
-    std::free(p);
+void CSystem::Unmap(void* p, std::size_t nBytes) const {
+    auto& blocks = Blocks();
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    auto it = blocks.upper_bound(at);
+    if (it == blocks.begin())
+        return;
+    --it;
+    Block& b = it->second;
+    if (at >= it->first + b.nBytes)
+        return;
+    const std::size_t n = std::min(Rounded(nBytes), it->first + b.nBytes - at);
+    b.nLive -= std::min(n, b.nLive);
+    if (b.nLive == 0) {
+        std::free(reinterpret_cast<void*>(it->first));
+        blocks.erase(it);
+    }
 }
 
 void* CSystem::Remap(void* p, std::size_t nOldBytes, std::size_t nNewBytes) const {
     void* const q = Map(nNewBytes);
     if (!q)
         return nullptr;
-    std::memcpy(q, p, nOldBytes < nNewBytes ? nOldBytes : nNewBytes);
-    std::free(p);
+    std::memcpy(q, p, std::min(nOldBytes, nNewBytes));
+    Unmap(p, nOldBytes);
     return q;
 }
 

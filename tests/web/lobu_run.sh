@@ -26,6 +26,12 @@ trap 'rm -rf "$tmp"' EXIT
 printf '%s\n' '1e-46,2' '1.40129846e-45,3' '3.4028235e38,1' '-0,0.5' '1.000000059604644775390625,7' \
   '0.1,0.2' '7.00649232e-46,9' '123456789012345678901234567890e-28,4' '2.5,1e-40' >"$tmp/hard.csv"
 
+# A million points: the step's memory in large mappings that are given back in parts.
+python3 -c "
+import random
+r = random.Random(20270105)
+with open('$tmp/million.csv', 'w') as f:
+    f.writelines('%.3f,%.3f\n' % (r.random() * 640, r.random() * 400) for _ in range(1000000))"
 # A PNG (decoded by the Qt helper only).
 printf '\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\1\0\0\0\1\10\0\0\0\0:~\x9bU' >"$tmp/image.png"
 
@@ -65,6 +71,7 @@ done <<'CASES'
 --seed 12345 --width 0 --height 50 --points 33 --max-steps 2 --threshold 1e300 --steps 4
 --seed 7 --points 300 --width 640 --height 400 --steps 4 --dump --exhaustive
 --seed 3 --points 10000 --width 1920 --height 1080 --dump
+--seed 1 --input @TMP/million.csv --width 640 --height 400 --steps 12 --save m.lobu
 --seed 1 --points 1
 --seed 1 --points 10001
 --seed 1 --points 12abc
