@@ -427,11 +427,25 @@ void CLobuView::DrawLinks(CDC* pDC) {
     // Entry by entry, within an entry in point order: the document keeps the points
     // grouped that way, so a paint costs one pass over the points, not one per entry.
     if (const CStepArray<std::int32_t>* pOrder = pDoc->GetLinkOrder()) {
-        for (std::size_t n = 0; n < pOrder->size(); ++n) {
+        // The points of an entry lie anywhere in memory: each is asked for well
+        // before its turn, so that a paint does not wait on memory point by point.
+        constexpr std::size_t kAhead = 32;
+        const std::int32_t* const pLinked = pOrder->data();
+        const std::size_t nLinks = pOrder->size();
+        std::int32_t nLastEntry = -1;
+        CPoint lastEntryPixel;
+        for (std::size_t n = 0; n < nLinks; ++n) {
             if (!GoOn(pDC, n))
                 break;
-            const std::int32_t j = (*pOrder)[n];
-            pDC->MoveTo(linked(pDoc->m_pPoints[j].nCentroid));
+            if (n + kAhead < nLinks)
+                __builtin_prefetch(pDoc->m_pPoints.data() + pLinked[n + kAhead]);
+            const std::int32_t j = pLinked[n];
+            // An entry's links come one after another: its pixel is found once.
+            if (const std::int32_t k = pDoc->m_pPoints[j].nCentroid; k != nLastEntry) {
+                nLastEntry = k;
+                lastEntryPixel = linked(k);
+            }
+            pDC->MoveTo(lastEntryPixel);
             pDC->LineTo(PointPixel(j, mapping));
         }
     } else {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 namespace LineRaster {
 
@@ -50,11 +51,26 @@ public:
         m_bOpen = false;
     }
 
+    // A whole run at once, as the pixels one by one would have made it.
+    void AddRun(const CRect& run) {
+        Flush();
+        m_rects.push_back(run);
+    }
+
 private:
     std::vector<CRect>& m_rects;
     CRect m_run;
     bool m_bOpen = false;
 };
+
+// num / den for num >= 0 and den > 0, in 64 bits where both fit: the 128-bit
+// division is a call to the runtime, a cost a million short links notice.
+i128 Quotient(i128 num, i128 den) {
+    constexpr i128 kMax = std::numeric_limits<i64>::max();
+    if (num <= kMax && den <= kMax)
+        return static_cast<i64>(num) / static_cast<i64>(den);
+    return num / den;
+}
 
 i64 Sign(i64 v) {
     return (v > 0) - (v < 0);
@@ -97,10 +113,10 @@ void ThinLine(CPoint from, CPoint to, const CRect& clip, CRunBuilder& out) {
         // off(k) >= lo where 2km + n - 1 >= 2n lo; off(k) <= hi where 2km <= 2n hi + n.
         if (lo > 0) {
             const i128 num = i128(2) * n * lo - n + 1;
-            const i128 kLo = (num + 2 * i128(m) - 1) / (2 * i128(m));
+            const i128 kLo = Quotient(num + 2 * i128(m) - 1, 2 * i128(m));
             kFirst = kLo > kFirst ? static_cast<i64>(std::min<i128>(kLo, i128(n))) : kFirst;
         }
-        const i128 kHi = (i128(2) * n * hi + n) / (2 * i128(m));
+        const i128 kHi = Quotient(i128(2) * n * hi + n, 2 * i128(m));
         if (kHi < kLast)
             kLast = static_cast<i64>(kHi);
     }
@@ -110,23 +126,31 @@ void ThinLine(CPoint from, CPoint to, const CRect& clip, CRunBuilder& out) {
     // division for the line, none a pixel.
     const i128 num = i128(2) * kFirst * m + n - 1;
     const i64 twoN = 2 * n, twoM = 2 * m;
-    i64 off = static_cast<i64>(num / twoN);
-    i64 rem = static_cast<i64>(num % twoN);
-    for (i64 k = kFirst; k <= kLast; ++k) {
-        const i64 a = a0 + sa * k;
-        const i64 b = b0 + sb * off;
-        if (b >= bMin && b <= bMax) {
-            if (bXMajor)
-                out.Add(a, b);
-            else
-                out.Add(b, a);
-        }
+    i64 off = static_cast<i64>(Quotient(num, twoN));
+    i64 rem = static_cast<i64>(num - i128(off) * twoN);
+    // Each step moves one pixel along the major axis; the pixels of one offset are
+    // one run along it, which is what merging them pixel by pixel gives.
+    auto addRun = [&](i64 kFrom, i64 kTo, i64 nOff) __attribute__((always_inline)) {
+        const i64 b = b0 + sb * nOff;
+        if (b < bMin || b > bMax)
+            return;
+        const i64 aFrom = a0 + sa * kFrom, aTo = a0 + sa * kTo;
+        const auto lo = static_cast<std::int32_t>(std::min(aFrom, aTo));
+        const auto hi = static_cast<std::int32_t>(std::max(aFrom, aTo) + 1);
+        const auto ib = static_cast<std::int32_t>(b);
+        out.AddRun(bXMajor ? CRect{lo, ib, hi, ib + 1} : CRect{ib, lo, ib + 1, hi});
+    };
+    i64 kRun = kFirst;
+    for (i64 k = kFirst; k < kLast; ++k) {
         rem += twoM;
         if (rem >= twoN) {
             rem -= twoN;
+            addRun(kRun, k, off);
             ++off;
+            kRun = k + 1;
         }
     }
+    addRun(kRun, kLast, off);
 }
 
 // Whether pixel (px, py) belongs to the round-ended stroke of width w around a-b,

@@ -88,11 +88,11 @@ void CQtDC::FillDirect(const std::vector<CRect>& rects, COLORREF cr) {
     for (const CRect& r : rects) {
         const int left = std::max(r.left, m_rcDirect.left), right = std::min(r.right, m_rcDirect.right);
         const int top = std::max(r.top, m_rcDirect.top), bottom = std::min(r.bottom, m_rcDirect.bottom);
-        for (int y = top; y < bottom; ++y) {
-            std::uint32_t* pRow = m_pPixels + static_cast<qsizetype>(y + m_nDy) * m_nStride + m_nDx;
-            for (int x = left; x < right; ++x)
-                pRow[x] = value;
-        }
+        if (left >= right)
+            continue;
+        std::uint32_t* pRow = m_pPixels + static_cast<qsizetype>(top + m_nDy) * m_nStride + m_nDx + left;
+        for (int y = top; y < bottom; ++y, pRow += m_nStride)
+            std::fill_n(pRow, right - left, value);
     }
 }
 
