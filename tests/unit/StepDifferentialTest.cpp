@@ -21,6 +21,60 @@
 
 namespace {
 
+// The point sets the tests step, drawn from one seeded generator in the order asked.
+class CPointDraws {
+public:
+    explicit CPointDraws(std::uint32_t nSeed) : m_rng(nSeed) {}
+
+    std::vector<FPoint> Uniform(int n, float w, float h) {
+        std::vector<FPoint> v;
+        for (int i = 0; i < n; ++i)
+            v.push_back({m_unit(m_rng) * w, m_unit(m_rng) * h, 0});
+        return v;
+    }
+    // Whole coordinates below side: every distance ties with many others.
+    std::vector<FPoint> Lattice(int n, int side) {
+        std::vector<FPoint> v;
+        for (int i = 0; i < n; ++i)
+            v.push_back({static_cast<float>(m_rng() % side), static_cast<float>(m_rng() % side), 0});
+        return v;
+    }
+    std::vector<FPoint> Clusters(int n) {
+        std::vector<FPoint> v;
+        for (int i = 0; i < n; ++i)
+            v.push_back({static_cast<float>(i % 4) * 500.0f + m_unit(m_rng),
+                         static_cast<float>(i % 2) * 300.0f + m_unit(m_rng) * 0.5f, 0});
+        return v;
+    }
+    std::vector<FPoint> NearTwoTo31(int n) {
+        std::vector<FPoint> v;
+        for (int i = 0; i < n; ++i)
+            v.push_back({2147483520.0f - 256.0f * static_cast<float>(m_rng() % 4), m_unit(m_rng) * 3.0f, 0});
+        return v;
+    }
+    // Far along one axis and a hair apart along the other, where squares that differ
+    // can share a root.
+    std::vector<FPoint> Hairs(int n) {
+        std::vector<FPoint> v;
+        for (int i = 0; i < n; ++i)
+            v.push_back(
+                {static_cast<float>(i % 2) * 65535.0f, static_cast<float>(m_rng() % 4000) * 0.0001f, 0});
+        return v;
+    }
+    // v with far and infinite points in place of a few.
+    static std::vector<FPoint> WithFar(std::vector<FPoint> v) {
+        const float inf = std::numeric_limits<float>::infinity();
+        const float far[][2] = {{3e38f, 1}, {-3e38f, -3e38f}, {2147483520.0f, 5}, {inf, 1}, {1, -inf}};
+        for (std::size_t i = 0; i < std::size(far); ++i)
+            v[(i * 7919) % v.size()] = {far[i][0], far[i][1], 0};
+        return v;
+    }
+
+private:
+    std::mt19937 m_rng;
+    std::uniform_real_distribution<float> m_unit{0.0f, 1.0f};
+};
+
 std::unique_ptr<CLobuDoc> MakeDoc(const std::vector<FPoint>& points, std::int32_t nWidth,
                                   std::int32_t nHeight) {
     auto doc = std::make_unique<CLobuDoc>();
@@ -32,6 +86,19 @@ std::unique_ptr<CLobuDoc> MakeDoc(const std::vector<FPoint>& points, std::int32_
     doc->m_pPointPix.assign(points.size(), CPoint());
     doc->m_bExperiment = true;
     doc->ComputePixels();
+    return doc;
+}
+
+// An experiment of nPoints points on an area of its own, generated as a new experiment
+// generates them, its steps unlimited.
+std::unique_ptr<CLobuDoc> GeneratedDoc(std::int32_t nWidth, std::int32_t nHeight, std::int32_t nPoints) {
+    auto doc = std::make_unique<CLobuDoc>();
+    doc->m_nWidth = nWidth;
+    doc->m_nHeight = nHeight;
+    doc->m_nPoints = nPoints;
+    doc->GeneratePoints(nPoints);
+    doc->ComputePixels();
+    doc->m_nMaxSteps = 1000;
     return doc;
 }
 
@@ -143,13 +210,7 @@ TEST(StepDifferentialTest, GeneratedExperimentsMatchTheSearchesAsWritten) {
             while (nSteps < 17 && static_cast<std::int64_t>(nPoints) << nSteps <= (std::int64_t(1) << 20))
                 ++nSteps;
             CTestHosts hosts(static_cast<std::uint32_t>(rng()));
-            auto reference = std::make_unique<CLobuDoc>();
-            reference->m_nWidth = area.nWidth;
-            reference->m_nHeight = area.nHeight;
-            reference->m_nPoints = nPoints;
-            reference->GeneratePoints(nPoints);
-            reference->ComputePixels();
-            reference->m_nMaxSteps = 1000;
+            auto reference = GeneratedDoc(area.nWidth, area.nHeight, nPoints);
             auto indexed = MakeDoc(reference->m_pPoints, area.nWidth, area.nHeight);
             SCOPED_TRACE(testing::Message()
                          << area.nWidth << " x " << area.nHeight << ", " << nPoints << " points");
@@ -163,38 +224,18 @@ TEST(StepDifferentialTest, GeneratedExperimentsMatchTheSearchesAsWritten) {
 // Point sets the random source rarely makes: lattices where every distance ties,
 // all points on one spot, clusters, huge and mixed magnitudes.
 TEST(StepDifferentialTest, AdversarialPointSetsMatchTheSearchesAsWritten) {
-    std::mt19937 rng(11);
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    auto lattice = [&](int n, int side) {
-        std::vector<FPoint> v;
-        for (int i = 0; i < n; ++i)
-            v.push_back({static_cast<float>(rng() % side), static_cast<float>(rng() % side), 0});
-        return v;
-    };
-    auto cluster = [&](int n) {
-        std::vector<FPoint> v;
-        for (int i = 0; i < n; ++i)
-            v.push_back({static_cast<float>(i % 4) * 500.0f + unit(rng),
-                         static_cast<float>(i % 2) * 300.0f + unit(rng) * 0.5f, 0});
-        return v;
-    };
-    auto huge = [&](int n) {
-        std::vector<FPoint> v;
-        for (int i = 0; i < n; ++i)
-            v.push_back({2147483520.0f - 256.0f * static_cast<float>(rng() % 4), unit(rng) * 3.0f, 0});
-        return v;
-    };
+    CPointDraws draws(11);
     struct Case {
         const char* name;
         std::vector<FPoint> points;
         int nSteps;
     };
     std::vector<Case> cases = {
-        {"lattice 3", lattice(500, 3), 12},
-        {"lattice 40", lattice(2000, 40), 10},
+        {"lattice 3", draws.Lattice(500, 3), 12},
+        {"lattice 40", draws.Lattice(2000, 40), 10},
         {"one spot", std::vector<FPoint>(300, FPoint{5.0f, 5.0f, 0}), 14},
-        {"clusters", cluster(1500), 10},
-        {"near 2^31", huge(400), 12},
+        {"clusters", draws.Clusters(1500), 10},
+        {"near 2^31", draws.NearTwoTo31(400), 12},
         {"two points", {{0.0f, 0.0f, 0}, {1.0f, 1.0f, 0}}, 17},
     };
     for (int seed = 1; seed <= 3; ++seed) {
@@ -287,13 +328,7 @@ TEST(StepDifferentialTest, HundredsOfSmallRandomExperiments) {
             static_cast<std::int32_t>(rng() % 5 == 0 ? -(rng() % 300) : rng() % 1500);
         const std::int32_t nPoints = 2 + static_cast<std::int32_t>(rng() % 300);
         CTestHosts hosts(static_cast<std::uint32_t>(rng()));
-        auto reference = std::make_unique<CLobuDoc>();
-        reference->m_nWidth = nWidth;
-        reference->m_nHeight = nHeight;
-        reference->m_nPoints = nPoints;
-        reference->GeneratePoints(nPoints);
-        reference->ComputePixels();
-        reference->m_nMaxSteps = 1000;
+        auto reference = GeneratedDoc(nWidth, nHeight, nPoints);
         auto indexed = MakeDoc(reference->m_pPoints, nWidth, nHeight);
         SCOPED_TRACE(testing::Message()
                      << "run " << run << ": " << nWidth << " x " << nHeight << ", " << nPoints << " points");
@@ -310,42 +345,22 @@ TEST(StepDifferentialTest, HundredsOfSmallRandomExperiments) {
 TEST(StepDifferentialTest, ThreadsMatchOneThreadAndTheSearchesAsWritten) {
     const std::uint32_t nSeed = 20261216;
     std::cout << "seed " << nSeed << "\n";
-    std::mt19937 rng(nSeed);
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    auto uniform = [&](int n, float w, float h) {
-        std::vector<FPoint> v;
-        for (int i = 0; i < n; ++i)
-            v.push_back({unit(rng) * w, unit(rng) * h, 0});
-        return v;
-    };
-    auto lattice = [&](int n, int side) {
-        std::vector<FPoint> v;
-        for (int i = 0; i < n; ++i)
-            v.push_back({static_cast<float>(rng() % side), static_cast<float>(rng() % side), 0});
-        return v;
-    };
-    auto withFar = [&](std::vector<FPoint> v) {
-        const float inf = std::numeric_limits<float>::infinity();
-        const float far[][2] = {{3e38f, 1}, {-3e38f, -3e38f}, {2147483520.0f, 5}, {inf, 1}, {1, -inf}};
-        for (std::size_t i = 0; i < std::size(far); ++i)
-            v[(i * 7919) % v.size()] = {far[i][0], far[i][1], 0};
-        return v;
-    };
+    CPointDraws draws(nSeed);
     struct Case {
         const char* name;
         std::vector<FPoint> points;
         int nSteps;
     };
     std::vector<Case> cases = {
-        {"uniform, 10007 points", uniform(10007, 1000, 700), 12},
-        {"uniform, 3 points", uniform(3, 100, 100), 6},
+        {"uniform, 10007 points", draws.Uniform(10007, 1000, 700), 12},
+        {"uniform, 3 points", draws.Uniform(3, 100, 100), 6},
         {"two points", {{0.0f, 0.0f, 0}, {1.0f, 1.0f, 0}}, 8},
-        {"lattice 3, 2001 points", lattice(2001, 3), 10},
-        {"lattice 40, 4099 points", lattice(4099, 40), 11},
+        {"lattice 3, 2001 points", draws.Lattice(2001, 3), 10},
+        {"lattice 40, 4099 points", draws.Lattice(4099, 40), 11},
         {"one spot, 777 points", std::vector<FPoint>(777, FPoint{5.0f, 5.0f, 0}), 10},
-        {"far and infinite among 3001", withFar(uniform(3001, 500, 500)), 10},
+        {"far and infinite among 3001", CPointDraws::WithFar(draws.Uniform(3001, 500, 500)), 10},
         // The error is added up a block of distances at a time: over three blocks.
-        {"uniform, 300007 points", uniform(300007, 1000, 700), 4},
+        {"uniform, 300007 points", draws.Uniform(300007, 1000, 700), 4},
     };
     struct ThreadsGuard {
         ~ThreadsGuard() { CStepThreads::SetForcedThreads(0); }
@@ -412,49 +427,22 @@ TEST(StepDifferentialTest, PicturePairsMatchOneThreadAndTheSearchesAsWritten) {
 TEST(StepDifferentialTest, IterationsMatchTheSearchesAsWritten) {
     const std::uint32_t nSeed = 20270102;
     std::cout << "seed " << nSeed << "\n";
-    std::mt19937 rng(nSeed);
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    auto uniform = [&](int n, float w, float h) {
-        std::vector<FPoint> v;
-        for (int i = 0; i < n; ++i)
-            v.push_back({unit(rng) * w, unit(rng) * h, 0});
-        return v;
-    };
-    auto lattice = [&](int n, int side) {
-        std::vector<FPoint> v;
-        for (int i = 0; i < n; ++i)
-            v.push_back({static_cast<float>(rng() % side), static_cast<float>(rng() % side), 0});
-        return v;
-    };
-    auto hairs = [&](int n) {
-        std::vector<FPoint> v;
-        for (int i = 0; i < n; ++i)
-            v.push_back(
-                {static_cast<float>(i % 2) * 65535.0f, static_cast<float>(rng() % 4000) * 0.0001f, 0});
-        return v;
-    };
-    auto withFar = [&](std::vector<FPoint> v) {
-        const float inf = std::numeric_limits<float>::infinity();
-        const float far[][2] = {{3e38f, 1}, {-3e38f, -3e38f}, {2147483520.0f, 5}, {inf, 1}, {1, -inf}};
-        for (std::size_t i = 0; i < std::size(far); ++i)
-            v[(i * 7919) % v.size()] = {far[i][0], far[i][1], 0};
-        return v;
-    };
+    CPointDraws draws(nSeed);
     struct Case {
         const char* name;
         std::vector<FPoint> points;
         int nSteps, nIterations;
     };
     std::vector<Case> cases = {
-        {"uniform, 40000 points", uniform(40000, 1000, 700), 9, 3},
-        {"uniform, 3001 points", uniform(3001, 500, 500), 10, 4},
+        {"uniform, 40000 points", draws.Uniform(40000, 1000, 700), 9, 3},
+        {"uniform, 3001 points", draws.Uniform(3001, 500, 500), 10, 4},
         {"two points", {{0.0f, 0.0f, 0}, {1.0f, 1.0f, 0}}, 6, 2},
-        {"lattice 3, 2001 points", lattice(2001, 3), 9, 3},
-        {"lattice 60, 40000 points", lattice(40000, 60), 9, 2},
+        {"lattice 3, 2001 points", draws.Lattice(2001, 3), 9, 3},
+        {"lattice 60, 40000 points", draws.Lattice(40000, 60), 9, 2},
         {"one spot, 777 points", std::vector<FPoint>(777, FPoint{5.0f, 5.0f, 0}), 8, 2},
-        {"far and infinite among 3001", withFar(uniform(3001, 500, 500)), 9, 3},
-        {"far along one axis, a hair apart along the other", hairs(4000), 8, 3},
-        {"the same over 40000 points", hairs(40000), 7, 2},
+        {"far and infinite among 3001", CPointDraws::WithFar(draws.Uniform(3001, 500, 500)), 9, 3},
+        {"far along one axis, a hair apart along the other", draws.Hairs(4000), 8, 3},
+        {"the same over 40000 points", draws.Hairs(40000), 7, 2},
     };
     struct ThreadsGuard {
         ~ThreadsGuard() { CStepThreads::SetForcedThreads(0); }
@@ -485,13 +473,7 @@ TEST(StepDifferentialTest, HundredsOfSmallRandomExperimentsWithIterations) {
             static_cast<std::int32_t>(rng() % 5 == 0 ? -(rng() % 300) : rng() % 1500);
         const std::int32_t nPoints = 2 + static_cast<std::int32_t>(rng() % 300);
         CTestHosts hosts(static_cast<std::uint32_t>(rng()));
-        auto reference = std::make_unique<CLobuDoc>();
-        reference->m_nWidth = nWidth;
-        reference->m_nHeight = nHeight;
-        reference->m_nPoints = nPoints;
-        reference->GeneratePoints(nPoints);
-        reference->ComputePixels();
-        reference->m_nMaxSteps = 1000;
+        auto reference = GeneratedDoc(nWidth, nHeight, nPoints);
         auto indexed = MakeDoc(reference->m_pPoints, nWidth, nHeight);
         SCOPED_TRACE(testing::Message()
                      << "run " << run << ": " << nWidth << " x " << nHeight << ", " << nPoints << " points");
