@@ -31,7 +31,7 @@
 
 namespace {
 
-const AFX_MSGMAP_ENTRY kDocEntries[] = {
+const AfxMapEntry<CLobuDoc> kDocEntries[] = {
     AfxOnCommand(ID_NEW_EXPERIMENT, &CLobuDoc::OnNewExperiment),
     AfxOnCommand(ID_EDIT_SEED_EXPERIMENT, &CLobuDoc::OnNewExperimentWithSeed),
     AfxOnCommand(ID_EDIT_START_CODEBOOK, &CLobuDoc::OnStartCodebook),
@@ -101,7 +101,7 @@ std::int32_t MappedHeight(const Coords& coords, const Pixels& pixels, std::size_
 
 } // namespace
 
-const AFX_MSGMAP CLobuDoc::messageMap = {&CDocument::messageMap, kDocEntries};
+const AFX_MSGMAP CLobuDoc::messageMap = {&CDocument::messageMap, AfxEntriesOf<kDocEntries>()};
 
 // ---- the stored form
 

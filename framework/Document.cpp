@@ -25,7 +25,7 @@
 
 namespace {
 
-const AFX_MSGMAP_ENTRY kDocumentEntries[] = {
+const AfxMapEntry<CDocument> kDocumentEntries[] = {
     AfxOnCommand(ID_FILE_CLOSE, &CDocument::OnFileClose),
     AfxOnCommand(ID_FILE_SAVE, &CDocument::OnFileSave),
     AfxOnCommand(ID_FILE_SAVE_AS, &CDocument::OnFileSaveAs),
@@ -159,7 +159,7 @@ int ReplaceTarget(CWholeFile& file, const SFileKeep& keep) {
 
 } // namespace
 
-const AFX_MSGMAP CDocument::messageMap = {&CCmdTarget::messageMap, kDocumentEntries};
+const AFX_MSGMAP CDocument::messageMap = {&CCmdTarget::messageMap, AfxEntriesOf<kDocumentEntries>()};
 
 CDocument::~CDocument() {
     for (CView* pView : m_viewList)

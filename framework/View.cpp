@@ -6,14 +6,14 @@
 namespace {
 IPrintHost* g_pPrintHost = nullptr;
 
-const AFX_MSGMAP_ENTRY kViewEntries[] = {
+const AfxMapEntry<CView> kViewEntries[] = {
     AfxOnCommand(ID_FILE_PRINT, &CView::OnFilePrint),
     AfxOnCommand(ID_FILE_PRINT_DIRECT, &CView::OnFilePrintDirect),
     AfxOnCommand(ID_FILE_PRINT_PREVIEW, &CView::OnFilePrintPreview),
 };
 } // namespace
 
-const AFX_MSGMAP CView::messageMap = {&CCmdTarget::messageMap, kViewEntries};
+const AFX_MSGMAP CView::messageMap = {&CCmdTarget::messageMap, AfxEntriesOf<kViewEntries>()};
 
 IPrintHost* AfxSetPrintHost(IPrintHost* pHost) {
     IPrintHost* pPrev = g_pPrintHost;

@@ -34,7 +34,7 @@ void Trace(const char* pszText) {
     std::fputs(pszText, stderr);
 }
 
-const AFX_MSGMAP_ENTRY kMainFrameEntries[] = {
+const AfxMapEntry<CMainFrame> kMainFrameEntries[] = {
     AfxOnCommand(ID_VIEW_CURVE, &CMainFrame::OnViewCurve),
     AfxOnUpdateCommandUI(ID_VIEW_CURVE, &CMDIFrameWnd::OnUpdateControlBarMenu),
     AfxOnCommand(ID_VIEW_RECONSTRUCTION, &CMainFrame::OnViewReconstruction),
@@ -43,7 +43,7 @@ const AFX_MSGMAP_ENTRY kMainFrameEntries[] = {
 
 } // namespace
 
-const AFX_MSGMAP CMainFrame::messageMap = {&CMDIFrameWnd::messageMap, kMainFrameEntries};
+const AFX_MSGMAP CMainFrame::messageMap = {&CMDIFrameWnd::messageMap, AfxEntriesOf<kMainFrameEntries>()};
 
 CMainFrame::~CMainFrame() {
     // The panel goes before the window it reports to.

@@ -32,7 +32,7 @@
 
 namespace {
 
-const AFX_MSGMAP_ENTRY kAppEntries[] = {
+const AfxMapEntry<CLobuApp> kAppEntries[] = {
     AfxOnCommand(ID_APP_ABOUT, &CLobuApp::OnAppAbout),
     AfxOnCommand(ID_FILE_NEW, &CWinApp::OnFileNew),
     AfxOnCommand(ID_FILE_OPEN, &CLobuApp::OnFileOpen),
@@ -58,7 +58,7 @@ const AFX_MSGMAP_ENTRY kAppEntries[] = {
 
 } // namespace
 
-const AFX_MSGMAP CLobuApp::messageMap = {&CWinApp::messageMap, kAppEntries};
+const AFX_MSGMAP CLobuApp::messageMap = {&CWinApp::messageMap, AfxEntriesOf<kAppEntries>()};
 
 // The one application object.
 CLobuApp theApp;

@@ -38,7 +38,7 @@
 
 namespace {
 
-const AFX_MSGMAP_ENTRY kFrameEntries[] = {
+const AfxMapEntry<CMDIFrameWnd> kFrameEntries[] = {
     AfxOnCommand(ID_WINDOW_NEW, &CMDIFrameWnd::OnWindowNew),
     AfxOnCommand(ID_WINDOW_ARRANGE, &CMDIFrameWnd::OnMDIWindowArrange),
     AfxOnCommand(ID_WINDOW_CASCADE, &CMDIFrameWnd::OnMDIWindowCascade),
@@ -133,7 +133,7 @@ bool IsWindowPopup(const CMenuPopupDef& popup) {
 
 } // namespace
 
-const AFX_MSGMAP CMDIFrameWnd::messageMap = {&CCmdTarget::messageMap, kFrameEntries};
+const AFX_MSGMAP CMDIFrameWnd::messageMap = {&CCmdTarget::messageMap, AfxEntriesOf<kFrameEntries>()};
 
 CMDIFrameWnd::CMDIFrameWnd() {
     setAttribute(Qt::WA_DeleteOnClose);

@@ -27,13 +27,13 @@ void ReportProfileProblem(CQtProfile& profile) {
         AfxMessageBox(strProblem, MB_ICONEXCLAMATION);
 }
 
-const AFX_MSGMAP_ENTRY kWinAppEntries[] = {
+const AfxMapEntry<CWinApp> kWinAppEntries[] = {
     AfxOnCommand(ID_APP_EXIT, &CWinApp::OnAppExit),
 };
 
 } // namespace
 
-const AFX_MSGMAP CWinApp::messageMap = {&CCmdTarget::messageMap, kWinAppEntries};
+const AFX_MSGMAP CWinApp::messageMap = {&CCmdTarget::messageMap, AfxEntriesOf<kWinAppEntries>()};
 
 CWinApp* AfxGetApp() {
     return g_pApp;

@@ -2,7 +2,9 @@
 # The layers' order as the build holds it. Each argument is pass:TARGET or
 # fail:TARGET:HEADER, a probe object that includes one header from one layer: a
 # pass must compile, a fail must fail for want of that very header (and for no
-# other reason). Last, tools/check-includes.sh must refuse a relative include.
+# other reason). refuse:TARGET:WHAT is a message map probe that names a handler
+# it may not (WHAT: OTHER_CLASS or UNCHECKED) and must fail by the map's check.
+# Last, tools/check-includes.sh must refuse a relative include.
 #   probe.sh BUILD_DIR SOURCE_DIR PROBE...
 set -uo pipefail
 build=$1 source=$2
@@ -18,12 +20,20 @@ for probe in "$@"; do
     else
       echo "ok: $target compiles"
     fi
-  elif [ $rc -eq 0 ]; then
-    echo "FAIL: $target compiled, but its layer may not include $header"; status=1
-  elif ! grep -qF "$header: No such file" <<<"$out"; then
-    echo "FAIL: $target failed, but not for want of $header:"; echo "$out" | tail -20; status=1
   else
-    echo "ok: $target cannot include $header"
+    # fail: for want of the header; refuse: by the message map's own check.
+    case $want:$header in
+      fail:*) why="$header: No such file" what="its layer may not include $header" ;;
+      refuse:OTHER_CLASS) why="neither the map's nor one of its bases" what="its map names another class's handler" ;;
+      refuse:UNCHECKED) why="AfxEntryOf<COtherTarget>" what="its map's entries are not checked" ;;
+    esac
+    if [ $rc -eq 0 ]; then
+      echo "FAIL: $target compiled, but $what"; status=1
+    elif ! grep -qF "$why" <<<"$out"; then
+      echo "FAIL: $target failed, but not because $what:"; echo "$out" | tail -20; status=1
+    else
+      echo "ok: $target is refused: $what"
+    fi
   fi
 done
 tmp=$(mktemp -d)

@@ -26,7 +26,7 @@ public:
     DECLARE_MESSAGE_MAP()
 };
 
-const AFX_MSGMAP_ENTRY kFrameEntries[] = {
+const AfxMapEntry<CFrameLike> kFrameEntries[] = {
     AfxOnCommand(ID_VIEW_TOOLBAR, &CFrameLike::OnToggle),
     AfxOnUpdateCommandUI(ID_VIEW_TOOLBAR, &CFrameLike::OnUpdateToggle),
     AfxOnCommand(1001, &CFrameLike::OnThrowRuntime),
@@ -35,7 +35,7 @@ const AFX_MSGMAP_ENTRY kFrameEntries[] = {
     AfxOnCommand(3000, &CFrameLike::OnGreyed),
     AfxOnUpdateCommandUI(3000, &CFrameLike::OnGrey),
 };
-const AFX_MSGMAP CFrameLike::messageMap = {&CCmdTarget::messageMap, kFrameEntries};
+const AFX_MSGMAP CFrameLike::messageMap = {&CCmdTarget::messageMap, AfxEntriesOf<kFrameEntries>()};
 
 TEST(RoutingTest, DocumentCommandsAreEnabledOnlyWithADocumentOnTheRoute) {
     CTestHosts hosts;
