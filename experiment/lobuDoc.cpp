@@ -818,6 +818,8 @@ void CLobuDoc::ComputeSquaredError() {
 // ---- undo
 
 void CLobuDoc::ForgetSteps() {
+    // A new experiment, an opened one or a start: no edit by hand to go back to either.
+    m_handEdits.clear();
     m_pointsBox.Forget();
     m_undoBase = CUndoBase();
     m_operations.clear();
@@ -852,6 +854,11 @@ void CLobuDoc::OnEditUndo() {
     PauseRun();
     if (!CanUndo())
         return;
+    // The steps since the last edit by hand go first, then the edit itself.
+    if (!(m_undoBase.bKept && !m_operations.empty())) {
+        UndoHandEdit();
+        return;
+    }
     CWaitCursor wait;
     // The steps replayed may take a while: shown, and a stop leaves the step undone.
     CProgress progress("Undoing step " + std::to_string(m_nStep) + "...", this);
@@ -891,6 +898,195 @@ void CLobuDoc::OnEditUndo() {
     }
     m_operations.pop_back();
     UpdateAllViews(nullptr, 0, nullptr);
+}
+
+// ---- edits by hand
+
+CLobuDoc::CHandEdit CLobuDoc::KeepHandEdit() const {
+    CHandEdit edit;
+    edit.state = State();
+    edit.undoBase = m_undoBase;
+    edit.operations = m_operations;
+    edit.nRandomState = GetRandomState();
+    edit.curve = m_curve;
+    return edit;
+}
+
+void CLobuDoc::UndoHandEdit() {
+    std::vector<CHandEdit> edits = std::move(m_handEdits);
+    CHandEdit edit = std::move(edits.back());
+    edits.pop_back();
+    TakeState(edit.state);
+    m_undoBase = std::move(edit.undoBase);
+    m_operations = std::move(edit.operations);
+    m_curve = std::move(edit.curve);
+    m_handEdits = std::move(edits);
+    SeedRandom(edit.nRandomState);
+    m_pointsBox.Forget();
+    CStepArray<std::int32_t> links(StepAllocator<std::int32_t>());
+    BuildLinkOrder(links);
+    m_linkOrder.swap(links);
+    SetModifiedFlag(TRUE);
+    UpdateAllViews(nullptr, 0, nullptr);
+}
+
+void CLobuDoc::AfterHandEdit() {
+    m_pointsBox.Forget();
+    m_nIteration = 0;
+    m_dSquaredErrorBefore = 0.0;
+    if (m_nCentroids > 0 && m_nPoints > 0) {
+        CStepSearch search(m_bExhaustive, &m_stepMemory, &m_pointsBox);
+        ComputeError(search);
+    } else {
+        m_dTotalError = m_dMeanError = m_dSquaredError = 0.0;
+    }
+    CStepArray<std::int32_t> links(StepAllocator<std::int32_t>());
+    BuildLinkOrder(links);
+    m_linkOrder.swap(links);
+    // The steps since begin here: Undo goes back over them to the edit, then before it.
+    std::vector<CHandEdit> edits = std::move(m_handEdits);
+    ForgetSteps();
+    m_handEdits = std::move(edits);
+    m_curve.steps.clear();
+    if (m_nCentroids > 0)
+        m_curve.AddStep(CurveRow());
+    SetModifiedFlag(TRUE);
+    UpdateAllViews(nullptr, 0, nullptr);
+}
+
+void CLobuDoc::PrepareHandPoints() {
+    if (m_bExperiment)
+        return;
+    m_nAreaWidth = m_nWidth;
+    m_nAreaHeight = m_nHeight;
+}
+
+bool CLobuDoc::AddHandPoints(const std::vector<FPoint>& points) {
+    PauseRun();
+    if (points.empty() || IsRunning())
+        return false;
+    for (const FPoint& p : points)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+            return false;
+    FitPendingData();
+    if (m_pPoints.size() + points.size() > MaxInputPoints())
+        throw CMemoryException();
+    CHandEdit before = KeepHandEdit();
+    if (!m_bExperiment) {
+        // A class draws its own data: an experiment on these points, seeded as any.
+        PrepareHandPoints();
+        const std::uint32_t nSeed = AfxGetTime();
+        SeedRandom(nSeed);
+        m_pPoints.clear();
+        m_pPointPix.clear();
+        static_cast<CStepCounts&>(*this) = CStepCounts();
+        m_bExperiment = true;
+        StartCurve(nSeed);
+    }
+    for (FPoint p : points) {
+        // Nearest entry by the step's rule: single-precision distance, the lower index on a tie.
+        p.nCentroid = 0;
+        float best = 100000.0f;
+        for (std::int32_t k = 0; k < m_nCentroids; ++k) {
+            const float dx = p.x - m_pCodebook[k].x;
+            const float dy = p.y - m_pCodebook[k].y;
+            const auto d =
+                static_cast<float>(std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy));
+            if (d < best) {
+                best = d;
+                p.nCentroid = k;
+            }
+        }
+        m_pPoints.push_back(p);
+        m_pPointPix.push_back(ToPixel(p, m_nAreaHeight));
+    }
+    m_nPoints = static_cast<std::int32_t>(m_pPoints.size());
+    // Points by hand are no longer what a generator drew.
+    m_distribution.reset();
+    m_curve.bUniform = false;
+    m_handEdits.push_back(std::move(before));
+    AfterHandEdit();
+    return true;
+}
+
+bool CLobuDoc::RemoveHandPoint(std::size_t j) {
+    PauseRun();
+    if (!m_bExperiment || j >= m_pPoints.size() || m_pPoints.size() < 2 || IsRunning())
+        return false;
+    m_handEdits.push_back(KeepHandEdit());
+    m_pPoints.erase(m_pPoints.begin() + static_cast<std::ptrdiff_t>(j));
+    if (j < m_pPointPix.size())
+        m_pPointPix.erase(m_pPointPix.begin() + static_cast<std::ptrdiff_t>(j));
+    m_nPoints = static_cast<std::int32_t>(m_pPoints.size());
+    m_distribution.reset();
+    m_curve.bUniform = false;
+    AfterHandEdit();
+    return true;
+}
+
+bool CLobuDoc::CanPlaceEntry() const {
+    return m_bExperiment && !m_pPoints.empty() &&
+           (m_nCentroids == 0 ||
+            (m_startKind == CodebookStart::Kind::Hand && m_nStep == 0 && m_nIteration == 0));
+}
+
+bool CLobuDoc::PlaceHandEntry(float x, float y) {
+    PauseRun();
+    if (!CanPlaceEntry() || !std::isfinite(x) || !std::isfinite(y) ||
+        static_cast<std::size_t>(m_nCentroids) >= m_pPoints.size())
+        return false;
+    CHandEdit before = KeepHandEdit();
+    std::vector<FPoint> entries(m_pCodebook.begin(), m_pCodebook.begin() + m_nCentroids);
+    FPoint e;
+    e.x = x;
+    e.y = y;
+    entries.push_back(e);
+    std::vector<CHandEdit> edits = std::move(m_handEdits);
+    const bool bPlaced = StartCodebookAt(std::move(entries), CodebookStart::Kind::Hand);
+    m_handEdits = std::move(edits);
+    if (!bPlaced)
+        return false;
+    m_handEdits.push_back(std::move(before));
+    SetModifiedFlag(TRUE);
+    return true;
+}
+
+bool CLobuDoc::BeginEntryDrag(std::int32_t k) {
+    PauseRun();
+    if (!m_bExperiment || k < 0 || k >= m_nCentroids || m_nDragEntry >= 0)
+        return false;
+    m_dragBefore = KeepHandEdit();
+    m_nDragEntry = k;
+    return true;
+}
+
+void CLobuDoc::DragEntryTo(float x, float y) {
+    if (m_nDragEntry < 0 || !std::isfinite(x) || !std::isfinite(y))
+        return;
+    m_pCodebook[m_nDragEntry].x = x;
+    m_pCodebook[m_nDragEntry].y = y;
+    m_pCentroidPix[m_nDragEntry] = ToPixel(m_pCodebook[m_nDragEntry], m_nHeight);
+    UpdateAllViews(nullptr, 0, nullptr);
+}
+
+void CLobuDoc::EndEntryDrag(bool bKeep) {
+    if (m_nDragEntry < 0)
+        return;
+    const std::int32_t k = m_nDragEntry;
+    m_nDragEntry = -1;
+    CHandEdit before = std::move(*m_dragBefore);
+    m_dragBefore.reset();
+    const FPoint& was = before.state.m_pCodebook[k];
+    const bool bMoved = m_pCodebook[k].x != was.x || m_pCodebook[k].y != was.y;
+    if (!bKeep || !bMoved) {
+        m_pCodebook[k].x = was.x;
+        m_pCodebook[k].y = was.y;
+        m_pCentroidPix[k] = before.state.m_pCentroidPix[k];
+        UpdateAllViews(nullptr, 0, nullptr);
+        return;
+    }
+    m_handEdits.push_back(std::move(before));
+    AfterHandEdit();
 }
 
 // ---- run

@@ -77,7 +77,26 @@ public:
     // depend on nothing else). Nothing to undo: nothing happens.
     void OnEditUndo(); // 57643
     void OnUpdateEditUndo(CCmdUI* pCmdUI);
-    bool CanUndo() const { return m_undoBase.bKept && !m_operations.empty(); }
+    bool CanUndo() const { return (m_undoBase.bKept && !m_operations.empty()) || !m_handEdits.empty(); }
+
+    // Edits by hand, each one Undo (docs/starts-and-distributions.md). Points are
+    // added at plane positions the view found (a new experiment on them where there
+    // is none), removed by index (never the last), an entry placed in an empty or
+    // hand-started codebook, an entry dragged: begun, moved live (the views follow),
+    // ended once on release. Each measures the errors again; a point added goes to
+    // its nearest entry by the step's rule, and other points keep their links.
+    // Before a view maps a pixel for a document without an experiment: the area
+    // becomes the plotting area, where the first points will lie.
+    void PrepareHandPoints();
+    bool AddHandPoints(const std::vector<FPoint>& points);
+    bool RemoveHandPoint(std::size_t j);
+    bool CanPlaceEntry() const;
+    bool PlaceHandEntry(float x, float y);
+    bool BeginEntryDrag(std::int32_t k);
+    void DragEntryTo(float x, float y);
+    // bKeep false, or an entry back where it began: nothing changed, no Undo.
+    void EndEntryDrag(bool bKeep = true);
+    std::int32_t DraggedEntry() const { return m_nDragEntry; }
     // A step or an iteration, with the random source's state as it began.
     struct COperation {
         bool bIteration = false;
@@ -348,6 +367,22 @@ private:
     };
     CUndoBase m_undoBase;
     std::vector<COperation> m_operations;
+    // What Undo puts back of an edit by hand: the experiment as it was before it,
+    // with the record of steps it had and the random source's state.
+    struct CHandEdit {
+        CExperimentState state; // in the library's memory
+        CUndoBase undoBase;
+        std::vector<COperation> operations;
+        std::uint32_t nRandomState = 0;
+        CurveData curve;
+    };
+    std::vector<CHandEdit> m_handEdits;
+    CHandEdit KeepHandEdit() const;
+    void UndoHandEdit();
+    // After an edit: the errors measured again, the links rebuilt, the views told.
+    void AfterHandEdit();
+    std::int32_t m_nDragEntry = -1;
+    std::optional<CHandEdit> m_dragBefore;
 
     bool m_bRunning = false;
     bool m_bStepPending = false;

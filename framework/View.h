@@ -46,6 +46,13 @@ public:
 IPrintHost* AfxSetPrintHost(IPrintHost* pHost);
 IPrintHost* AfxGetPrintHost();
 
+// A press, move or release of the mouse in a view's window, in client pixels.
+struct CMouseEvent {
+    CPoint point;
+    bool bRight = false; // the right button (else the left)
+    bool bShift = false;
+};
+
 class CView : public CCmdTarget {
     friend class CDocument;
 
@@ -67,6 +74,13 @@ public:
     // The command an unmodified key pressed in the view's window stands for (the
     // key's virtual-key code), or 0: the window's own keys, beside the key table.
     virtual UINT CommandForKey(UINT) const { return 0; }
+    // The mouse: a press the view takes (true) is followed by its moves and its
+    // release; the window ignores the others.
+    virtual bool OnMouseDown(const CMouseEvent&) { return false; }
+    virtual void OnMouseMove(const CMouseEvent&) {}
+    virtual void OnMouseUp(const CMouseEvent&) {}
+    // Whether the window shows the cross that says a click places something.
+    virtual bool WantsCrossCursor() const { return false; }
     virtual void OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
     virtual void OnUpdate(CView* pSender, LPARAM lHint, void* pHint);
 

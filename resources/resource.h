@@ -39,6 +39,9 @@ constexpr unsigned ID_EDIT_SEED_EXPERIMENT = 32800;
 // Codebooks started four ways, and the course's distributions.
 constexpr unsigned ID_EDIT_START_CODEBOOK = 32810;
 constexpr unsigned ID_EDIT_DISTRIBUTION_EXPERIMENT = 32811;
+// Modes of a view: a click adds points, or places and drags entries.
+constexpr unsigned ID_EDIT_HAND_POINTS = 32812;
+constexpr unsigned ID_EDIT_HAND_ENTRIES = 32813;
 constexpr unsigned IDD_STARTCODEBOOK = 140;
 constexpr unsigned IDD_DISTRIBUTION = 141;
 constexpr unsigned IDC_START_KIND = 1010;

@@ -18,7 +18,16 @@
 #include "resources/resource.h"
 
 // The view adds no commands of its own: printing is the base view's.
-const AFX_MSGMAP CLobuView::messageMap = {&CView::messageMap, {}};
+namespace {
+const AFX_MSGMAP_ENTRY kViewEntries[] = {
+    AfxOnCommand(ID_EDIT_HAND_POINTS, &CLobuView::OnHandPoints),
+    AfxOnUpdateCommandUI(ID_EDIT_HAND_POINTS, &CLobuView::OnUpdateHandPoints),
+    AfxOnCommand(ID_EDIT_HAND_ENTRIES, &CLobuView::OnHandEntries),
+    AfxOnUpdateCommandUI(ID_EDIT_HAND_ENTRIES, &CLobuView::OnUpdateHandEntries),
+};
+} // namespace
+
+const AFX_MSGMAP CLobuView::messageMap = {&CView::messageMap, kViewEntries};
 
 namespace {
 
@@ -95,6 +104,8 @@ void CLobuView::OnDraw(CDC* pDC) {
             return;
     }
     DrawPoints(pDC);
+    if (!m_sprayed.empty())
+        DrawSprayed(pDC, GetMapping());
     if (!pDC->QueryAbort())
         return;
     // Large entries go over the links, where they can be seen.
@@ -591,4 +602,152 @@ void CLobuView::DrawStatus(CDC* pDC) {
         y += pDC->GetTextExtent(line).y;
     }
     pDC->SetTextScale(dOldScale);
+}
+
+// ---- by hand
+
+void CLobuView::OnHandPoints() {
+    m_bHandPoints = !m_bHandPoints;
+    m_bHandEntries = false;
+    Invalidate();
+}
+
+void CLobuView::OnUpdateHandPoints(CCmdUI* pCmdUI) {
+    pCmdUI->SetCheck(m_bHandPoints ? 1 : 0);
+}
+
+void CLobuView::OnHandEntries() {
+    m_bHandEntries = !m_bHandEntries;
+    m_bHandPoints = false;
+    Invalidate();
+}
+
+void CLobuView::OnUpdateHandEntries(CCmdUI* pCmdUI) {
+    pCmdUI->SetCheck(m_bHandEntries ? 1 : 0);
+}
+
+FPoint CLobuView::PlaneAt(CPoint pixel) const {
+    const CPlaneMapping mapping = GetMapping();
+    FPoint p;
+    p.x = mapping.PlaneX(pixel.x);
+    p.y = mapping.PlaneY(pixel.y);
+    return p;
+}
+
+std::int32_t CLobuView::NearestPoint(const FPoint& at) const {
+    const CLobuDoc* pDoc = GetDocument();
+    std::int32_t nBest = -1;
+    double dBest = 0;
+    for (std::int32_t j = 0; pDoc->m_bExperiment && j < pDoc->m_nPoints; ++j) {
+        const double dx = static_cast<double>(pDoc->m_pPoints[j].x) - at.x;
+        const double dy = static_cast<double>(pDoc->m_pPoints[j].y) - at.y;
+        const double d = dx * dx + dy * dy;
+        if (nBest < 0 || d < dBest) {
+            nBest = j;
+            dBest = d;
+        }
+    }
+    return nBest;
+}
+
+std::int32_t CLobuView::EntryNear(CPoint pixel) const {
+    const CLobuDoc* pDoc = GetDocument();
+    const CPlaneMapping mapping = GetMapping();
+    std::int32_t nBest = -1;
+    std::int64_t nBestDistance = static_cast<std::int64_t>(kGrabRadius) * kGrabRadius;
+    for (std::int32_t k = 0; pDoc->m_bExperiment && k < pDoc->m_nCentroids; ++k) {
+        const CPoint at = EntryPixel(k, mapping);
+        const std::int64_t dx = static_cast<std::int64_t>(at.x) - pixel.x;
+        const std::int64_t dy = static_cast<std::int64_t>(at.y) - pixel.y;
+        if (dx * dx + dy * dy <= nBestDistance && (nBest < 0 || dx * dx + dy * dy < nBestDistance)) {
+            nBest = k;
+            nBestDistance = dx * dx + dy * dy;
+        }
+    }
+    return nBest;
+}
+
+bool CLobuView::OnMouseDown(const CMouseEvent& e) {
+    CLobuDoc* pDoc = GetDocument();
+    if (!pDoc || pDoc->IsRunning())
+        return false;
+    if (m_bHandPoints) {
+        pDoc->PrepareHandPoints();
+        if (e.bRight || e.bShift) {
+            const std::int32_t j = NearestPoint(PlaneAt(e.point));
+            if (j >= 0)
+                pDoc->RemoveHandPoint(static_cast<std::size_t>(j));
+            return false;
+        }
+        m_bSpraying = true;
+        m_sprayed.assign(1, PlaneAt(e.point));
+        m_lastMouse = e.point;
+        m_dPathSinceSpray = 0;
+        Invalidate();
+        return true;
+    }
+    if (m_bHandEntries && !e.bRight) {
+        const std::int32_t k = EntryNear(e.point);
+        if (k >= 0)
+            return pDoc->BeginEntryDrag(k);
+        if (pDoc->CanPlaceEntry()) {
+            const FPoint at = PlaneAt(e.point);
+            pDoc->PlaceHandEntry(at.x, at.y);
+        }
+    }
+    return false;
+}
+
+void CLobuView::OnMouseMove(const CMouseEvent& e) {
+    CLobuDoc* pDoc = GetDocument();
+    if (!pDoc)
+        return;
+    if (m_bSpraying) {
+        // Along the path, one point every kSprayStep pixels of it.
+        const double dx = e.point.x - m_lastMouse.x, dy = e.point.y - m_lastMouse.y;
+        m_dPathSinceSpray += std::sqrt(dx * dx + dy * dy);
+        m_lastMouse = e.point;
+        if (m_dPathSinceSpray >= kSprayStep) {
+            m_dPathSinceSpray = 0;
+            m_sprayed.push_back(PlaneAt(e.point));
+            Invalidate();
+        }
+        return;
+    }
+    if (pDoc->DraggedEntry() >= 0) {
+        const FPoint at = PlaneAt(e.point);
+        pDoc->DragEntryTo(at.x, at.y);
+    }
+}
+
+void CLobuView::OnMouseUp(const CMouseEvent& e) {
+    CLobuDoc* pDoc = GetDocument();
+    if (!pDoc)
+        return;
+    if (m_bSpraying) {
+        m_bSpraying = false;
+        std::vector<FPoint> points;
+        points.swap(m_sprayed);
+        pDoc->AddHandPoints(points);
+        Invalidate();
+        return;
+    }
+    if (pDoc->DraggedEntry() >= 0) {
+        const FPoint at = PlaneAt(e.point);
+        pDoc->DragEntryTo(at.x, at.y);
+        pDoc->EndEntryDrag();
+    }
+}
+
+void CLobuView::DrawSprayed(CDC* pDC, const CPlaneMapping& mapping) {
+    CPen pen;
+    pen.CreatePen(PS_SOLID, 2, RGB(0, 0, 0));
+    CPen* pOldPen = pDC->SelectObject(&pen);
+    for (const FPoint& p : m_sprayed) {
+        const CPoint pt = mapping.ToPixel(p);
+        pDC->MoveTo(pt.x, pt.y);
+        pDC->LineTo(Beyond(pt.x), Beyond(pt.y));
+    }
+    pDC->SelectObject(pOldPen);
+    pen.DeleteObject();
 }

@@ -119,6 +119,30 @@ public:
     // memory cannot be had.
     const CCellsPicture* GetCells();
 
+    // By hand: in the points mode a click adds a point at the pixel's middle mapped
+    // back to the plane (rounded to single precision), a drag sprays one every
+    // kSprayStep pixels of its path, Shift+click or a right click removes the nearest
+    // point; in the entries mode a press within kGrabRadius pixels of an entry drags
+    // it, and a click places one where the codebook takes them. Each is one Undo.
+    void OnHandPoints();
+    void OnUpdateHandPoints(CCmdUI* pCmdUI);
+    void OnHandEntries();
+    void OnUpdateHandEntries(CCmdUI* pCmdUI);
+    bool IsHandPoints() const { return m_bHandPoints; }
+    bool IsHandEntries() const { return m_bHandEntries; }
+    bool OnMouseDown(const CMouseEvent& e) override;
+    void OnMouseMove(const CMouseEvent& e) override;
+    void OnMouseUp(const CMouseEvent& e) override;
+    bool WantsCrossCursor() const override { return m_bHandPoints || m_bHandEntries; }
+    // The plane point a client pixel's middle stands for, in this view's mapping.
+    FPoint PlaneAt(CPoint pixel) const;
+    // The point nearest a plane position (the lower index on a tie); -1 for none.
+    std::int32_t NearestPoint(const FPoint& at) const;
+    // The entry drawn nearest a pixel, within kGrabRadius; -1 for none.
+    std::int32_t EntryNear(CPoint pixel) const;
+    static constexpr int kSprayStep = 8;
+    static constexpr int kGrabRadius = 8;
+
     // The status line as drawn: "Step %d Nr.centroizi: %d eroare absoluta %lf eroare medie %lf".
     static std::string StatusText(const CLobuDoc& doc);
     // The status line the view draws: while the step-limit box is up (the step
@@ -161,6 +185,15 @@ private:
     bool m_bWideLinks;
     bool m_bLargeText;
     bool m_bThinRings;
+    bool m_bHandPoints = false;
+    bool m_bHandEntries = false;
+    // A drag under way: the points sprayed so far (added on release), and the path
+    // since the last of them.
+    bool m_bSpraying = false;
+    std::vector<FPoint> m_sprayed;
+    CPoint m_lastMouse;
+    double m_dPathSinceSpray = 0;
+    void DrawSprayed(CDC* pDC, const CPlaneMapping& mapping);
     // What the cached cells were computed for: a paint compares, which costs far
     // less than computing them.
     CCellsPicture m_cells;

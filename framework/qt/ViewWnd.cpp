@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <new>
@@ -86,6 +87,7 @@ void CViewWnd::PaintClient(CView& view, QPainter& painter, const QRect& rcClient
 }
 
 void CViewWnd::paintEvent(QPaintEvent*) {
+    ShowCursor();
     // Opaque paints leave the window's last picture where nothing is painted.
     if (m_bFrozen)
         return;
@@ -146,5 +148,46 @@ void CViewWnd::keyPressEvent(QKeyEvent* pEvent) {
     }
     // Through the route, as the key table's keys go: a disabled command is dropped.
     pFrame->OnCommand(nID);
+    pEvent->accept();
+}
+
+namespace {
+
+CMouseEvent ToMouseEvent(const QMouseEvent& e, bool bRight) {
+    const QPoint p = e.position().toPoint();
+    return {CPoint(p.x(), p.y()), bRight, (e.modifiers() & Qt::ShiftModifier) != 0};
+}
+
+} // namespace
+
+void CViewWnd::ShowCursor() {
+    const bool bCross = m_pView && m_pView->WantsCrossCursor();
+    if (bCross != (cursor().shape() == Qt::CrossCursor))
+        setCursor(bCross ? Qt::CrossCursor : Qt::ArrowCursor);
+}
+
+void CViewWnd::mousePressEvent(QMouseEvent* pEvent) {
+    const bool bRight = pEvent->button() == Qt::RightButton;
+    if (m_bMouseTaken || !m_pView || (pEvent->button() != Qt::LeftButton && !bRight)) {
+        QWidget::mousePressEvent(pEvent);
+        return;
+    }
+    m_bMouseTaken = m_pView->OnMouseDown(ToMouseEvent(*pEvent, bRight));
+    m_bRightTaken = bRight;
+    pEvent->accept();
+}
+
+void CViewWnd::mouseMoveEvent(QMouseEvent* pEvent) {
+    if (m_bMouseTaken && m_pView)
+        m_pView->OnMouseMove(ToMouseEvent(*pEvent, m_bRightTaken));
+    pEvent->accept();
+}
+
+void CViewWnd::mouseReleaseEvent(QMouseEvent* pEvent) {
+    const bool bRight = pEvent->button() == Qt::RightButton;
+    if (m_bMouseTaken && m_pView && bRight == m_bRightTaken) {
+        m_bMouseTaken = false;
+        m_pView->OnMouseUp(ToMouseEvent(*pEvent, bRight));
+    }
     pEvent->accept();
 }

@@ -9,6 +9,7 @@
 
 #include "framework/View.h"
 
+class QMouseEvent;
 class QPainter;
 
 class CViewWnd : public QWidget, public IViewWindow {
@@ -41,6 +42,9 @@ public:
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
     void keyPressEvent(QKeyEvent* pEvent) override;
+    void mousePressEvent(QMouseEvent* pEvent) override;
+    void mouseMoveEvent(QMouseEvent* pEvent) override;
+    void mouseReleaseEvent(QMouseEvent* pEvent) override;
 
 private:
     std::unique_ptr<CView> m_pOwnedView;
@@ -50,4 +54,8 @@ private:
     // The view is drawn into this, then shown: lines go straight into its pixels.
     // Kept from paint to paint, so that no paint waits on fresh memory.
     QImage m_backBuffer;
+    // A press the view took, until its release.
+    bool m_bMouseTaken = false;
+    bool m_bRightTaken = false;
+    void ShowCursor();
 };

@@ -18,8 +18,9 @@ WID=$(e2e_window '^lobu - Lobu1$' 60)
 e2e_wait_focus "$WID" "the main window at start-up"
 
 # The Edit menu's item before Start codebook... (disabled without an experiment, so
-# the keys pass over it) and Experiment from distribution..., the last.
-e2e_press alt+e Up Up Return
+# the keys pass over it), Experiment from distribution..., Points by hand and
+# Entries by hand, the last.
+e2e_press alt+e Up Up Up Up Return
 DLG=$(e2e_window '^Experiment with seed$' 10)
 e2e_wait_focus "$DLG" "the seed dialog"
 e2e_press ctrl+a

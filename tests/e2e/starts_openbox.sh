@@ -21,8 +21,8 @@ e2e_start
 WID=$(e2e_window '^lobu - Lobu1$' 60)
 e2e_wait_focus "$WID" "the main window at start-up"
 
-# The Edit menu's last item.
-e2e_press alt+e Up Return
+# The Edit menu's item before Points by hand and Entries by hand, the last.
+e2e_press alt+e Up Up Up Return
 DLG=$(e2e_window '^Experiment from distribution$' 10)
 e2e_wait_focus "$DLG" "the distribution dialog"
 e2e_press ctrl+a
@@ -39,7 +39,7 @@ e2e_wait_gone '^Experiment from distribution$' "the distribution dialog did not 
 e2e_wait_focus "$WID" "the main window after the distribution"
 
 # The item before it.
-e2e_press alt+e Up Up Return
+e2e_press alt+e Up Up Up Up Return
 DLG=$(e2e_window '^Start codebook$' 10)
 e2e_wait_focus "$DLG" "the start dialog"
 e2e_press ctrl+a

@@ -141,7 +141,8 @@ struct DocSnapshot {
 };
 
 // Each array the size its count says, and the step and the codebook size agreeing:
-// step s has built a codebook of 2^(s-1) entries. Empty when all holds.
+// step s has built a codebook of 2^(s-1) entries, or K 2^s from a start of K.
+// Empty when all holds.
 inline std::string Inconsistency(const CLobuDoc& d) {
     if (!d.IsConsistent())
         return "an array does not match its count";
@@ -150,7 +151,10 @@ inline std::string Inconsistency(const CLobuDoc& d) {
         return "point arrays";
     if (d.m_nStep < 0 || d.m_nStep > 31)
         return "step " + std::to_string(d.m_nStep);
-    const std::int64_t expected = d.m_nStep == 0 ? 0 : std::int64_t(1) << (d.m_nStep - 1);
+    const std::int64_t expected = d.m_startKind != CodebookStart::Kind::Split
+                                      ? std::int64_t(d.m_nStartEntries) << d.m_nStep
+                                  : d.m_nStep == 0 ? 0
+                                                   : std::int64_t(1) << (d.m_nStep - 1);
     if (d.m_nCentroids != expected)
         return "step " + std::to_string(d.m_nStep) + " with " + std::to_string(d.m_nCentroids) + " entries";
     for (const FPoint& p : d.m_pPoints)

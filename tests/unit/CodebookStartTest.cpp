@@ -321,3 +321,75 @@ TEST(DocStart, DialogsMakeWhatTheOptionsMake) {
     EXPECT_EQ(window.m_nCentroids, 0);
     EXPECT_EQ(window.m_startKind, CodebookStart::Kind::Split);
 }
+
+// ---- edits by hand
+
+TEST(HandEdits, EachOneUndoAndSavedWhole) {
+    CTestHosts hosts(4242);
+    CLobuDoc doc;
+    doc.SetPlottingArea(200, 100);
+    const std::string empty = Saved(doc);
+    // Points in a document without an experiment make one on them.
+    ASSERT_TRUE(doc.AddHandPoints({{10.5f, 20.5f, 0}, {30.5f, 40.5f, 0}}));
+    ASSERT_TRUE(doc.m_bExperiment);
+    EXPECT_EQ(doc.m_nPoints, 2);
+    EXPECT_EQ(doc.m_nAreaHeight, 100);
+    EXPECT_EQ(doc.RandomSeed(), std::nullopt); // not what a generator drew
+    const std::string two = Saved(doc);
+    ASSERT_TRUE(doc.AddHandPoints({{150.5f, 60.5f, 0}}));
+    ASSERT_TRUE(doc.PlaceHandEntry(20.5f, 30.5f));
+    ASSERT_TRUE(doc.PlaceHandEntry(140.5f, 50.5f));
+    const std::string placed = Saved(doc);
+    EXPECT_NE(placed.find("\n# start hand 2\n"), std::string::npos);
+    // Each point to its nearest entry.
+    EXPECT_EQ(doc.m_pPoints[0].nCentroid, 0);
+    EXPECT_EQ(doc.m_pPoints[2].nCentroid, 1);
+    // A drag: live, then once on release; one back where it began changes nothing.
+    ASSERT_TRUE(doc.BeginEntryDrag(1));
+    doc.DragEntryTo(100.0f, 90.0f);
+    EXPECT_EQ(doc.m_pCodebook[1].x, 100.0f);
+    doc.EndEntryDrag(false);
+    EXPECT_EQ(Saved(doc), placed);
+    ASSERT_TRUE(doc.BeginEntryDrag(1));
+    doc.DragEntryTo(145.5f, 55.5f);
+    doc.EndEntryDrag();
+    const std::string dragged = Saved(doc);
+    EXPECT_EQ(doc.m_pPoints[2].nCentroid, 1); // links kept: the next assignment moves them
+    EXPECT_FALSE(doc.RemoveHandPoint(3));
+    // Saved, opened and continued: the straight run.
+    std::istringstream in(dragged);
+    ExperimentFile::Stored stored;
+    ASSERT_EQ(ExperimentFile::Read(in, 1000, stored).kind, ExperimentFile::ReadKind::Ok);
+    CLobuDoc opened;
+    ExperimentFile::Apply(std::move(stored), opened);
+    const std::uint32_t nState = GetRandomState();
+    doc.OnNextStep();
+    doc.OnLloydIteration();
+    const std::string straight = Saved(doc);
+    SeedRandom(nState);
+    opened.OnNextStep();
+    opened.OnLloydIteration();
+    EXPECT_EQ(Saved(opened), straight);
+    // Undo: the iteration, the step, the drag, each entry, each addition.
+    for (const std::string* want : {&dragged, &placed}) {
+        doc.OnEditUndo();
+        if (want == &dragged)
+            doc.OnEditUndo();
+        EXPECT_EQ(Saved(doc), *want);
+    }
+    doc.OnEditUndo();
+    doc.OnEditUndo();
+    doc.OnEditUndo();
+    EXPECT_EQ(Saved(doc), two);
+    doc.OnEditUndo();
+    EXPECT_EQ(Saved(doc), empty);
+    EXPECT_FALSE(doc.m_bExperiment);
+    EXPECT_FALSE(doc.CanUndo());
+    // A removal is one Undo too, and the last point stays.
+    ASSERT_TRUE(doc.AddHandPoints({{1.5f, 1.5f, 0}, {2.5f, 2.5f, 0}}));
+    const std::string before = Saved(doc);
+    ASSERT_TRUE(doc.RemoveHandPoint(0));
+    EXPECT_FALSE(doc.RemoveHandPoint(0));
+    doc.OnEditUndo();
+    EXPECT_EQ(Saved(doc), before);
+}

@@ -67,6 +67,8 @@ TEST(MenusTest, DocumentMenu) {
         {"&Edit", "Experiment with seed...", 32800},
         {"&Edit", "Start codebook...", 32810},
         {"&Edit", "Experiment from distribution...", 32811},
+        {"&Edit", "Points by &hand", 32812},
+        {"&Edit", "Entries by han&d", 32813},
         {"&View", "&Toolbar", 59392},
         {"&View", "&Status Bar", 59393},
         {"&View", "&Cells\tCtrl+L", 32771},
