@@ -373,6 +373,9 @@ window.addEventListener('hashchange', () => {
   act(() => newExperiment(v, steps))();
 });
 
+// Runs the experiment to step n in one command (the benchmark's way in).
+window.lobuGoTo = (n) => act(() => go(exp, n))();
+
 // The address's fragment is the experiment: its values and its number of steps.
 {
   const { v, steps } = fromFragment();
