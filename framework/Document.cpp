@@ -2,8 +2,10 @@
 #include "framework/Exceptions.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <istream>
 #include <memory>
@@ -17,6 +19,7 @@
 #include "framework/FileException.h"
 #include "framework/FileFaults.h"
 #include "framework/MessageBox.h"
+#include "framework/OutputFiles.h"
 #include "framework/StringTable.h"
 #include "framework/View.h"
 #include "platform/FileStream.h"
@@ -94,8 +97,13 @@ private:
 
 // A save that cannot go on: the error, and the message for an error without a cause of its own.
 struct SSaveFailure {
+    SSaveFailure() = default;
+    SSaveFailure(int nError, UINT nIDP, std::string strWhy = {})
+        : nErr(nError), nIDPDefault(nIDP), strReason(std::move(strWhy)) {}
     int nErr = 0;
     UINT nIDPDefault = 0;
+    // What is wrong, where the error number alone would not say it.
+    std::string strReason;
 };
 
 // Where a save goes: the file it replaces, links followed, and what the new file keeps of it.
@@ -112,7 +120,11 @@ SSaveFailure CheckSaveTarget(const std::string& strFull, SSaveTarget& target) {
     const SFileFacts st = FileFacts(strFull);
     const bool bExists = st.nError == 0;
     if (bExists && st.kind != EFileKind::regular)
-        return {NotFileError(st.kind), AFX_IDP_INVALID_FILENAME};
+        return {NotFileError(st.kind), AFX_IDP_INVALID_FILENAME,
+                WhyNotWritten(strFull, NotFileError(st.kind))};
+    // A link to nothing is refused as an output refuses it, not replaced by the file.
+    if (st.nError == ENOENT && FileFacts(strFull, ELinks::keep).nError == 0)
+        return {EACCES, AFX_IDP_INVALID_FILENAME, "it is a link to nothing"};
     if (const int nErr = AfxFileFault(EFileStep::open, strFull))
         return {nErr, AFX_IDP_INVALID_FILENAME};
     target = {strFull, {NewFileMode(), false, 0, 0}};
@@ -150,11 +162,12 @@ int WriteDocument(CDocument& doc, CWholeFile& file, const std::string& strFull) 
 
 // Puts the new file in the target's place: 0 or the error to report. What took
 // the name meanwhile and is no file is refused as it would have been at the start.
-int ReplaceTarget(CWholeFile& file, const SFileKeep& keep) {
+SSaveFailure ReplaceTarget(CWholeFile& file, const SFileKeep& keep) {
     const int nErr = file.Commit(keep);
     if (nErr != kNotRegularFile)
-        return nErr;
-    return NotFileError(FileKindOf(file.FoundMode()));
+        return {nErr, AFX_IDP_FAILED_TO_SAVE_DOC};
+    return {NotFileError(FileKindOf(file.FoundMode())), AFX_IDP_FAILED_TO_SAVE_DOC,
+            "it is no longer a regular file"};
 }
 
 } // namespace
@@ -284,10 +297,11 @@ BOOL CDocument::OnSaveDocument(const std::string& strPathName) {
         if (failure.nErr == 0)
             failure = {WriteDocument(*this, file, strFull), AFX_IDP_FAILED_TO_SAVE_DOC};
         if (failure.nErr == 0)
-            failure = {ReplaceTarget(file, target.keep), AFX_IDP_FAILED_TO_SAVE_DOC};
+            failure = ReplaceTarget(file, target.keep);
     }
     if (failure.nErr != 0) {
-        const CFileException fe = CFileException::FromErrno(failure.nErr, strFull);
+        CFileException fe = CFileException::FromErrno(failure.nErr, strFull);
+        fe.m_strReason = failure.strReason.empty() ? WhyNotWritten(strFull, failure.nErr) : failure.strReason;
         ReportSaveLoadException(strFull, &fe, true, failure.nIDPDefault);
         return FALSE;
     }
@@ -297,8 +311,17 @@ BOOL CDocument::OnSaveDocument(const std::string& strPathName) {
 
 void CDocument::ReportSaveLoadException(const std::string&, const CFileException* pError, bool,
                                         UINT nIDPDefault) {
-    const std::string text = pError && pError->m_cause != CFileException::none ? pError->GetErrorMessage()
-                                                                               : AfxLoadString(nIDPDefault);
+    std::string text = pError && pError->m_cause != CFileException::none ? pError->GetErrorMessage()
+                                                                         : AfxLoadString(nIDPDefault);
+    // "Access ... was denied" covers many causes: the next line says which, as an
+    // export's refusal says it.
+    // (A plain "Permission denied" would only say it again.)
+    if (pError && pError->m_cause == CFileException::accessDenied && !pError->m_strReason.empty() &&
+        pError->m_strReason != std::strerror(EACCES) && pError->m_strReason != std::strerror(EPERM)) {
+        std::string reason = pError->m_strReason;
+        reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
+        text += "\n" + reason + ".";
+    }
     AfxMessageBox(text, MB_ICONEXCLAMATION);
 }
 

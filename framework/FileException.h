@@ -44,4 +44,6 @@ public:
     int m_cause = none;
     int m_lOsError = 0;
     std::string m_strFileName;
+    // What is wrong in the words an output's refusal uses, where it is known.
+    std::string m_strReason;
 };

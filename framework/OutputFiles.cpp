@@ -10,6 +10,28 @@
 #include "platform/Files.h"
 #include "platform/WholeFile.h"
 
+namespace {
+
+const char* NotAFile(EFileKind kind) {
+    return kind == EFileKind::fifo     ? "it is a pipe, not a file"
+           : kind == EFileKind::socket ? "it is a socket, not a file"
+                                       : "it is a device, not a file";
+}
+
+} // namespace
+
+std::string WhyNotWritten(const std::string& path, int nErr) {
+    const SFileFacts named = FileFacts(path, ELinks::keep);
+    if (named.nError == 0) {
+        const SFileFacts st = FileFacts(path);
+        if (st.nError == ENOENT)
+            return "it is a link to nothing";
+        if (st.nError == 0 && st.kind != EFileKind::regular && st.kind != EFileKind::folder)
+            return NotAFile(st.kind);
+    }
+    return std::strerror(nErr);
+}
+
 bool COutputFiles::Fail(const std::string& path, const char* why) {
     m_strReason = why;
     m_strLastError = "cannot write " + path + ": " + why;
@@ -31,9 +53,7 @@ bool COutputFiles::Claim(const std::string& path) {
         if (st.kind == EFileKind::folder)
             return Fail(path, std::strerror(EISDIR));
         if (st.kind != EFileKind::regular)
-            return Fail(path, st.kind == EFileKind::fifo     ? "it is a pipe, not a file"
-                              : st.kind == EFileKind::socket ? "it is a socket, not a file"
-                                                             : "it is a device, not a file");
+            return Fail(path, NotAFile(st.kind));
         // A file we may not write is not replaced either; should it have become a
         // pipe since, the open does not wait for a reader.
         SFileFacts opened;

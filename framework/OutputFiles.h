@@ -9,6 +9,11 @@
 #include <sys/types.h>
 #include <vector>
 
+// Why a name cannot be written, as an output's refusal words it: what stands there
+// where it is no file ("it is a pipe, not a file", "it is a link to nothing"), else
+// the system's words for nErr.
+std::string WhyNotWritten(const std::string& path, int nErr);
+
 class COutputFiles {
 public:
     // A program's name: failures are printed as "NAME: cannot write PATH: reason" on

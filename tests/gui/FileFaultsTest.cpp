@@ -275,8 +275,15 @@ void FileFaultsTest::faults() {
     QCOMPARE(app.files.seen.size(), nDialogs);
     QCOMPARE(app.messages.Texts().size(), 1u);
     const QString full = QDir::cleanPath(QFileInfo(target).absoluteFilePath());
+    // A save says after the denial what is wrong, as an export does.
+    const bool bSave = op != Op::open && op != Op::openCommandLine;
+    const QString why = !bSave                       ? QString()
+                        : cause == Cause::folder     ? QStringLiteral("\nIs a directory.")
+                        : cause == Cause::readOnlyFs ? QStringLiteral("\nRead-only file system.")
+                        : cause == Cause::fifo       ? QStringLiteral("\nIt is a pipe, not a file.")
+                                                     : QString();
     QCOMPARE(QString::fromStdString(app.messages.messages[0].text),
-             Str(AFX_IDP_FILE_NONE + static_cast<UINT>(nCause)).replace("%1", full));
+             Str(AFX_IDP_FILE_NONE + static_cast<UINT>(nCause)).replace("%1", full) + why);
     QCOMPARE(app.messages.messages[0].nType & MB_ICONMASK, MB_ICONEXCLAMATION);
 
     // Nothing changed: the same windows, and the document as it was.

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <sys/mount.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -202,9 +206,44 @@ TEST_F(FileCommandsTest, SocketIsNoDocument) {
     m_files.answers = {path};
     EXPECT_FALSE(m_pDoc->DoFileSave());
     ::close(fd);
-    ASSERT_EQ(m_messages.Texts(), (std::vector<std::string>{"Access to " + path + " was denied.",
-                                                            "Access to " + path + " was denied."}));
+    // The save says which, as an output's refusal does.
+    ASSERT_EQ(m_messages.Texts(),
+              (std::vector<std::string>{"Access to " + path + " was denied.",
+                                        "Access to " + path + " was denied.\nIt is a socket, not a file."}));
     EXPECT_TRUE(fs::is_socket(path));
+}
+
+// A save that cannot be made says what is wrong after "Access to ... was denied.",
+// as an export says it: a read-only mount (a tmpfs of the test's own), a named pipe,
+// a device node made here, a link to nothing.
+TEST_F(FileCommandsTest, ADeniedSaveSaysWhy) {
+    const std::string ro = m_dir / "ro";
+    fs::create_directory(ro);
+    const bool bMounted = ::mount("lobu-test", ro.c_str(), "tmpfs", MS_RDONLY, "size=64k") == 0;
+    ASSERT_EQ(::mkfifo((m_dir / "pipe").c_str(), 0600), 0);
+    const bool bDevice = ::mknod((m_dir / "null").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    ASSERT_EQ(::symlink((m_dir / "nowhere/x").c_str(), (m_dir / "dangling").c_str()), 0);
+    struct Case {
+        std::string path, why;
+        bool bThere;
+    };
+    for (const Case& c : {Case{ro + "/x.lobu", "Read-only file system", bMounted},
+                          Case{m_dir / "pipe", "It is a pipe, not a file", true},
+                          Case{m_dir / "null", "It is a device, not a file", bDevice},
+                          Case{m_dir / "dangling", "It is a link to nothing", true}}) {
+        if (!c.bThere) {
+            std::printf("skipped: %s (mounts or device nodes are not permitted here)\n", c.path.c_str());
+            continue;
+        }
+        m_messages.messages.clear();
+        EXPECT_FALSE(m_pDoc->DoSave(c.path));
+        EXPECT_EQ(m_messages.Texts(),
+                  std::vector<std::string>{"Access to " + c.path + " was denied.\n" + c.why + "."});
+    }
+    EXPECT_TRUE(fs::is_fifo(m_dir / "pipe"));
+    EXPECT_TRUE(fs::is_symlink(m_dir / "dangling"));
+    if (bMounted)
+        ::umount2(ro.c_str(), MNT_DETACH);
 }
 
 TEST(DocTemplateTest, CountsAndFindsDocuments) {

@@ -168,7 +168,8 @@ TEST(WholeFileTest, ANameThatStopsBeingAFileBeforeTheRenameIsLeftAlone) {
             EXPECT_EQ(strError, w == EWriter::output ? std::string("it is no longer a regular file")
                                                      : CFileException::FromErrno(
                                                            k.kind == EKind::folder ? EISDIR : EACCES, path)
-                                                           .GetErrorMessage());
+                                                               .GetErrorMessage() +
+                                                           "\nIt is no longer a regular file.");
             EXPECT_EQ(fs::symlink_status(path).type(), k.type);
             EXPECT_EQ(ReadFile(other), "someone else's\n");
             EXPECT_EQ(FolderEntries(dir.Path()), 2u);
