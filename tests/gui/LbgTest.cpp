@@ -95,9 +95,12 @@ void LbgTest::runLbgToTheStepLimitBox() {
     QTRY_COMPARE(app.messages.Texts(), std::vector<std::string>{"Am atins numarul maxim de pasi!"});
     app.messages.onShow = nullptr;
     QVERIFY(bCheckedAtBox);
+    // After the box the last size is iterated by the rule, then the run ends there.
+    QTRY_VERIFY_WITH_TIMEOUT(!pDoc->IsRunning(), 30000);
     app.Settle();
     QCOMPARE(pDoc->m_nStep, 6);
-    QVERIFY(!pDoc->IsRunning());
+    QVERIFY(pDoc->m_nIteration > 0);
+    QVERIFY(!pDoc->WantsIteration(CLobuDoc::kDefaultLbgEpsilon, CLobuDoc::kDefaultLbgCap));
     QVERIFY(!app.MenuItem("&Edit", kLbgItem)->isChecked());
     std::size_t nIterations = 0;
     for (const auto& op : pDoc->GetOperations())
