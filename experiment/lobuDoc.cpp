@@ -360,38 +360,38 @@ CPoint CLobuDoc::ToPixel(const FPoint& p, std::int32_t nHeight) {
 void CLobuDoc::OnNewExperiment() {
     PauseRun();
     CGetParams dlg(nullptr);
-    dlg.m_nPoints = m_nPoints;
-    dlg.m_dThreshold = m_dThreshold;
-    dlg.m_nSteps = m_nMaxSteps;
+    ProposeParams(dlg);
     if (dlg.DoModal() != IDOK)
         return;
-    StartExperiment(dlg, std::nullopt);
+    NewExperiment(dlg);
+}
+
+void CLobuDoc::ProposeParams(CGetParams& params) const {
+    params.m_nPoints = m_nPoints;
+    params.m_dThreshold = m_dThreshold;
+    params.m_nSteps = m_nMaxSteps;
 }
 
 void CLobuDoc::OnNewExperimentWithSeed() {
     PauseRun();
     CSeedParams dlg(nullptr);
-    dlg.m_nPoints = m_nPoints;
-    dlg.m_dThreshold = m_dThreshold;
-    dlg.m_nSteps = m_nMaxSteps;
+    ProposeParams(dlg);
     // This experiment's seed again, else the one the clock would give now.
     dlg.m_nSeed = RandomSeed().value_or(AfxGetTime());
     if (dlg.DoModal() != IDOK)
         return;
-    StartExperiment(dlg, dlg.m_nSeed);
+    NewExperiment(dlg, dlg.m_nSeed);
 }
 
 void CLobuDoc::OnNewExperimentFromDistribution() {
     PauseRun();
     CDistributionParams dlg(nullptr);
-    dlg.m_nPoints = m_nPoints;
-    dlg.m_dThreshold = m_dThreshold;
-    dlg.m_nSteps = m_nMaxSteps;
+    ProposeParams(dlg);
     dlg.m_spec = m_distribution.value_or(Distributions::Defaults(Distributions::Kind::Annulus));
     dlg.m_nSeed = AfxGetTime();
     if (dlg.DoModal() != IDOK)
         return;
-    StartExperiment(dlg, dlg.m_nSeed, &dlg.m_spec);
+    NewExperiment(dlg, dlg.m_nSeed, &dlg.m_spec);
 }
 
 void CLobuDoc::OnStartCodebook() {
@@ -420,8 +420,8 @@ std::optional<std::uint32_t> CLobuDoc::RandomSeed() const {
     return m_bExperiment && (m_curve.bUniform || m_distribution) ? m_curve.seed : std::nullopt;
 }
 
-void CLobuDoc::StartExperiment(const CGetParams& params, std::optional<std::uint32_t> seed,
-                               const Distributions::Spec* pDistribution) {
+void CLobuDoc::NewExperiment(const CGetParams& params, std::optional<std::uint32_t> seed,
+                             const Distributions::Spec* pDistribution) {
     // A new experiment that cannot get its memory leaves the old one as it was: the
     // arrays are replaced only once both exist.
     CSnapshot snapshot = TakeSnapshot();
@@ -852,6 +852,10 @@ void CLobuDoc::OnUpdateEditUndo(CCmdUI* pCmdUI) {
 
 void CLobuDoc::OnEditUndo() {
     PauseRun();
+    Undo();
+}
+
+void CLobuDoc::Undo() {
     if (!CanUndo())
         return;
     // The steps since the last edit by hand go first, then the edit itself.

@@ -68,6 +68,18 @@ public:
     // Edit > Start codebook...: the codebook started again on these points.
     void OnStartCodebook();
     void OnUpdateStartCodebook(CCmdUI* pCmdUI);
+    // What the commands do once their dialog is through and a run is paused: the
+    // window's commands and lobu-run call these alike. The parameter dialog's values as
+    // a new experiment proposes them (this one's); a new experiment on the values given
+    // (a dialog's, accepted), its points from the seed or the clock, from pDistribution
+    // rather than the classic spread where one is given; the next step; one Lloyd
+    // iteration; back to the step or iteration before.
+    void ProposeParams(class CGetParams& params) const;
+    void NewExperiment(const CGetParams& params, std::optional<std::uint32_t> seed = std::nullopt,
+                       const Distributions::Spec* pDistribution = nullptr);
+    void NextStep() { Step(false); }
+    void LloydIteration() { Iterate(false); }
+    void Undo();
     // The seed of an experiment whose points the random source spread; none for
     // points that came from a file.
     std::optional<std::uint32_t> RandomSeed() const;
@@ -286,10 +298,6 @@ private:
         CStepArray<std::int32_t> assigned, linkOrder;
     };
     CSnapshot TakeSnapshot() const;
-    // The experiment the dialog's values describe, its points from the seed or the clock.
-    // pDistribution: the points from that distribution rather than the classic spread.
-    void StartExperiment(const class CGetParams& params, std::optional<std::uint32_t> seed,
-                         const Distributions::Spec* pDistribution = nullptr);
     // Swaps the step's new arrays (sized for the new codebook) with the document's;
     // the snapshot keeps the old ones, and a copy of the assignments.
     void SwapInStepArrays(CSnapshot& snapshot);

@@ -155,6 +155,19 @@ public:
 
 } // namespace
 
+bool AfxExchangeTexts(CDialog& dlg, const std::map<int, std::string>& texts, int* pnField) {
+    CScriptedControls controls;
+    dlg.AttachControls(&controls);
+    dlg.OnInitDialog();
+    for (const auto& [nIDC, text] : texts)
+        controls.SetText(nIDC, text);
+    const bool bOk = dlg.UpdateData(TRUE) != FALSE;
+    dlg.AttachControls(nullptr);
+    if (pnField)
+        *pnField = controls.nFocus;
+    return bOk;
+}
+
 INT_PTR CScriptedDialogHost::RunModal(CDialog& dlg) {
     Seen s;
     s.nIDTemplate = dlg.GetTemplateId();

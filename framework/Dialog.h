@@ -126,6 +126,13 @@ public:
     static Action PressCancel() { return {Action::Cancel, 0, {}}; }
 };
 
+// A dialog's values taken from texts as the dialog takes them from its fields, with
+// no dialog shown: the fields opened as the dialog opens them, the texts put in
+// (the others keep what they opened with), then the dialog's own exchange, its
+// rules, conversions and messages. False when the exchange refused them: what it
+// said went to the message host, and *pnField names the field it returned to.
+bool AfxExchangeTexts(CDialog& dlg, const std::map<int, std::string>& texts, int* pnField = nullptr);
+
 // Installs a dialog host for the lifetime of a scope.
 class CDialogHostScope {
 public:

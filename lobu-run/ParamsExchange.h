@@ -1,13 +1,15 @@
-// How the batch runner starts an experiment: the texts typed into the parameter
-// dialog's fields, then OK, through the dialog's own exchange (New Experiment).
+// How the batch runner starts an experiment: the texts given for the parameter
+// dialog's fields taken by the dialog's own exchange, then the new experiment the
+// window's New Experiment makes of the values.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "experiment/GetParams.h"
 #include "experiment/lobuDoc.h"
-#include "framework/AfxIds.h"
 #include "framework/Dialog.h"
 #include "framework/MessageBox.h"
 #include "resources/resource.h"
@@ -17,28 +19,26 @@ struct ParamsTexts {
     std::optional<std::string> points, maxSteps, threshold;
 };
 
-// True when the dialog accepted the texts and the document holds the new experiment;
-// otherwise messages holds what the dialog said (nothing when it could not run), and
-// *pnField the field it returned to (0 when none).
+// True when the dialog's exchange accepted the texts and the document holds the new
+// experiment; otherwise messages holds what the exchange said, and *pnField the
+// field it returned to (0 when none).
 inline bool StartExperimentWith(CLobuDoc& doc, const ParamsTexts& texts, std::vector<std::string>& messages,
                                 int* pnField = nullptr) {
-    CScriptedDialogHost dialogs;
-    CScriptedDialogHost::Run run;
+    std::map<int, std::string> fields;
     if (texts.points)
-        run.actions.push_back(CScriptedDialogHost::TypeText(IDC_POINTS, *texts.points));
+        fields[IDC_POINTS] = *texts.points;
     if (texts.maxSteps)
-        run.actions.push_back(CScriptedDialogHost::TypeText(IDC_STEPS, *texts.maxSteps));
+        fields[IDC_STEPS] = *texts.maxSteps;
     if (texts.threshold)
-        run.actions.push_back(CScriptedDialogHost::TypeText(IDC_THRESHOLD, *texts.threshold));
-    run.actions.push_back(CScriptedDialogHost::PressOK());
-    dialogs.runs.push_back(run);
-
-    CDialogHostScope dialogScope(&dialogs);
-    CRecordingMessageHost dialogMessages;
-    CMessageHostScope messageScope(&dialogMessages);
-    doc.OnCmdMsg(ID_NEW_EXPERIMENT, nullptr);
-    messages = dialogMessages.Texts();
-    if (pnField)
-        *pnField = dialogs.seen.empty() ? 0 : dialogs.seen.back().nFocus;
+        fields[IDC_THRESHOLD] = *texts.threshold;
+    CGetParams params(nullptr);
+    doc.ProposeParams(params);
+    CRecordingMessageHost exchangeMessages;
+    {
+        CMessageHostScope messageScope(&exchangeMessages);
+        if (AfxExchangeTexts(params, fields, pnField))
+            doc.NewExperiment(params);
+    }
+    messages = exchangeMessages.Texts();
     return doc.m_bExperiment;
 }

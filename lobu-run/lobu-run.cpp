@@ -420,7 +420,7 @@ public:
     }
 };
 
-// A surface that draws nothing: a paint that only records the plotting area.
+// A surface that draws nothing; it measures the status line as the window does, for the plotting area.
 class CNullDC : public CDC {
 protected:
     void DrawLine(CPoint, CPoint, const CPen&) override {}
@@ -745,7 +745,7 @@ public:
                                      (!o.curvePath.empty() && !o.CurveIsPicture()));
         m_view.SetWindow(&m_window);
         m_doc.AddView(&m_view);
-        Paint(); // sets the plotting area as a paint of the window would
+        SettleArea();
     }
 
     // The experiment started from the input or continued, and the animation begun;
@@ -771,7 +771,7 @@ public:
         if (m_o.Iterates() && !Iterate())
             return false;
         for (std::int64_t s = 0; s < m_nSteps; ++s) {
-            if (!Command(ID_NEXT_STEP))
+            if (!Command(&CLobuDoc::NextStep))
                 return false;
             Record();
             if (m_o.Iterates() && !Iterate())
@@ -793,16 +793,17 @@ public:
     }
 
 private:
-    void Paint() {
+    // The plotting area as the window's paint would settle it.
+    void SettleArea() {
         CNullDC dc;
-        m_view.OnDraw(&dc);
+        m_view.SettleArea(&dc);
     }
 
     // The parameters go through the dialog's own exchange.
     bool StartExperiment(Input& in) {
         if (in.bContinue) {
             ExperimentFile::Apply(std::move(in.stored), m_doc);
-            Paint(); // the area is the window's again, as after opening the file
+            SettleArea(); // the area is the window's again, as after opening the file
             return true;
         }
         std::vector<std::string> dialogMessages;
@@ -880,10 +881,10 @@ private:
     }
 
     // One step or iteration, printed as the window would show it; false when out of memory.
-    bool Command(UINT nID) {
+    bool Command(void (CLobuDoc::*operation)()) {
         m_window.SetInStep(true);
         try {
-            m_doc.OnCmdMsg(nID, nullptr);
+            (m_doc.*operation)();
         } catch (const std::bad_alloc&) {
             std::fflush(stdout);
             std::fputs("Out of memory.\n", stderr);
@@ -921,7 +922,7 @@ private:
             if (!bMore)
                 return true;
             std::printf("Lloyd iteration %d\n", m_doc.m_nIteration + 1);
-            if (!Command(ID_LLOYD_ITERATION))
+            if (!Command(&CLobuDoc::LloydIteration))
                 return false;
             Record();
         }

@@ -80,16 +80,23 @@ UINT CLobuView::CommandForKey(UINT nVirtKey) const {
     }
 }
 
-void CLobuView::OnDraw(CDC* pDC) {
+void CLobuView::SettleArea(CDC* pDC) {
     CLobuDoc* pDoc = GetDocument();
     if (!pDoc)
         return;
-    pDoc->AssertValid();
     CRect rect;
     GetClientRect(&rect);
     pDoc->SetPlottingArea(rect.Width(), rect.Height() - StatusHeight(*pDC, rect.Width()));
     // Opened data waits for the first area it is shown in.
     pDoc->FitPendingData();
+}
+
+void CLobuView::OnDraw(CDC* pDC) {
+    CLobuDoc* pDoc = GetDocument();
+    if (!pDoc)
+        return;
+    pDoc->AssertValid();
+    SettleArea(pDC);
 
     // A large experiment takes a noticeable moment to draw.
     std::optional<CWaitCursor> wait;

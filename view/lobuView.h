@@ -23,6 +23,10 @@ public:
     CLobuDoc* GetDocument() const { return static_cast<CLobuDoc*>(m_pDocument); }
 
     void OnDraw(CDC* pDC) override;
+    // The document's plotting area as a paint on pDC settles it, before it draws: the
+    // client area less the status line, and opened data fitted to that. lobu-run
+    // settles it so before its first step, as the window's first paint does.
+    void SettleArea(CDC* pDC);
     // A presenter's remote: Page Down, Right and Space step, Page Up and Left undo.
     UINT CommandForKey(UINT nVirtKey) const override;
     BOOL OnPreparePrinting(CPrintInfo* pInfo) override { return DoPreparePrinting(pInfo); }

@@ -2,6 +2,8 @@
 // which message a bad field gives, where the focus goes, what reads back.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -75,6 +77,29 @@ void PrintTo(const FieldCase& c, std::ostream* os) {
 }
 
 class GetParamsFieldTest : public testing::TestWithParam<FieldCase> {};
+
+// The texts taken without a dialog, as lobu-run takes its options: what the dialog
+// takes, says and returns to, the same.
+TEST_P(GetParamsFieldTest, TextsExchangedWithoutADialogAsTheDialogTakesThem) {
+    const FieldCase& c = GetParam();
+    CRun run({SDH::TypeText(c.nIDC, c.text), SDH::PressOK()});
+    CRecordingMessageHost messages;
+    CMessageHostScope messageScope(&messages);
+    CGetParams params;
+    params.m_nPoints = 64;
+    params.m_nSteps = 12;
+    params.m_dThreshold = -1.0;
+    int nField = -1;
+    EXPECT_EQ(AfxExchangeTexts(params, {{c.nIDC, c.text}}, &nField), run.result == IDOK);
+    EXPECT_EQ(messages.Texts(), run.messages.Texts());
+    EXPECT_EQ(nField, run.Seen().nFocus);
+    if (run.result == IDOK) {
+        EXPECT_EQ(params.m_nPoints, run.dlg.m_nPoints);
+        EXPECT_EQ(params.m_nSteps, run.dlg.m_nSteps);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(params.m_dThreshold),
+                  std::bit_cast<std::uint64_t>(run.dlg.m_dThreshold));
+    }
+}
 
 TEST_P(GetParamsFieldTest, AcceptsOrReportsAndReturnsToTheField) {
     const FieldCase& c = GetParam();
