@@ -19,7 +19,7 @@
 
 // The view adds no commands of its own: printing is the base view's.
 namespace {
-const AFX_MSGMAP_ENTRY kViewEntries[] = {
+const AfxMapEntry<CLobuView> kViewEntries[] = {
     AfxOnCommand(ID_EDIT_HAND_POINTS, &CLobuView::OnHandPoints),
     AfxOnUpdateCommandUI(ID_EDIT_HAND_POINTS, &CLobuView::OnUpdateHandPoints),
     AfxOnCommand(ID_EDIT_HAND_ENTRIES, &CLobuView::OnHandEntries),
@@ -27,7 +27,7 @@ const AFX_MSGMAP_ENTRY kViewEntries[] = {
 };
 } // namespace
 
-const AFX_MSGMAP CLobuView::messageMap = {&CView::messageMap, kViewEntries};
+const AFX_MSGMAP CLobuView::messageMap = {&CView::messageMap, AfxEntriesOf<kViewEntries>()};
 
 namespace {
 
