@@ -115,15 +115,22 @@ void CMainFrame::AddCurvePanel() {
     connect(GetMdiArea(), &QMdiArea::subWindowActivated, this, &CMainFrame::FollowActiveDocument);
     connect(&m_wndCurve, &QDockWidget::visibilityChanged, this, &CMainFrame::FollowActiveDocument);
     // Once the layout has given the panel its room.
-    connect(&m_wndCurve, &QDockWidget::visibilityChanged, this,
-            [this] { QTimer::singleShot(0, this, &CMainFrame::KeepActiveWindowWhole); });
+    connect(&m_wndCurve, &QDockWidget::visibilityChanged, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            // Shown from the settings, it is laid out only with the window.
+            SizeCurvePanel();
+            KeepActiveWindowWhole();
+        });
+    });
     GetMdiArea()->installEventFilter(this);
+    m_wndCurve.installEventFilter(this);
 }
 
 void CMainFrame::AddReconstructionPanel() {
     // The rebuilt picture or sound, likewise.
     addDockWidget(Qt::RightDockWidgetArea, &m_wndReconstruction);
     m_wndReconstruction.hide();
+    m_wndReconstruction.installEventFilter(this);
     RegisterControlBar(ID_VIEW_RECONSTRUCTION, &m_wndReconstruction);
     connect(&m_wndReconstruction, &QDockWidget::visibilityChanged, this, &CMainFrame::FollowActiveDocument);
     connect(&m_wndReconstruction, &QDockWidget::visibilityChanged, this, [this] {
@@ -132,7 +139,7 @@ void CMainFrame::AddReconstructionPanel() {
             // it is laid out only with the window.
             if (!m_bReconstructionSized && m_wndReconstruction.isVisible() &&
                 !m_wndReconstruction.isFloating()) {
-                resizeDocks({&m_wndReconstruction}, {kReconstructionPanelWidth}, Qt::Horizontal);
+                resizeDocks({&m_wndReconstruction}, {PanelWidth(kReconstructionPanelWidth)}, Qt::Horizontal);
                 m_bReconstructionSized = true;
             }
             KeepActiveWindowWhole();
@@ -146,6 +153,24 @@ void CMainFrame::SetLargeText(bool bLarge) {
         font.setPointSizeF(font.pointSizeF() * CLobuView::kLargeTextScale);
     for (QWidget* pPanel : {static_cast<QWidget*>(&m_wndCurve), static_cast<QWidget*>(&m_wndReconstruction)})
         pPanel->setFont(font);
+    m_wndCurve.SetTextScale(bLarge ? CLobuView::kLargeTextScale : 1.0);
+}
+
+int CMainFrame::PanelWidth(int nDefault) {
+    const CLobuSettings* pSettings = theApp.GetSettings();
+    return pSettings && pSettings->GetPanelWidth() > 0 ? pSettings->GetPanelWidth() : nDefault;
+}
+
+void CMainFrame::SharePanelSide(QDockWidget* pOpened) {
+    // Both docked on one side: as tabs, each with the whole height, so that neither
+    // squeezes the other's figures; the one just opened in front.
+    if (!m_wndCurve.isVisible() || !m_wndReconstruction.isVisible() || m_wndCurve.isFloating() ||
+        m_wndReconstruction.isFloating() ||
+        dockWidgetArea(&m_wndCurve) != dockWidgetArea(&m_wndReconstruction))
+        return;
+    if (!tabifiedDockWidgets(&m_wndCurve).contains(&m_wndReconstruction))
+        tabifyDockWidget(&m_wndCurve, &m_wndReconstruction);
+    pOpened->raise();
 }
 
 void CMainFrame::RestorePanels() {
@@ -171,12 +196,24 @@ void CMainFrame::OnViewCurve() {
         GiveThePanelRoom();
     if (CLobuSettings* pSettings = theApp.GetSettings())
         pSettings->SetCurve(!m_wndCurve.isHidden());
-    if (!m_bCurveSized && m_wndCurve.isVisible() && !m_wndCurve.isFloating()) {
-        // Wide enough at first for the chart's title and legend; the user may change it.
-        resizeDocks({&m_wndCurve}, {kCurvePanelWidth}, Qt::Horizontal);
-        m_bCurveSized = true;
-    }
+    SizeCurvePanel();
+    SharePanelSide(&m_wndCurve);
     FollowActiveDocument();
+}
+
+void CMainFrame::SizeCurvePanel() {
+    if (m_bCurveSized || !m_wndCurve.isVisible() || m_wndCurve.isFloating())
+        return;
+    // Wide enough at first for the chart's title and legend, or as wide as the user
+    // last made it.
+    const int nWidth = PanelWidth(kCurvePanelWidth);
+    resizeDocks({&m_wndCurve}, {nWidth}, Qt::Horizontal);
+    // A width beyond the first layout's room is had once the layout has run.
+    QTimer::singleShot(0, this, [this, nWidth] {
+        if (m_wndCurve.isVisible() && !m_wndCurve.isFloating() && m_wndCurve.width() < nWidth)
+            resizeDocks({&m_wndCurve}, {nWidth}, Qt::Horizontal);
+    });
+    m_bCurveSized = true;
 }
 
 void CMainFrame::OnViewReconstruction() {
@@ -184,9 +221,10 @@ void CMainFrame::OnViewReconstruction() {
     if (CLobuSettings* pSettings = theApp.GetSettings())
         pSettings->SetReconstruction(!m_wndReconstruction.isHidden());
     if (!m_bReconstructionSized && m_wndReconstruction.isVisible() && !m_wndReconstruction.isFloating()) {
-        resizeDocks({&m_wndReconstruction}, {kReconstructionPanelWidth}, Qt::Horizontal);
+        resizeDocks({&m_wndReconstruction}, {PanelWidth(kReconstructionPanelWidth)}, Qt::Horizontal);
         m_bReconstructionSized = true;
     }
+    SharePanelSide(&m_wndReconstruction);
     FollowActiveDocument();
 }
 
@@ -284,6 +322,14 @@ void CMainFrame::KeepActiveWindowWhole() {
 }
 
 bool CMainFrame::eventFilter(QObject* pWatched, QEvent* pEvent) {
+    // The width the user gives a docked panel is the panels' width from then on.
+    if ((pWatched == &m_wndCurve || pWatched == &m_wndReconstruction) && pEvent->type() == QEvent::Resize) {
+        auto* pPanel = static_cast<QDockWidget*>(pWatched);
+        CLobuSettings* pSettings = theApp.GetSettings();
+        if (pSettings && pPanel->isVisible() && !pPanel->isFloating() && isVisible() &&
+            (pPanel == &m_wndCurve ? m_bCurveSized : m_bReconstructionSized))
+            pSettings->SetPanelWidth(pPanel->width());
+    }
     if (pWatched == GetMdiArea() && pEvent->type() == QEvent::Resize)
         QTimer::singleShot(0, this, &CMainFrame::KeepActiveWindowWhole);
     return CMDIFrameWnd::eventFilter(pWatched, pEvent);
@@ -294,7 +340,7 @@ void CMainFrame::GiveThePanelRoom() {
     QScreen* pScreen = screen();
     if (!pActive || !pScreen || isMaximized() || isFullScreen() || m_wndCurve.isFloating() || !isVisible())
         return;
-    const int nPanel = m_bCurveSized ? m_wndCurve.width() : kCurvePanelWidth;
+    const int nPanel = m_bCurveSized ? m_wndCurve.width() : PanelWidth(kCurvePanelWidth);
     const int nNeed = pActive->geometry().right() + 1 + nPanel - GetMdiArea()->viewport()->width();
     if (nNeed <= 0)
         return;

@@ -71,6 +71,11 @@ protected:
     // The panel opening beside a window it would cover: the main window grows by the
     // width it takes, as far as the screen allows.
     void GiveThePanelRoom();
+    // The panels' width the user last gave them, else nDefault.
+    static int PanelWidth(int nDefault);
+    // The two panels on one side share it as tabs.
+    void SharePanelSide(QDockWidget* pOpened);
+    void SizeCurvePanel();
 
 private:
     // The window's parts, built in this order as it is created.

@@ -169,7 +169,7 @@ void CurvePanelTest::growsWithEachStepAndStartsAgainWithANewExperiment() {
     QVERIFY(Panel().GetCurve().steps.empty());
     QCOMPARE(MeasuredPoints(), 0);
     // An empty chart: no legend row without a line.
-    QVERIFY(!Panel().GetChartView()->chart()->legend()->isVisible());
+    QVERIFY(Panel().GetLegend()->isHidden());
     app.Key(Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(MeasuredPoints(), 1);
     QVERIFY(LegendName().contains("150 points"));
@@ -350,9 +350,10 @@ void CurvePanelTest::snrChartComparesTheOpenExperiments() {
     for (QAbstractSeries* pSeries :
          std::initializer_list<QAbstractSeries*>{pOther, pActive, pIterations, pReference}) {
         const auto markers = pChart->legend()->markers(pSeries);
-        QVERIFY(!markers.isEmpty() && markers[0]->isVisible());
+        QVERIFY(!markers.isEmpty());
+        QVERIFY(Panel().GetLegend()->text().contains(markers[0]->label().toHtmlEscaped()));
     }
-    QVERIFY(pChart->legend()->isVisible());
+    QVERIFY(!Panel().GetLegend()->isHidden());
 
     // Every point against 10 log10(variance / MSE) and log2(K) / 2 from the curve's rows.
     const double dVariance = *curve.steps[0].dSquaredError;
@@ -516,17 +517,19 @@ void CurvePanelTest::legendLeavesThePointsFree() {
     Panel().GetChartView()->resize(width, 320);
     app.Settle();
     QChart* pChart = Panel().GetChartView()->chart();
-    const QRectF legend = pChart->legend()->geometry();
-    QVERIFY(pChart->legend()->isVisible());
+    // The legend is a line of its own below the chart: every point drawn, the first
+    // step's K = 1 above all, lies inside the chart, which the legend never covers.
+    const QLabel* pLegend = Panel().GetLegend();
+    QVERIFY(pLegend->isVisible());
+    const QRect legend = pLegend->geometry();
     QVERIFY(!legend.isEmpty());
-    // Every point drawn, the first step's K = 1 above all, lies outside the legend.
+    QVERIFY(!legend.intersects(Panel().GetChartView()->geometry()));
     for (QAbstractSeries* pSeries : pChart->series())
         for (const QPointF& p : static_cast<QLineSeries*>(pSeries)->points()) {
             const QPointF at = pChart->mapToPosition(p, pSeries);
-            QVERIFY2(!legend.adjusted(-4, -4, 4, 4).contains(at),
+            QVERIFY2(pChart->plotArea().adjusted(-4, -4, 4, 4).contains(at),
                      qPrintable(QString("point K=%1 at %2,%3").arg(p.x()).arg(at.x()).arg(at.y())));
         }
-    QVERIFY(!legend.intersects(pChart->plotArea()));
 }
 
 void CurvePanelTest::stepZeroShowsSensibleAxes() {
@@ -536,7 +539,7 @@ void CurvePanelTest::stepZeroShowsSensibleAxes() {
     NewExperiment(app, "500", 0);
     QChart* pChart = Panel().GetChartView()->chart();
     QVERIFY(pChart->series().isEmpty());
-    QVERIFY(!pChart->legend()->isVisible());
+    QVERIFY(Panel().GetLegend()->isHidden());
     const auto axesY = pChart->axes(Qt::Vertical);
     const auto axesX = pChart->axes(Qt::Horizontal);
     QCOMPARE(axesY.size(), 1);

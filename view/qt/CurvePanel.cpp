@@ -6,10 +6,15 @@
 #include <QChart>
 #include <QChartView>
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QLegend>
+#include <QLegendMarker>
 #include <QMenu>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <QXYSeries>
 #include <cctype>
+#include <cmath>
 #include <memory>
 
 #include "experiment/lobuDoc.h"
@@ -37,7 +42,8 @@ const char* Extension(CCurvePanel::EFormat format) {
 
 } // namespace
 
-CCurvePanel::CCurvePanel(QWidget* pParent) : QDockWidget(pParent), m_pChartView(new QChartView(this)) {
+CCurvePanel::CCurvePanel(QWidget* pParent)
+    : QDockWidget(pParent), m_pChartView(new QChartView), m_pLegend(new QLabel) {
     setWindowTitle(QString::fromStdString(AfxLoadString(IDS_CURVE_PANEL_TITLE)));
     setObjectName(QStringLiteral("CurvePanel"));
     // The View menu's item shows and hides the panel; the main window's own pop-up
@@ -48,7 +54,20 @@ CCurvePanel::CCurvePanel(QWidget* pParent) : QDockWidget(pParent), m_pChartView(
     // The panel's menu, wherever in it the click lands.
     m_pChartView->setContextMenuPolicy(Qt::NoContextMenu);
     m_pChartView->setMinimumSize(320, 240);
-    setWidget(m_pChartView);
+    m_pLegend->setObjectName(QStringLiteral("CurveLegend"));
+    m_pLegend->setWordWrap(true);
+    m_pLegend->setTextFormat(Qt::RichText);
+    m_pLegend->setContentsMargins(8, 2, 8, 6);
+    m_pLegend->setContextMenuPolicy(Qt::NoContextMenu);
+    auto* pBody = new QWidget;
+    auto* pLayout = new QVBoxLayout(pBody);
+    pLayout->setContentsMargins(0, 0, 0, 0);
+    pLayout->setSpacing(0);
+    pLayout->addWidget(m_pChartView, 1);
+    pLayout->addWidget(m_pLegend);
+    pBody->setAutoFillBackground(true);
+    pBody->setPalette(QPalette(Qt::white));
+    setWidget(pBody);
     ShowChart();
 }
 
@@ -89,8 +108,8 @@ void CCurvePanel::ShowChart() {
     QChart* pNew = pChart.get();
     // Smaller type than the saved picture's, so that the title and the legend's lines
     // fit a panel beside the documents.
-    auto setSize = [](QFont font, int nPixels) {
-        font.setPixelSize(nPixels);
+    auto setSize = [this](QFont font, int nPixels) {
+        font.setPixelSize(static_cast<int>(std::lround(nPixels * m_dTextScale)));
         return font;
     };
     pNew->setTitleFont(setSize(pNew->titleFont(), 14));
@@ -102,11 +121,43 @@ void CCurvePanel::ShowChart() {
     // The view owns the new chart and lets go of the old one, which goes here.
     m_pChartView->setChart(pChart.release());
     pOld.reset();
-    // Below the plot, in room of its own: in a panel's narrow plot a legend inside it
-    // would cover the first steps' points.
+    // Below the plot, in room of its own (in a panel's narrow plot a legend inside it
+    // would cover the first steps' points), an entry a line, wrapped rather than cut.
     pNew->legend()->attachToChart();
-    pNew->legend()->setAlignment(Qt::AlignBottom);
+    QString html;
+    QStringList names;
+    if (!pNew->series().isEmpty())
+        for (QLegendMarker* pMarker : pNew->legend()->markers()) {
+            // The SNR chart leaves the other experiments' iterations out of its legend.
+            if ((m_bSnr && !pMarker->isVisible()) || pMarker->label().isEmpty())
+                continue;
+            QColor colour =
+                pMarker->brush().style() != Qt::NoBrush ? pMarker->brush().color() : pMarker->pen().color();
+            if (auto* pLine = qobject_cast<QXYSeries*>(pMarker->series());
+                pLine && pLine->type() == QAbstractSeries::SeriesTypeLine)
+                colour = pLine->pen().color();
+            colour.setAlpha(255);
+            if (!html.isEmpty())
+                html += QStringLiteral("<br>");
+            html += QStringLiteral("<span style=\"color:%1\">&#9632;</span>&nbsp;%2")
+                        .arg(colour.name(), pMarker->label().toHtmlEscaped());
+            names << pMarker->label();
+        }
+    pNew->legend()->setVisible(false);
+    QFont legendFont = m_pLegend->font();
+    legendFont.setPixelSize(static_cast<int>(std::lround(12 * m_dTextScale)));
+    m_pLegend->setFont(legendFont);
+    m_pLegend->setText(html);
+    m_pLegend->setToolTip(names.join('\n'));
+    m_pLegend->setVisible(!html.isEmpty());
     m_bShown = true;
+}
+
+void CCurvePanel::SetTextScale(double dScale) {
+    if (dScale == m_dTextScale)
+        return;
+    m_dTextScale = dScale;
+    ShowChart();
 }
 
 void CCurvePanel::PlaceLegend() {

@@ -13,6 +13,7 @@
 #include "view/qt/CurveChart.h"
 
 class QChartView;
+class QLabel;
 class CLobuDoc;
 
 class CCurvePanel : public QDockWidget {
@@ -31,6 +32,11 @@ public:
     const CurveData& GetCurve() const { return m_curve; }
     bool HasDocument() const { return m_bDocument; }
     QChartView* GetChartView() const { return m_pChartView; }
+    // The legend, below the chart: an entry a line, wrapped where the panel is
+    // narrow, never cut. Hidden when the chart has no curve.
+    QLabel* GetLegend() const { return m_pLegend; }
+    // The text in a larger size (1: the panel's own).
+    void SetTextScale(double dScale);
     const std::vector<NamedCurve>& GetOthers() const { return m_others; }
 
     // Which chart the panel shows: the mean error, or the SNR (chosen in its context
@@ -54,6 +60,8 @@ private:
     void PlaceLegend();
 
     QChartView* m_pChartView;
+    QLabel* m_pLegend;
+    double m_dTextScale = 1.0;
     CurveData m_curve;
     bool m_bDocument = false;
     std::string m_strTitle; // the document's, for the name a save proposes
