@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Two builds of lobu-run over a table of runs, one after the other in a folder of
 # each build's own: standard output, standard error, exit status and every file
-# the runs leave must be the same, byte for byte. Runs named alike in both, so
+# the runs leave must be the same, byte for byte, except a --reconstruct .png,
+# whose pixels must be ("pixels" in the table). Runs named alike in both, so
 # paths printed in messages match. Nothing is timed.
 #   bench/same_output.sh OLD_LOBU_RUN NEW_LOBU_RUN
 set -uo pipefail
@@ -186,8 +187,17 @@ table() {
     runone "$new" "$tmp/new" "${words[@]}"
     same=yes
     for f in out err rc; do cmp -s "$tmp/old.$f" "$tmp/new.$f" || same="no ($f)"; done
+    # A rebuilt picture is written at another deflate level than before: its
+    # pixels must match, and the newer bytes are kept for the runs after it.
+    while IFS= read -r f; do
+      if [[ $f == *.png && " $line " == *" --reconstruct $f "* && -f $tmp/old/$f && -f $tmp/new/$f ]] &&
+        [ "$(compare -metric AE "$tmp/old/$f" "$tmp/new/$f" null: 2>&1)" = 0 ]; then
+        cp "$tmp/new/$f" "$tmp/old/$f"
+        [[ $same == yes ]] && same="pixels"
+      fi
+    done < <(diff -rq "$tmp/old" "$tmp/new" 2>/dev/null | sed -n "s|^Files $tmp/old/\(.*\) and .* differ\$|\1|p")
     diff -r "$tmp/old" "$tmp/new" >/dev/null || same="no (files)"
-    [[ $same == yes ]] || bad=$((bad + 1))
+    [[ $same == yes || $same == pixels ]] || bad=$((bad + 1))
     printf '%-4s %-6s %-9s %s\n' "$n" "$(cat "$tmp/new.rc")" "$same" "$line"
     [[ -n ${SHOW_ERRORS:-} ]] && sed "s/^/     /" "$tmp/new.err"
   done

@@ -69,7 +69,10 @@ bool EncodeGreyPng(const std::int32_t* pLevels, std::int32_t nWidth, std::int32_
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
+    // Deflate's fastest level: a rebuilt picture is written once and soon read
+    // again, and the default level costs several times the run for a few per cent.
+    constexpr int kFastestDeflate = 80; // Qt's quality for compression level 1
+    if (!image.save(&buffer, "PNG", kFastestDeflate))
         return Fail(path, "the picture cannot be encoded");
     contents.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     return true;
