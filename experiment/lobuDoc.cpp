@@ -24,6 +24,7 @@
 #include "framework/FileDialog.h"
 #include "framework/MessageBox.h"
 #include "framework/Progress.h"
+#include "framework/Translate.h"
 #include "framework/WaitCursor.h"
 #include "platform/FileStream.h"
 #include "platform/System.h"
@@ -654,7 +655,7 @@ void CLobuDoc::CountStep(bool bReplay, bool& bShown) {
             bool& b;
             ~CClear() { b = false; }
         } clear{m_bStepPending};
-        AfxMessageBox("Am atins numarul maxim de pasi!", MB_OK, 0);
+        AfxMessageBox(AfxTr("Document", "Am atins numarul maxim de pasi!"), MB_OK, 0);
     }
 }
 
@@ -685,7 +686,7 @@ template <class Work> void CLobuDoc::Operate(bool bIteration, bool bReplay, bool
         UpdateAllViews(nullptr, 0, nullptr);
 
         if (m_dMeanError < m_dThreshold && m_dThreshold != -1.0)
-            AfxMessageBox("Eroarea este sub pragul impus!", MB_OK, 0);
+            AfxMessageBox(AfxTr("Document", "Eroarea este sub pragul impus!"), MB_OK, 0);
         m_operations.push_back({bIteration, run.snapshot.nRandomState});
     } catch (...) {
         const bool bChanged = run.bShown || run.snapshot.bLinkOrder;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "framework/Translate.h"
+
 namespace {
 
 struct StringRow {
@@ -24,7 +26,7 @@ const StringRow* Find(UINT nID) {
 
 std::string AfxLoadString(UINT nID) {
     const StringRow* p = Find(nID);
-    return p ? std::string(p->pszText) : std::string();
+    return p ? AfxTr("StringTable", p->pszText) : std::string();
 }
 
 bool AfxHasString(UINT nID) {

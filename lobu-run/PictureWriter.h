@@ -30,5 +30,8 @@ std::unique_ptr<CStepAnimation> StartAnimation(const std::string& path, bool bCe
 // Grey levels (0-255, row by row) encoded as a PNG; reports failures, naming path.
 bool EncodeGreyPng(const std::int32_t* pLevels, std::int32_t nWidth, std::int32_t nHeight,
                    const std::string& path, std::string& contents);
+// The language the pictures' texts are drawn in: "ro" (as written) or "en"; false
+// when it cannot be had.
+bool UsePictureLanguage(const std::string& lang);
 // Makes images readable as data where this build reads them (SignalSource).
 void InstallImageReader();

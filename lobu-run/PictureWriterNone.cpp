@@ -19,3 +19,6 @@ bool EncodeGreyPng(const std::int32_t*, std::int32_t, std::int32_t, const std::s
 }
 
 void InstallImageReader() {}
+bool UsePictureLanguage(const std::string&) {
+    return true;
+}

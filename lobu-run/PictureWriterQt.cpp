@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "experiment/decoders/qt/ImageDecoder.h"
+#include "framework/qt/Translation.h"
 #include "lobu-run/OffscreenApp.h"
 #include "lobu-run/PictureWriter.h"
 #include "view/lobuView.h"
@@ -76,6 +77,10 @@ bool EncodeGreyPng(const std::int32_t* pLevels, std::int32_t nWidth, std::int32_
         return Fail(path, "the picture cannot be encoded");
     contents.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     return true;
+}
+
+bool UsePictureLanguage(const std::string& lang) {
+    return AfxSetLanguage(QString::fromStdString(lang));
 }
 
 void InstallImageReader() {

@@ -55,7 +55,7 @@ constexpr const char* kUsage =
     "usage: lobu-run [--seed S] [--width W] [--height H] [--points N] [--max-steps M] [--threshold T]\n"
     "                [--steps K] [--dump] [--exhaustive] [--svg FILE] [--png FILE] [--curve FILE]\n"
     "                [--input FILE] [--cells] [--save FILE] [--no-fit] [--gif FILE] [--frame-time MS]\n"
-    "                [--reconstruct FILE] [--lloyd N] [--converge EPS] [--pdf FILE]\n"
+    "                [--reconstruct FILE] [--lloyd N] [--converge EPS] [--pdf FILE] [--lang ro|en]\n"
     "                [--distribution NAME[:P1[:P2]]] [--init split|random|kmeans++ --codebook K]\n"
     "       lobu-run --help | --version\n";
 
@@ -80,6 +80,7 @@ constexpr const char* kOptionHelp =
     "                    a saved experiment is continued where it stood; an image (PNG, JPEG, BMP,\n"
     "                    GIF, PGM/PPM) or a WAV sound gives its pairs of neighbouring samples\n"
     "  --cells           tint the picture's pixels by their nearest entry\n"
+    "  --lang L          the pictures' status line in Romanian (ro, as written; default) or English (en)\n"
     "  --save FILE       write the experiment after the run, as the window's Save does\n"
     "  --no-fit          run the input's coordinates as they are, never fitted to the plotting area\n"
     "  --gif FILE        write every step of the run as a frame of an animated GIF\n"
@@ -128,6 +129,8 @@ struct Options {
     std::string savePath;
     bool bNoFit = false;
     bool bCells = false;
+    // The language of the pictures' status line: "ro" as written, or "en".
+    std::string lang = "ro";
     std::string gifPath;
     int nFrameMs = 1000;
     std::string reconstructPath;
@@ -305,6 +308,10 @@ bool ParseOutputOption(CArguments& args, Options& o) {
                        "'");
     } else if (name == "--cells") {
         o.bCells = args.Flag();
+    } else if (name == "--lang") {
+        o.lang = args.Text();
+        if (o.lang != "ro" && o.lang != "en")
+            UsageError("--lang is ro or en, not '" + o.lang + "'");
     } else {
         return false;
     }
@@ -1024,6 +1031,10 @@ int main(int argc, char** argv) {
     ShowProgressOnATerminal();
 #ifdef LOBU_RUN_DRAWS
     InstallImageReader();
+    if (!UsePictureLanguage(o.lang)) {
+        std::fprintf(stderr, "lobu-run: the %s translation cannot be loaded\n", o.lang.c_str());
+        return 2;
+    }
 #else
     g_argv = argv;
     SignalSource::SetImageDecoder(&HandImageToTheTwin);

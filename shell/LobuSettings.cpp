@@ -16,6 +16,7 @@ void CLobuSettings::Read(const CProfileSection& section) {
     m_bCurveSnr = section.Flag(kCurveSnrEntry);
     m_strSaveFolder = section.Value(kSaveFolderEntry).toString().toStdString();
     m_bReconstruction = section.Flag(kReconstructionEntry);
+    SetLanguage(section.Value(kLanguageEntry).toString().toStdString());
     m_nGifFrameMs = section.Int(kGifFrameEntry, 10, 655350, kDefaultGifFrameMs);
     m_nRunPace = section.Int(kRunPaceEntry, 0, kMaxRunPace, -1);
     bool bOk = false;
@@ -38,4 +39,5 @@ void CLobuSettings::Write(CProfileSection& section) const {
         section.SetFlag(pszEntry, bOn);
     section.SetText(kSaveFolderEntry, m_strSaveFolder);
     section.SetText(kPanelWidthEntry, m_nPanelWidth > 0 ? std::to_string(m_nPanelWidth) : std::string());
+    section.SetText(kLanguageEntry, m_strLanguage);
 }

@@ -22,6 +22,8 @@ public:
     static constexpr const char* kCurveSnrEntry = "CurveSnr";
     static constexpr const char* kSaveFolderEntry = "SaveFolder";
     static constexpr const char* kReconstructionEntry = "Reconstruction";
+    // The language of the texts: "en", or Romanian (the texts as written) while unset.
+    static constexpr const char* kLanguageEntry = "Language";
     static constexpr const char* kGifFrameEntry = "GifFrameTime";
     // An animation's frame time when none is set, in milliseconds.
     static constexpr int kDefaultGifFrameMs = 1000;
@@ -73,6 +75,8 @@ public:
     const std::string& GetSaveFolder() const { return m_strSaveFolder; }
     void SetSaveFolder(const std::string& strFolder) { m_strSaveFolder = strFolder; }
     // Whether the reconstruction panel is shown.
+    const std::string& GetLanguage() const { return m_strLanguage; }
+    void SetLanguage(const std::string& strLanguage) { m_strLanguage = strLanguage == "en" ? "en" : ""; }
     bool GetReconstruction() const { return m_bReconstruction; }
     void SetReconstruction(bool bShown) { m_bReconstruction = bShown; }
     // The time each frame of an exported animation is shown, in milliseconds: 10 to
@@ -98,6 +102,7 @@ private:
     bool m_bCurveSnr = false;
     std::string m_strSaveFolder;
     bool m_bReconstruction = false;
+    std::string m_strLanguage;
     int m_nGifFrameMs = kDefaultGifFrameMs;
     int m_nRunPace = -1;
     double m_dLbgEpsilon = -1;

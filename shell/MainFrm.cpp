@@ -1,5 +1,6 @@
 #include "shell/MainFrm.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
@@ -14,7 +15,10 @@
 
 #include "experiment/lobuDoc.h"
 #include "framework/AfxIds.h"
+#include "framework/MenuResource.h"
+#include "framework/MessageBox.h"
 #include "framework/qt/MDIChildWnd.h"
+#include "framework/qt/Translation.h"
 #include "resources/resource.h"
 #include "shell/LobuSettings.h"
 #include "shell/lobu.h"
@@ -244,7 +248,7 @@ void CMainFrame::FollowActiveDocument() {
     if (m_squaredError.isHidden() != text.isEmpty())
         m_squaredError.setVisible(!text.isEmpty());
     const auto seed = pDoc ? pDoc->RandomSeed() : std::nullopt;
-    const QString seedText = seed ? QStringLiteral("Seed %1").arg(*seed) : QString();
+    const QString seedText = seed ? AfxTrQ("MainFrame", "Seed %1").arg(*seed) : QString();
     if (seedText != m_seed.text())
         m_seed.setText(seedText);
     if (m_seed.isHidden() != seedText.isEmpty())
@@ -254,23 +258,66 @@ void CMainFrame::FollowActiveDocument() {
 QString CMainFrame::SquaredErrorText(const CLobuDoc* pDoc) {
     if (!pDoc || !pDoc->m_bExperiment || pDoc->m_nCentroids <= 0)
         return {};
-    QString text = QStringLiteral("Mean squared error %1").arg(pDoc->m_dSquaredError, 0, 'g', 6);
+    QString text = AfxTrQ("MainFrame", "Mean squared error %1").arg(pDoc->m_dSquaredError, 0, 'g', 6);
     if (pDoc->m_nIteration > 0)
-        text += QStringLiteral(", Lloyd iteration %1").arg(pDoc->m_nIteration);
+        text += AfxTrQ("MainFrame", ", Lloyd iteration %1").arg(pDoc->m_nIteration);
     return text;
 }
 
-void CMainFrame::ExtendMenu(UINT, int nPopup, QMenu* pPopup) {
+void CMainFrame::ExtendMenu(UINT nIDResource, int nPopup, QMenu* pPopup) {
+    const CMenuDef* pMenu = AfxFindMenu(nIDResource);
+    if (pMenu && nPopup == static_cast<int>(pMenu->popups.size()) - 1) {
+        AddLanguageMenu(pPopup);
+        return;
+    }
     // The File pop-up of either menu.
     if (nPopup != 0)
         return;
     pPopup->addSeparator();
-    QMenu* pExamples = pPopup->addMenu(QStringLiteral("Ex&amples"));
+    QMenu* pExamples = pPopup->addMenu(AfxTrQ("MainFrame", "Ex&amples"));
     pExamples->setObjectName(QStringLiteral("ExamplesMenu"));
     connect(pExamples, &QMenu::aboutToShow, pExamples,
             [pExamples] { FillExamplesMenu(pExamples, CLobuApp::DataFolder()); });
     // Filled at once too, so that the keyboard can reach its entries before it has opened.
     FillExamplesMenu(pExamples, CLobuApp::DataFolder());
+}
+
+void CMainFrame::AddLanguageMenu(QMenu* pHelp) {
+    // Each language named in itself; the choice shows from the next start.
+    pHelp->addSeparator();
+    QMenu* pLanguages = pHelp->addMenu(AfxTrQ("MainFrame", "&Language"));
+    pLanguages->setObjectName(QStringLiteral("LanguageMenu"));
+    auto* pGroup = new QActionGroup(pLanguages);
+    for (const auto& [pszName, pszCode] : {std::pair{"&Română", "ro"}, {"&English", "en"}}) {
+        QAction* pAction = pLanguages->addAction(QString::fromUtf8(pszName));
+        pAction->setCheckable(true);
+        pAction->setData(QString::fromLatin1(pszCode));
+        pGroup->addAction(pAction);
+        const std::string strCode = pszCode;
+        QObject::connect(pAction, &QAction::triggered, pLanguages,
+                         [strCode] { CMainFrame::ChooseLanguage(strCode); });
+    }
+    QObject::connect(pLanguages, &QMenu::aboutToShow, pLanguages, [pLanguages] {
+        const CLobuSettings* pSettings = theApp.GetSettings();
+        const QString chosen =
+            pSettings && pSettings->GetLanguage() == "en" ? QStringLiteral("en") : QStringLiteral("ro");
+        for (QAction* pAction : pLanguages->actions())
+            pAction->setChecked(pAction->data().toString() == chosen);
+    });
+}
+
+void CMainFrame::ChooseLanguage(const std::string& strLanguage) {
+    CLobuSettings* pSettings = theApp.GetSettings();
+    if (!pSettings)
+        return;
+    const std::string strBefore = pSettings->GetLanguage();
+    pSettings->SetLanguage(strLanguage);
+    if (pSettings->GetLanguage() == strBefore)
+        return;
+    // Said in the language chosen.
+    AfxMessageBox(strLanguage == "en" ? "lobu shows its texts in English from its next start."
+                                      : "lobu isi arata textele in romana de la urmatoarea pornire.",
+                  MB_ICONINFORMATION);
 }
 
 void CMainFrame::FillExamplesMenu(QMenu* pMenu, const std::string& strFolder) {
@@ -283,12 +330,12 @@ void CMainFrame::FillExamplesMenu(QMenu* pMenu, const std::string& strFolder) {
         // An "&" in a file's name is a character, not a mnemonic.
         QAction* pAction = pMenu->addAction(QString(file.fileName()).replace('&', QStringLiteral("&&")));
         const std::string strPath = file.absoluteFilePath().toStdString();
-        pAction->setStatusTip(QStringLiteral("Opens the example ") + file.fileName());
+        pAction->setStatusTip(AfxTrQ("MainFrame", "Opens the example ") + file.fileName());
         connect(pAction, &QAction::triggered, pMenu,
                 [strPath] { AfxRunCommandGuarded([&strPath] { theApp.OpenDocumentFile(strPath); }); });
     }
     if (files.isEmpty())
-        pMenu->addAction(QStringLiteral("(no examples installed)"))->setEnabled(false);
+        pMenu->addAction(AfxTrQ("MainFrame", "(no examples installed)"))->setEnabled(false);
 }
 
 void CMainFrame::KeepActiveWindowWhole() {

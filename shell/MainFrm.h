@@ -51,6 +51,10 @@ public:
     // File > Examples lists the files of the data folder as it opens, so that files
     // added there appear too; a click opens one as Open would.
     static void FillExamplesMenu(QMenu* pMenu, const std::string& strFolder);
+    // Help > Language: Romanian (the texts as written) or English, remembered and
+    // shown from the next start.
+    static void AddLanguageMenu(QMenu* pHelp);
+    static void ChooseLanguage(const std::string& strLanguage);
 
     DECLARE_MESSAGE_MAP()
 

@@ -17,6 +17,7 @@
 #include "framework/qt/MDIChildWnd.h"
 #include "framework/qt/MDIFrameWnd.h"
 #include "framework/qt/MultiDocTemplate.h"
+#include "framework/qt/Translation.h"
 #include "resources/resource.h"
 #include "shell/AboutDlg.h"
 #include "shell/ChildFrm.h"
@@ -77,6 +78,10 @@ BOOL CLobuApp::InitInstance() {
     // The recent-file list with four entries, the print-preview setting, and the
     // window's own: the cells and the pace of a run.
     LoadStdProfileSettings(4);
+    // The language chosen in Help > Language, before any window shows a text.
+    const CLobuSettings* pLanguage = GetSettings();
+    if (!AfxSetLanguage(QString::fromStdString(pLanguage ? pLanguage->GetLanguage() : std::string())))
+        AfxSetLanguage(QStringLiteral("ro"));
     if (const CLobuSettings* pSettings = GetSettings()) {
         CLobuView::SetCellsForNewViews(pSettings->GetCells());
         CLobuView::SetFitForNewViews(pSettings->GetFit());

@@ -13,6 +13,7 @@
 #include "experiment/search/StepThreads.h"
 #include "framework/AccelResource.h"
 #include "framework/AfxIds.h"
+#include "framework/Translate.h"
 #include "framework/WaitCursor.h"
 #include "platform/Numbers.h"
 #include "resources/resource.h"
@@ -520,21 +521,24 @@ void CLobuView::DrawArrows(CDC* pDC, const CPlaneMapping& mapping) {
 }
 
 std::string CLobuView::DrawnStatusText(const CLobuDoc& doc) {
-    return StatusText(doc, doc.IsStepPending() ? doc.m_nStep - 1 : doc.m_nStep);
+    return StatusText(doc, doc.IsStepPending() ? doc.m_nStep - 1 : doc.m_nStep, true);
 }
 
 std::string CLobuView::StatusText(const CLobuDoc& doc) {
-    return StatusText(doc, doc.m_nStep);
+    return StatusText(doc, doc.m_nStep, false);
 }
 
-std::string CLobuView::StatusText(const CLobuDoc& doc, std::int32_t nStep) {
-    std::string s = "Step ";
+std::string CLobuView::StatusText(const CLobuDoc& doc, std::int32_t nStep, bool bTranslated) {
+    auto words = [bTranslated](const char* pszWords) {
+        return bTranslated ? AfxTr("View", pszWords) : std::string(pszWords);
+    };
+    std::string s = words(AfxTrNoop("View", "Step "));
     s += std::to_string(nStep);
-    s += " Nr.centroizi: ";
+    s += words(AfxTrNoop("View", " Nr.centroizi: "));
     s += std::to_string(doc.m_nCentroids);
-    s += " eroare absoluta ";
+    s += words(AfxTrNoop("View", " eroare absoluta "));
     AppendFixed(s, doc.m_dTotalError);
-    s += " eroare medie ";
+    s += words(AfxTrNoop("View", " eroare medie "));
     AppendFixed(s, doc.m_dMeanError);
     return s;
 }

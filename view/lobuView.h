@@ -147,10 +147,11 @@ public:
     static constexpr int kSprayStep = 8;
     static constexpr int kGrabRadius = 8;
 
-    // The status line as drawn: "Step %d Nr.centroizi: %d eroare absoluta %lf eroare medie %lf".
+    // The status line as written: "Step %d Nr.centroizi: %d eroare absoluta %lf eroare
+    // medie %lf" (lobu-run prints it so).
     static std::string StatusText(const CLobuDoc& doc);
-    // The status line the view draws: while the step-limit box is up (the step
-    // counted, not yet made), it names the step whose figures it shows.
+    // The status line the view draws, in the user's language: while the step-limit box
+    // is up (the step counted, not yet made), it names the step whose figures it shows.
     static std::string DrawnStatusText(const CLobuDoc& doc);
 
     // Height of the strip below the plotting area that holds the status line.
@@ -171,7 +172,7 @@ public:
     DECLARE_MESSAGE_MAP()
 
 private:
-    static std::string StatusText(const CLobuDoc& doc, std::int32_t nStep);
+    static std::string StatusText(const CLobuDoc& doc, std::int32_t nStep, bool bTranslated);
     void DrawDiscs(CDC* pDC, const CPlaneMapping& mapping, bool bEntries);
     int EntryRadius(double dScale) const;
 

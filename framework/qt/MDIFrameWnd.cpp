@@ -33,6 +33,7 @@
 #include "framework/qt/MultiDocTemplate.h"
 #include "framework/qt/ResourceImages.h"
 #include "framework/qt/ToolBar.h"
+#include "framework/qt/Translation.h"
 #include "framework/qt/ViewWnd.h"
 #include "framework/qt/WinApp.h"
 
@@ -274,9 +275,9 @@ void CMDIFrameWnd::BuildMenus(UINT nIDResource, std::vector<QMenu*>& menus) {
     if (!pDef)
         return;
     for (const CMenuPopupDef& popup : pDef->popups) {
-        auto* pMenu = new QMenu(QString::fromUtf8(popup.pszText), this);
+        auto* pMenu = new QMenu(AfxTrQ("Menu", popup.pszText), this);
         for (const CMenuItemDef& item : popup.items) {
-            QAction* pAction = CreateCommandAction(item.nID, QString::fromUtf8(item.pszText), pMenu);
+            QAction* pAction = CreateCommandAction(item.nID, AfxTrQ("Menu", item.pszText), pMenu);
             pAction->setStatusTip(QString::fromStdString(AfxMenuItemPrompt(item.nID)));
             pMenu->addAction(pAction);
         }

@@ -6,6 +6,7 @@
 
 #include "framework/AfxIds.h"
 #include "framework/StringTable.h"
+#include "framework/qt/Translation.h"
 
 namespace {
 
@@ -31,13 +32,13 @@ CPrintingDlg::CPrintingDlg(const QString& strDocName, const QString& strPrinterN
     // The rest of the program waits while the job runs, as with any modal box.
     setWindowModality(Qt::ApplicationModal);
     auto* pLayout = new QVBoxLayout(this);
-    AddLabel(pLayout, QStringLiteral("Printing"), 0);
+    AddLabel(pLayout, AfxTrQ("Printing", "Printing"), 0);
     AddLabel(pLayout, strDocName, IDC_DOCNAME);
-    AddLabel(pLayout, QStringLiteral("on the"), 0);
+    AddLabel(pLayout, AfxTrQ("Printing", "on the"), 0);
     AddLabel(pLayout, strPrinterName, IDC_PRINTERNAME);
     AddLabel(pLayout, strPortLine, IDC_PORTNAME);
     m_pPage = AddLabel(pLayout, QString(), IDC_PAGENUM);
-    auto* pCancel = new QPushButton(QStringLiteral("Cancel"));
+    auto* pCancel = new QPushButton(AfxTrQ("Printing", "Cancel"));
     pCancel->setObjectName(QString::number(IDCANCEL));
     pLayout->addWidget(pCancel, 0, Qt::AlignHCenter);
     connect(pCancel, &QPushButton::clicked, this, &CPrintingDlg::reject);

@@ -13,6 +13,7 @@
 
 #include "framework/DialogTemplate.h"
 #include "framework/qt/QtMessageHost.h"
+#include "framework/qt/Translation.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ public:
     CTemplateDialog(const DialogTemplate& t, CDialog& dlg, QWidget* pOwner)
         : QDialog(pOwner, kAfxDialogFlags), m_dlg(dlg) {
         setObjectName(QStringLiteral("dialog%1").arg(t.nID));
-        setWindowTitle(QString::fromUtf8(t.pszCaption));
+        setWindowTitle(AfxTrQ("Dialog", t.pszCaption));
 
         // The template's own face is a Windows font; the application's face at the
         // template's size stands in, and the dialog units follow its metrics.
@@ -118,7 +119,7 @@ private:
     }
 
     void AddControl(const DialogItemTemplate& item) {
-        const QString text = QString::fromUtf8(item.pszText);
+        const QString text = *item.pszText ? AfxTrQ("Dialog", item.pszText) : QString();
         QWidget* p = nullptr;
         switch (item.kind) {
         case DialogControlKind::Edit: {

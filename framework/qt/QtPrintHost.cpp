@@ -23,6 +23,7 @@
 #include "framework/qt/PrintingDlg.h"
 #include "framework/qt/QtDC.h"
 #include "framework/qt/QtProfile.h"
+#include "framework/qt/Translation.h"
 #include "framework/qt/ViewWnd.h"
 
 namespace {
@@ -72,7 +73,7 @@ void RefuseOutputsThatAreNoFiles(QPrintDialog& dlg) {
             return;
         *pRefusing = bRefuse;
         pOk->setEnabled(!bRefuse);
-        pEdit->setToolTip(bRefuse ? QStringLiteral("%1 is not a regular file.").arg(info.absoluteFilePath())
+        pEdit->setToolTip(bRefuse ? AfxTrQ("Print", "%1 is not a regular file.").arg(info.absoluteFilePath())
                                   : QString());
     };
     QObject::connect(pEdit, &QLineEdit::textChanged, pOk, check);

@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "framework/qt/Translation.h"
 #include "platform/Files.h"
 
 namespace {
@@ -83,7 +84,7 @@ QString WriteFailure(const QString& strFile) {
         return QString::fromLocal8Bit(ec.message());
     const int nError = TryWriteIn(folder, "lobu-", 4096);
     return nError != 0 ? QString::fromLocal8Bit(std::strerror(nError))
-                       : QStringLiteral("the file could not be written");
+                       : AfxTrQ("Settings", "the file could not be written");
 }
 
 } // namespace
@@ -169,8 +170,8 @@ void CQtProfile::RefuseNotAFile(const QString& strFile) {
     m_bNotAFile = true;
     qWarning("lobu: cannot read the settings in %s: not a regular file; starting without them",
              qUtf8Printable(strFile));
-    m_strProblem = QStringLiteral("The settings file %1 is not a regular file, so lobu starts with its "
-                                  "default settings and will not write them there.")
+    m_strProblem = AfxTrQ("Settings", "The settings file %1 is not a regular file, so lobu starts with its "
+                                      "default settings and will not write them there.")
                        .arg(strFile);
 }
 
@@ -233,13 +234,13 @@ bool CQtProfile::SaveStdProfileSettings() {
             "lobu: cannot write the settings to %s (%s); the recent-file list and preview setting are lost",
             qUtf8Printable(strFile), qUtf8Printable(strWhy));
         m_strProblem =
-            QStringLiteral("The settings could not be saved in %1: %2.\nThe recent-file list and the "
-                           "print preview setting of this session are lost.")
+            AfxTrQ("Settings", "The settings could not be saved in %1: %2.\nThe recent-file list and the "
+                               "print preview setting of this session are lost.")
                 .arg(strFile, strWhy);
         return false;
     };
     if (!IsRegularOrAbsent(strFile))
-        return fail(QStringLiteral("it is not a regular file"));
+        return fail(AfxTrQ("Settings", "it is not a regular file"));
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, m_strRegistryKey, m_strAppName);
     SettleOddKeys(settings);
     settings.remove(QString::fromLatin1(kRecentSection));

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "framework/qt/MDIFrameWnd.h"
+#include "framework/qt/Translation.h"
 #include "framework/qt/WinApp.h"
 
 namespace {
@@ -37,7 +38,7 @@ bool CQtProgressHost::Update(CProgress& scope, double dDone) {
         // From here on the window repaints while the work goes on: it must not
         // paint a document half changed, and nothing else may reach it.
         scope.FreezeViews();
-        auto* pDialog = new QProgressDialog(m_text, QStringLiteral("Cancel"), 0, kSteps, AfxGetMainWnd());
+        auto* pDialog = new QProgressDialog(m_text, AfxTrQ("Progress", "Cancel"), 0, kSteps, AfxGetMainWnd());
         pDialog->setObjectName(QStringLiteral("LongWorkProgress"));
         pDialog->setWindowTitle(QStringLiteral("lobu"));
         pDialog->setWindowModality(Qt::ApplicationModal);

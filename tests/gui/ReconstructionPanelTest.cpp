@@ -384,6 +384,7 @@ void ReconstructionPanelTest::aSoundIsToldAgainstItsOwnBits() {
 // with its gain; the table keeps every codebook size reached, Undo's too, until a new
 // experiment.
 void ReconstructionPanelTest::theDifferenceAndTheSizesOfAPicture() {
+    SeedTheClock(20270105);
     QTemporaryDir dir;
     const QString path = dir.filePath("stripes.png");
     QVERIFY(Stripes().save(path, "PNG"));
@@ -426,6 +427,7 @@ void ReconstructionPanelTest::theDifferenceAndTheSizesOfAPicture() {
     QCOMPARE(Panel().GetSizesRow(3)[0], QString("8"));
     app.NewExperiment("100", "5");
     QCOMPARE(Panel().GetSizesRows(), 0);
+    AfxSetClock({});
 }
 
 QTEST_MAIN(ReconstructionPanelTest)

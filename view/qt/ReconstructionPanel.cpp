@@ -29,13 +29,15 @@
 #include "framework/FileDialog.h"
 #include "framework/MessageBox.h"
 #include "framework/OutputFiles.h"
+#include "framework/qt/Translation.h"
 
 namespace {
 
 QString Decibels(double d) {
     if (std::isinf(d))
-        return d > 0 ? QStringLiteral("infinite (no difference)") : QStringLiteral("-infinite");
-    return QString::number(d, 'f', 2) + QStringLiteral(" dB");
+        return d > 0 ? AfxTrQ("Reconstruction", "infinite (no difference)")
+                     : AfxTrQ("Reconstruction", "-infinite");
+    return QString::number(d, 'f', 2) + AfxTrQ("Reconstruction", " dB");
 }
 
 } // namespace
@@ -98,9 +100,9 @@ CReconstructionPanel::CReconstructionPanel(QWidget* pParent)
       m_pRebuiltLabel(new QLabel), m_pDifferenceLabel(new QLabel), m_pDifferenceCaption(nullptr),
       m_pWaves(new QWidget), m_pWave(new CWaveView), m_pWaveStart(new QSlider(Qt::Horizontal)),
       m_pWaveCaption(new QLabel), m_pSizes(new QTableWidget(0, 3)), m_pFigures(new QLabel),
-      m_pNote(new QLabel), m_pPlayOriginal(new QPushButton(QStringLiteral("Play &original"))),
-      m_pPlayRebuilt(new QPushButton(QStringLiteral("Play &rebuilt"))) {
-    setWindowTitle(QStringLiteral("Reconstruction"));
+      m_pNote(new QLabel), m_pPlayOriginal(new QPushButton(AfxTrQ("Reconstruction", "Play &original"))),
+      m_pPlayRebuilt(new QPushButton(AfxTrQ("Reconstruction", "Play &rebuilt"))) {
+    setWindowTitle(AfxTrQ("Reconstruction", "Reconstruction"));
     setObjectName(QStringLiteral("ReconstructionPanel"));
     // The View menu's item shows and hides it, as it does the curve's panel.
     toggleViewAction()->setVisible(false);
@@ -111,8 +113,8 @@ CReconstructionPanel::CReconstructionPanel(QWidget* pParent)
     pRow->setContentsMargins(0, 0, 0, 0);
     for (QLabel* pLabel : {m_pOriginalLabel, m_pRebuiltLabel, m_pDifferenceLabel}) {
         auto* pColumn = new QVBoxLayout;
-        auto* pCaption = new QLabel(pLabel == m_pOriginalLabel  ? QStringLiteral("Picture")
-                                    : pLabel == m_pRebuiltLabel ? QStringLiteral("Rebuilt")
+        auto* pCaption = new QLabel(pLabel == m_pOriginalLabel  ? AfxTrQ("Reconstruction", "Picture")
+                                    : pLabel == m_pRebuiltLabel ? AfxTrQ("Reconstruction", "Rebuilt")
                                                                 : QString());
         if (pLabel == m_pDifferenceLabel) {
             m_pDifferenceCaption = pCaption;
@@ -263,16 +265,18 @@ void CReconstructionPanel::Show(const CLobuDoc* pDoc) {
     m_pFigures->setText(GetFigures());
     QString note;
     if (!pDoc)
-        note = QStringLiteral("No experiment is active.");
+        note = AfxTrQ("Reconstruction", "No experiment is active.");
     else if (m_kind == SignalSource::Kind::None)
-        note = QStringLiteral("The active experiment is not on a picture or a sound: open one (File > Open) "
-                              "to see it rebuilt from its codebook.");
+        note = AfxTrQ("Reconstruction",
+                      "The active experiment is not on a picture or a sound: open one (File > Open) "
+                      "to see it rebuilt from its codebook.");
     else if (!m_bRebuilt)
-        note = QStringLiteral("No codebook yet: the first step makes one.");
+        note = AfxTrQ("Reconstruction", "No codebook yet: the first step makes one.");
     else if (bImage)
-        note = QStringLiteral("Each pair of neighbouring pixels is coded by its nearest entry.");
+        note = AfxTrQ("Reconstruction", "Each pair of neighbouring pixels is coded by its nearest entry.");
     if (bSound && !CanPlay())
-        note += QStringLiteral(" This machine has no audio output: the sounds cannot be played here.");
+        note +=
+            AfxTrQ("Reconstruction", " This machine has no audio output: the sounds cannot be played here.");
     m_pNote->setText(note.trimmed());
     ShowPictures();
 }
@@ -281,14 +285,15 @@ QString CReconstructionPanel::GetFigures() const {
     if (!m_bRebuilt)
         return QString();
     const double dBits = std::log2(static_cast<double>(m_nEntries)) / 2;
-    const QString unit = m_kind == SignalSource::Kind::Image ? QStringLiteral("bits per pixel")
-                                                             : QStringLiteral("bits per sample");
+    const QString unit = m_kind == SignalSource::Kind::Image ? AfxTrQ("Reconstruction", "bits per pixel")
+                                                             : AfxTrQ("Reconstruction", "bits per sample");
     const QString ratio = dBits > 0 ? QString::number(m_nLevelBits / dBits, 'f', 2) + QStringLiteral(" : 1")
-                                    : QStringLiteral("no bits at all");
-    return QStringLiteral("K = %1    %2 %3    compression %4 against %5 bits    %6 %7")
+                                    : AfxTrQ("Reconstruction", "no bits at all");
+    return AfxTrQ("Reconstruction", "K = %1    %2 %3    compression %4 against %5 bits    %6 %7")
         .arg(m_nEntries)
         .arg(QString::number(dBits, 'g', 6), unit, ratio, QString::number(m_nLevelBits),
-             m_kind == SignalSource::Kind::Image ? QStringLiteral("PSNR") : QStringLiteral("SNR"),
+             m_kind == SignalSource::Kind::Image ? AfxTrQ("Reconstruction", "PSNR")
+                                                 : AfxTrQ("Reconstruction", "SNR"),
              Decibels(m_data.dDecibels));
 }
 
@@ -307,7 +312,7 @@ void CReconstructionPanel::ShowDifference() {
     for (std::size_t i = 0; i < levels.size() && i < m_data.rebuilt.size(); ++i)
         levels[i] = std::clamp(128 + m_nGain * (m_data.original[i] - m_data.rebuilt[i]), 0, 255);
     m_difference = ImageDecoder::ToImage(levels.data(), m_data.nWidth, m_data.nHeight);
-    m_pDifferenceCaption->setText(QStringLiteral("Difference × %1 (mid grey: none)").arg(m_nGain));
+    m_pDifferenceCaption->setText(AfxTrQ("Reconstruction", "Difference × %1 (mid grey: none)").arg(m_nGain));
 }
 
 void CReconstructionPanel::SetWaveStart(int nFirst) {
@@ -319,7 +324,7 @@ void CReconstructionPanel::SetWaveStart(int nFirst) {
         m_pWaveStart->blockSignals(false);
     }
     m_pWave->SetSamples(&m_data.original, m_bRebuilt ? &m_data.rebuilt : nullptr, nFirst);
-    m_pWaveCaption->setText(QStringLiteral("Samples %1 to %2 of %3: original (blue), rebuilt (red)")
+    m_pWaveCaption->setText(AfxTrQ("Reconstruction", "Samples %1 to %2 of %3: original (blue), rebuilt (red)")
                                 .arg(nFirst + 1)
                                 .arg(std::min(nTotal, nFirst + kWaveSamples))
                                 .arg(nTotal));
@@ -332,8 +337,9 @@ int CReconstructionPanel::GetWaveStart() const {
 void CReconstructionPanel::AddSizesRow() {
     const bool bImage = m_kind == SignalSource::Kind::Image;
     m_pSizes->setHorizontalHeaderLabels(
-        {QStringLiteral("K"), bImage ? QStringLiteral("bits per pixel") : QStringLiteral("bits per sample"),
-         bImage ? QStringLiteral("PSNR") : QStringLiteral("SNR")});
+        {AfxTrQ("Reconstruction", "K"),
+         bImage ? AfxTrQ("Reconstruction", "bits per pixel") : AfxTrQ("Reconstruction", "bits per sample"),
+         bImage ? AfxTrQ("Reconstruction", "PSNR") : AfxTrQ("Reconstruction", "SNR")});
     if (m_bRebuilt)
         m_sizes[m_nEntries] = {std::log2(static_cast<double>(m_nEntries)) / 2, m_data.dDecibels};
     m_pSizes->setVisible(m_kind != SignalSource::Kind::None);
@@ -382,8 +388,9 @@ void CReconstructionPanel::ShowPictures() {
                                   {m_pDifferenceLabel, &m_difference}}) {
         if (pImage->isNull()) {
             pLabel->setPixmap(QPixmap());
-            pLabel->setText(pImage == &m_rebuilt && !m_original.isNull() ? QStringLiteral("(no codebook yet)")
-                                                                         : QString());
+            pLabel->setText(pImage == &m_rebuilt && !m_original.isNull()
+                                ? AfxTrQ("Reconstruction", "(no codebook yet)")
+                                : QString());
             pLabel->setVisible(pImage != &m_difference);
             continue;
         }
@@ -427,7 +434,8 @@ void CReconstructionPanel::Play(bool bRebuilt) {
     format.setSampleFormat(QAudioFormat::Int16);
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (!device.isFormatSupported(format)) {
-        m_pNote->setText(QStringLiteral("The audio output cannot play %1 samples a second.").arg(m_nRate));
+        m_pNote->setText(
+            AfxTrQ("Reconstruction", "The audio output cannot play %1 samples a second.").arg(m_nRate));
         return;
     }
     QByteArray pcm(static_cast<qsizetype>(levels.size() * 2), Qt::Uninitialized);
@@ -445,11 +453,11 @@ void CReconstructionPanel::Play(bool bRebuilt) {
 
 void CReconstructionPanel::contextMenuEvent(QContextMenuEvent* pEvent) {
     QMenu menu(this);
-    QAction* pSave = menu.addAction(QStringLiteral("&Save rebuilt picture as PNG..."));
+    QAction* pSave = menu.addAction(AfxTrQ("Reconstruction", "&Save rebuilt picture as PNG..."));
     pSave->setEnabled(!m_rebuilt.isNull());
     connect(pSave, &QAction::triggered, this,
             [this] { QTimer::singleShot(0, this, [this] { OnSaveRebuilt(); }); });
-    QAction* pFit = menu.addAction(QStringLiteral("&Fit to panel"));
+    QAction* pFit = menu.addAction(AfxTrQ("Reconstruction", "&Fit to panel"));
     pFit->setCheckable(true);
     pFit->setChecked(m_bFitted);
     pFit->setEnabled(m_kind == SignalSource::Kind::Image);
