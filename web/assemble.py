@@ -2,6 +2,7 @@
 the module itself (as base64) into one file that opens from disk with no request
 to anything: web/assemble.py WEB_DIR ENGINE_DIR OUT_HTML"""
 import base64
+import json
 import os
 import sys
 
@@ -25,10 +26,17 @@ worker = (read(os.path.join(engine, "lobu-engine.js")) + "\nconst LOBU_WASM_BASE
           read(os.path.join(web, "worker.js")))
 uplot = os.path.join(web, "node_modules", "uplot", "dist")
 page = read(os.path.join(web, "page.html"))
+# The shipped examples, opened as a file of the user's would be.
+repo = os.path.dirname(os.path.abspath(web))
+examples = {}
+for rel in ["data/clusters.csv", "data/gradient.csv", "data/moons.csv", "data/ring.csv", "docs/anscombe.csv",
+            "data/landscape.pgm"]:
+    examples[os.path.basename(rel)] = base64.b64encode(open(os.path.join(repo, rel), "rb").read()).decode()
+examples_js = "const LOBU_EXAMPLES = " + json.dumps(examples) + ";\n"
 for mark, text, what in [
     ("/*UPLOT_CSS*/", read(os.path.join(uplot, "uPlot.min.css")), "uPlot's style"),
     ("/*UPLOT_JS*/", read(os.path.join(uplot, "uPlot.iife.min.js")), "uPlot"),
-    ("/*PAGE_JS*/", read(os.path.join(web, "page.js")), "the page's script"),
+    ("/*PAGE_JS*/", examples_js + read(os.path.join(web, "page.js")), "the page's script"),
     ("/*WORKER_JS*/", worker, "the worker"),
 ]:
     if mark not in page:

@@ -269,7 +269,21 @@ function chart(id, title, xName, yName, xLog) {
   }
 }
 
+// On a narrow screen the panel goes below: the picture takes the width, and as
+// much height as the experiment's area wants of it.
+function fitStage() {
+  const stage = $('stage');
+  if (window.innerWidth >= 820 || !state) {
+    stage.style.height = '';
+    return;
+  }
+  const p = state.parsed;
+  const want = Math.round(Math.min(0.7 * window.innerHeight, (stage.clientWidth - 16) * p.height / Math.max(1, p.width)) + 18);
+  if (Math.abs(stage.clientHeight - want) > 2) stage.style.height = want + 'px';
+}
+
 function show() {
+  fitStage();
   $('status').textContent = state.stdout;
   $('status').scrollTop = $('status').scrollHeight;
   const steps = state.stdout.split('\n').filter((l) => l.startsWith('Step '));
@@ -312,10 +326,13 @@ function download(bytes, name, type) {
 }
 
 async function openFile(file) {
-  const bytes = new Uint8Array(await file.arrayBuffer());
+  return openBytes(file.name, new Uint8Array(await file.arrayBuffer()));
+}
+
+async function openBytes(name, bytes) {
   const lobu = decoder.decode(bytes.slice(0, 20)).startsWith('# lobu experiment');
   remember();
-  return go({ kind: 'file', lobu, values: readValues(), file: { name: file.name, bytes } }, 0);
+  return go({ kind: 'file', lobu, values: readValues(), file: { name, bytes } }, 0);
 }
 
 function fromFragment() {
@@ -341,17 +358,32 @@ const commands = {
   save: act(() => state && download(state.lobu, `lobu-${exp.values.seed}-${state.parsed.step}.lobu`, 'application/x-lobu-experiment')),
   curve: act(() => state && download(state.csv, `lobu-${exp.values.seed}-curve.csv`, 'text/csv')),
   open: () => $('open').click(),
+  examples: () => $('examples').focus(),
   cancel,
 };
 for (const id of ['new', 'next', 'undo', 'run', 'save', 'curve', 'cancel']) $(id).addEventListener('click', commands[id]);
 $('open').addEventListener('change', () => { const f = $('open').files[0]; if (f) act(() => openFile(f))(); $('open').value = ''; });
+for (const name of Object.keys(LOBU_EXAMPLES)) {
+  const o = document.createElement('option');
+  o.value = o.textContent = name;
+  $('examples').appendChild(o);
+}
+$('examples').addEventListener('change', () => {
+  const name = $('examples').value;
+  $('examples').value = '';
+  if (!name) return;
+  const text = atob(LOBU_EXAMPLES[name]);
+  const bytes = Uint8Array.from(text, (c) => c.charCodeAt(0));
+  act(() => openBytes(name, bytes))();
+});
 for (const id of ['fit', 'large', 'links']) $(id).addEventListener('change', draw);
 
 document.addEventListener('keydown', (e) => {
   if (e.ctrlKey || e.metaKey || e.altKey) return;
   if (e.target instanceof HTMLInputElement && e.target.type !== 'checkbox') return;
   const k = { PageDown: 'next', ArrowRight: 'next', ' ': 'next', PageUp: 'undo', ArrowLeft: 'undo', r: 'run', R: 'run',
-    n: 'new', N: 'new', s: 'save', S: 'save', o: 'open', O: 'open', c: 'curve', C: 'curve', Escape: 'cancel' }[e.key];
+    n: 'new', N: 'new', s: 'save', S: 'save', o: 'open', O: 'open', c: 'curve', C: 'curve', e: 'examples', E: 'examples',
+    Escape: 'cancel' }[e.key];
   if (!k) return;
   e.preventDefault();
   commands[k]();

@@ -134,6 +134,16 @@ async function download(p, button) {
     path.join(repo, 'data', 'moons.csv'), '--steps', '1', '--lloyd', '2']).toString();
   check('a points file runs as lobu-run --input', (await p.textContent('#status')) === moons);
 
+  // A shipped example, a picture as data.
+  await p.selectOption('#examples', 'landscape.pgm');
+  await waitStep(p, 0);
+  await p.keyboard.press('PageDown');
+  await waitStep(p, 1);
+  const picture = execFileSync(native, ['--seed', '7', '--width', '640', '--height', '400', '--input',
+    path.join(repo, 'data', 'landscape.pgm'), '--steps', '1', '--lloyd', '2']).toString();
+  check('the example picture runs as lobu-run --input', (await p.textContent('#status')) === picture,
+    await p.textContent('#status'));
+
   // Cancel leaves the experiment as it was.
   const before = await p.textContent('#status');
   await p.fill('#points', '10000');
@@ -157,7 +167,11 @@ async function download(p, button) {
     const c = await p.locator('#view').boundingBox();
     const a = await p.locator('aside').boundingBox();
     const narrow = w < 820;
-    check(`${w}x${h}: the picture takes the room`, c.width >= (narrow ? 0.9 : 0.6) * w && c.height >= 0.5 * h, JSON.stringify(c));
+    // Beside the panel it takes the rest of the window; above it, the width and the
+    // area's own proportion of it (640 by 400).
+    check(`${w}x${h}: the picture takes the room`, narrow
+      ? c.width >= 0.9 * w && Math.abs(c.height - c.width * 400 / 640) <= 4
+      : c.width >= 0.6 * w && c.height >= 0.8 * h, JSON.stringify(c));
     check(`${w}x${h}: the panel is ${narrow ? 'below' : 'beside'} the picture`,
       narrow ? a.y >= c.y + c.height - 1 : a.x >= c.x + c.width - 1, JSON.stringify([c, a]));
     const pixels = await p.evaluate(() => {
