@@ -74,7 +74,8 @@ void PanelsTest::nothingCutAtAProjectorsSizes_data() {
     for (const QSize screen : {QSize(1280, 720), QSize(1920, 1080)})
         for (const int n : {1, 2, 4})
             for (const bool bSnr : {false, true})
-                QTest::addRow("%dx%d, %d tiled, %s", screen.width(), screen.height(), n, bSnr ? "snr" : "curve")
+                QTest::addRow("%dx%d, %d tiled, %s", screen.width(), screen.height(), n,
+                              bSnr ? "snr" : "curve")
                     << screen << n << bSnr;
 }
 
@@ -107,7 +108,10 @@ void PanelsTest::nothingCutAtAProjectorsSizes() {
     const QStringList texts = ChartTexts(pChartView);
     QVERIFY(texts.size() > 4);
     for (const QString& text : texts)
-        QVERIFY2(!Elided(text), qPrintable(QString("'%1' cut in a %2 x %3 panel").arg(text).arg(pChartView->width()).arg(pChartView->height())));
+        QVERIFY2(!Elided(text), qPrintable(QString("'%1' cut in a %2 x %3 panel")
+                                               .arg(text)
+                                               .arg(pChartView->width())
+                                               .arg(pChartView->height())));
     // The legend, below the chart, names every curve whole: an entry a line, wrapped
     // within the panel, as tall as its lines need.
     QLabel* pLegend = pFrame->m_wndCurve.GetLegend();
@@ -119,14 +123,16 @@ void PanelsTest::nothingCutAtAProjectorsSizes() {
         if (snr && entry.startsWith("Lobu"))
             QVERIFY2(entry.contains(QRegularExpression("^Lobu\\d")), qPrintable(entry));
     }
-    QVERIFY2(pLegend->heightForWidth(pLegend->width()) <= pLegend->height(),
-             qPrintable(QString("%1 > %2").arg(pLegend->heightForWidth(pLegend->width())).arg(pLegend->height())));
+    QVERIFY2(
+        pLegend->heightForWidth(pLegend->width()) <= pLegend->height(),
+        qPrintable(QString("%1 > %2").arg(pLegend->heightForWidth(pLegend->width())).arg(pLegend->height())));
     QVERIFY(pLegend->geometry().top() >= pChartView->geometry().bottom());
     // The reconstruction panel's figures: every label whole in its width.
     for (QLabel* pLabel : pFrame->m_wndReconstruction.findChildren<QLabel*>()) {
         if (!pLabel->isVisible() || pLabel->text().isEmpty() || !pLabel->pixmap().isNull())
             continue;
-        const int nNeed = pLabel->wordWrap() ? pLabel->heightForWidth(pLabel->width()) : pLabel->sizeHint().width();
+        const int nNeed =
+            pLabel->wordWrap() ? pLabel->heightForWidth(pLabel->width()) : pLabel->sizeHint().width();
         const int nHave = pLabel->wordWrap() ? pLabel->height() : pLabel->width();
         QVERIFY2(nNeed <= nHave, qPrintable(pLabel->text()));
     }
