@@ -24,7 +24,7 @@
 #include "framework/FileDialog.h"
 #include "framework/MessageBox.h"
 #include "framework/Progress.h"
-#include "framework/Translate.h"
+#include "framework/StringTable.h"
 #include "framework/WaitCursor.h"
 #include "platform/FileStream.h"
 #include "platform/System.h"
@@ -214,7 +214,8 @@ void CLobuDoc::Serialize(CArchive& ar) {
     std::istream& in = ar.GetInput();
     const std::string& strPath = ar.GetPathName();
     // A large file takes a while; a stop opens nothing.
-    CProgress progress("Opening " + std::filesystem::path(strPath).filename().string() + "...", this);
+    CProgress progress(
+        AfxFormatString1(IDS_PROGRESS_OPEN, std::filesystem::path(strPath).filename().string()), this);
     if (ReadSignal(in, strPath))
         return;
     ExperimentFile::Stored stored;
@@ -626,7 +627,8 @@ void CLobuDoc::Step(bool bReplay) {
         CountStep(bReplay, run.bShown);
         // A step over many points may take a while: it shows how far it is, and a
         // stop undoes it whole, as a failure is undone.
-        run.progress.emplace("Step " + std::to_string(m_nStep) + "...", bReplay ? nullptr : this);
+        run.progress.emplace(AfxFormatString1(IDS_PROGRESS_STEP, std::to_string(m_nStep)),
+                             bReplay ? nullptr : this);
         SplitArrays(run.snapshot, nOld, nNew);
         AssignUpdateMeasure(run.snapshot, false, *run.progress);
         m_nIteration = 0;
@@ -655,8 +657,12 @@ void CLobuDoc::CountStep(bool bReplay, bool& bShown) {
             bool& b;
             ~CClear() { b = false; }
         } clear{m_bStepPending};
-        AfxMessageBox(AfxTr("Document", "Am atins numarul maxim de pasi!"), MB_OK, 0);
+        Tell(ENotice::StepLimit);
     }
+}
+
+void CLobuDoc::Tell(ENotice notice) {
+    AfxMessageBox(notice == ENotice::StepLimit ? IDS_STEP_LIMIT : IDS_BELOW_THRESHOLD, MB_OK);
 }
 
 void CLobuDoc::SplitArrays(CSnapshot& snapshot, std::int32_t nOld, std::int32_t nNew) {
@@ -686,7 +692,7 @@ template <class Work> void CLobuDoc::Operate(bool bIteration, bool bReplay, bool
         UpdateAllViews(nullptr, 0, nullptr);
 
         if (m_dMeanError < m_dThreshold && m_dThreshold != -1.0)
-            AfxMessageBox(AfxTr("Document", "Eroarea este sub pragul impus!"), MB_OK, 0);
+            Tell(ENotice::BelowThreshold);
         m_operations.push_back({bIteration, run.snapshot.nRandomState});
     } catch (...) {
         const bool bChanged = run.bShown || run.snapshot.bLinkOrder;
@@ -782,7 +788,7 @@ void CLobuDoc::Iterate(bool bReplay) {
     // Fails whole, as a step does: the iteration works on copies of the codebook's
     // arrays, which replace the document's only once it is through.
     Operate(true, bReplay, bNewUndoBase, [&](COperationRun& run) {
-        run.progress.emplace("Lloyd iteration " + std::to_string(m_nIteration + 1) + "...",
+        run.progress.emplace(AfxFormatString1(IDS_PROGRESS_ITERATION, std::to_string(m_nIteration + 1)),
                              bReplay ? nullptr : this);
         CSnapshot& snapshot = run.snapshot;
         snapshot.arrays.m_pPrevCodebook.assign(m_pPrevCodebook.begin(), m_pPrevCodebook.end());
@@ -866,7 +872,7 @@ void CLobuDoc::Undo() {
     }
     CWaitCursor wait;
     // The steps replayed may take a while: shown, and a stop leaves the step undone.
-    CProgress progress("Undoing step " + std::to_string(m_nStep) + "...", this);
+    CProgress progress(AfxFormatString1(IDS_PROGRESS_UNDO, std::to_string(m_nStep)), this);
     const CUndoBase& base = m_undoBase;
     // The step's arrays stay in the snapshot until the replay is through: an Undo
     // that fails (no memory) leaves the document as it was.

@@ -303,6 +303,10 @@ private:
     void SwapInStepArrays(CSnapshot& snapshot);
     void Restore(CSnapshot& snapshot);
 
+    // What a step or an iteration tells the user: the framework shows it, in the
+    // string table's words.
+    enum class ENotice { StepLimit, BelowThreshold };
+    static void Tell(ENotice notice);
     // One step. bReplay: a step of Undo's replay, which shows nothing and keeps no history.
     void Step(bool bReplay);
     // One Lloyd iteration, alike.

@@ -631,6 +631,30 @@ Thin rings</translation>
       <source>%1, %2 points on %3 × %4</source>
       <translation>%1, %2 points on %3 × %4</translation>
     </message>
+    <message>
+      <source>Am atins numarul maxim de pasi!</source>
+      <translation>The step limit is reached!</translation>
+    </message>
+    <message>
+      <source>Eroarea este sub pragul impus!</source>
+      <translation>The error is below the threshold!</translation>
+    </message>
+    <message>
+      <source>Step %1...</source>
+      <translation>Step %1...</translation>
+    </message>
+    <message>
+      <source>Lloyd iteration %1...</source>
+      <translation>Lloyd iteration %1...</translation>
+    </message>
+    <message>
+      <source>Undoing step %1...</source>
+      <translation>Undoing step %1...</translation>
+    </message>
+    <message>
+      <source>Opening %1...</source>
+      <translation>Opening %1...</translation>
+    </message>
   </context>
   <context>
     <name>Menu</name>
@@ -892,17 +916,6 @@ Thin rings</translation>
     <message>
       <source>About lobu</source>
       <translation>About lobu</translation>
-    </message>
-  </context>
-  <context>
-    <name>Document</name>
-    <message>
-      <source>Am atins numarul maxim de pasi!</source>
-      <translation>The step limit is reached!</translation>
-    </message>
-    <message>
-      <source>Eroarea este sub pragul impus!</source>
-      <translation>The error is below the threshold!</translation>
     </message>
   </context>
   <context>

@@ -67,3 +67,10 @@ constexpr unsigned IDS_SNR_LLOYD_ITERATIONS = 33038;
 constexpr unsigned IDS_SNR_AXIS_RATE = 33039;
 constexpr unsigned IDS_SNR_AXIS_SNR = 33040;
 constexpr unsigned IDS_CURVE_MEASURED_FILE = 33041;
+// What a step, an iteration, Undo and Open tell the user, and their progress captions.
+constexpr unsigned IDS_STEP_LIMIT = 33056;
+constexpr unsigned IDS_BELOW_THRESHOLD = 33057;
+constexpr unsigned IDS_PROGRESS_STEP = 33058;
+constexpr unsigned IDS_PROGRESS_ITERATION = 33059;
+constexpr unsigned IDS_PROGRESS_UNDO = 33060;
+constexpr unsigned IDS_PROGRESS_OPEN = 33061;
