@@ -969,6 +969,17 @@ The recent-file list and the print preview setting of this session are lost.</tr
     </message>
   </context>
   <context>
+    <name>Shell</name>
+    <message>
+      <source>The switch %1 needs the name of the file to print.</source>
+      <translation>The switch %1 needs the name of the file to print.</translation>
+    </message>
+    <message>
+      <source>The picture could not be exported to %1: %2.</source>
+      <translation>The picture could not be exported to %1: %2.</translation>
+    </message>
+  </context>
+  <context>
     <name>View</name>
     <message>
       <source>Step </source>

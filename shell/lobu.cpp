@@ -13,6 +13,7 @@
 #include "framework/OutputFiles.h"
 #include "framework/Progress.h"
 #include "framework/StringTable.h"
+#include "framework/Translate.h"
 #include "framework/WaitCursor.h"
 #include "framework/qt/MDIChildWnd.h"
 #include "framework/qt/MDIFrameWnd.h"
@@ -342,6 +343,7 @@ void CLobuApp::OnFileExportPicture() {
         }
     }
     if (!bDone)
-        AfxMessageBox("The picture could not be exported to " + strFile + ": " + why + ".",
-                      MB_ICONEXCLAMATION);
+        AfxMessageBox(
+            AfxFormatText(AfxTr("Shell", "The picture could not be exported to %1: %2."), strFile, why),
+            MB_ICONEXCLAMATION);
 }

@@ -9,6 +9,7 @@
 #include "framework/MessageBox.h"
 #include "framework/StringTable.h"
 #include "framework/Timer.h"
+#include "framework/Translate.h"
 #include "framework/View.h"
 #include "framework/qt/MDIFrameWnd.h"
 #include "framework/qt/MultiDocTemplate.h"
@@ -128,7 +129,8 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
     case CCommandLineInfo::FilePrint:
     case CCommandLineInfo::FilePrintTo: {
         if (rCmdInfo.m_strFileName.empty()) {
-            AfxMessageBox("The switch " + rCmdInfo.m_strPrintSwitch + " needs the name of the file to print.",
+            AfxMessageBox(AfxFormatText(AfxTr("Shell", "The switch %1 needs the name of the file to print."),
+                                        rCmdInfo.m_strPrintSwitch, {}),
                           MB_ICONEXCLAMATION);
             return FALSE;
         }
