@@ -66,6 +66,21 @@ for set in "$data"/*.csv; do
   out=$(python3 "$tmp/rule.py" 0.05 3 rule <("$run" --seed "$seed" --input "$set" --steps 7 --lloyd 3 --converge 0.05 --dump) 2>&1)
   check "$name: a coarse rule and a cap of 3: $out" $(($? != 0))
 done
+# The rule's gain is measured on the error after the iteration (a threshold that tells
+# it from the error before), and --converge measures the squared error by itself: the
+# same iterations without --dump as with it.
+while read -r gseed gpoints gsteps eps want; do
+  "$run" --seed "$gseed" --points "$gpoints" --steps "$gsteps" --converge "$eps" --dump >"$tmp/gain.out" 2>&1
+  out=$(python3 "$tmp/rule.py" "$eps" 100 rule "$tmp/gain.out" 2>&1)
+  check "--points $gpoints --converge $eps stops by the rule: $out" $(($? != 0))
+  plain=$("$run" --seed "$gseed" --points "$gpoints" --steps "$gsteps" --converge "$eps" | grep -c '^Lloyd iteration')
+  dumped=$(grep -c '^Lloyd iteration' "$tmp/gain.out")
+  [ "$plain" -eq "$dumped" ] && [ "$dumped" -eq "$want" ]
+  ok=$?; check "--points $gpoints --converge $eps: $plain iterations without --dump, $dumped with it, $want by the rule" $ok
+done <<CASES
+1 40 2 0.0126 6
+1 40 2 0.001 7
+CASES
 
 # Without the new options nothing changes; --lloyd 0 adds the squared error only,
 # and only to --dump.
