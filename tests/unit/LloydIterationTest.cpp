@@ -2,6 +2,8 @@
 // bit; no draws; Undo, Save and Open over iterations as over steps; the LBG rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -373,6 +375,37 @@ TEST(LloydIterationTest, DamagedIterationLinesAreRefusedWithTheirLine) {
 }
 
 // ---- the LBG rule and run
+
+// At step 0 there is no codebook: a version-4 file there with an iteration is refused
+// at that line, one with none read.
+TEST(LloydIterationTest, AnIterationAtStepZeroIsRefusedWithItsLine) {
+    CTestHosts hosts(kSeed);
+    auto doc = NewExperiment(hosts, "50", "30", "-1");
+    std::stringstream saved;
+    ExperimentFile::Write(*doc, GetRandomState(), saved);
+    std::string text = saved.str();
+    ASSERT_EQ(text.find("# lobu experiment 1\n"), 0u);
+    text.replace(0, std::string("# lobu experiment 1").size(), "# lobu experiment 4");
+    const std::size_t nMapped = text.find("# mapped-at ");
+    ASSERT_NE(nMapped, std::string::npos);
+    const std::size_t nAfter = text.find('\n', nMapped) + 1;
+    const auto nLine = static_cast<std::int64_t>(std::count(text.begin(), text.begin() + nAfter, '\n')) + 1;
+    for (const int nIteration : {0, 1}) {
+        SCOPED_TRACE(nIteration);
+        std::string v4 = text;
+        v4.insert(nAfter, "# iteration " + std::to_string(nIteration) + "\n# squared-error 0 0\n");
+        std::stringstream in(v4);
+        ExperimentFile::Stored st;
+        const auto r = ExperimentFile::Read(in, CLobuDoc::MaxInputPoints(), st);
+        if (nIteration == 0) {
+            EXPECT_EQ(r.kind, ExperimentFile::ReadKind::Ok) << r.message;
+            continue;
+        }
+        EXPECT_EQ(r.kind, ExperimentFile::ReadKind::Refused);
+        EXPECT_EQ(r.nLine, nLine);
+        EXPECT_EQ(r.message, "'# iteration 1' cannot follow step 0: there is no codebook to iterate");
+    }
+}
 
 TEST(LbgRuleTest, WhenTheIterationsOfASizeStop) {
     struct Case {
