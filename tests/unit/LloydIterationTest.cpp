@@ -378,6 +378,44 @@ TEST(LloydIterationTest, DamagedIterationLinesAreRefusedWithTheirLine) {
 
 // At step 0 there is no codebook: a version-4 file there with an iteration is refused
 // at that line, one with none read.
+// A file opened part-way through the iterations, iterated and undone, is the file
+// again: the squared error before the last iteration comes back with the rest, and
+// the rule goes on as it would have.
+TEST(LloydIterationTest, UndoAfterOpeningPartWayGivesTheSquaredErrorBeforeBack) {
+    CTestHosts hosts(kSeed);
+    auto doc = NewExperiment(hosts, "700", "30", "-1");
+    doc->OnNextStep();
+    doc->OnNextStep();
+    doc->OnCmdMsg(ID_LLOYD_ITERATION, nullptr);
+    doc->OnCmdMsg(ID_LLOYD_ITERATION, nullptr);
+    ASSERT_GT(doc->m_dSquaredErrorBefore, 0.0);
+    std::stringstream saved;
+    ExperimentFile::Write(*doc, GetRandomState(), saved);
+    const std::string text = saved.str();
+    ExperimentFile::Stored st;
+    ASSERT_EQ(ExperimentFile::Read(saved, CLobuDoc::MaxInputPoints(), st).kind, ExperimentFile::ReadKind::Ok);
+    CLobuDoc opened;
+    ExperimentFile::Apply(std::move(st), opened);
+    opened.m_nWidth = doc->m_nWidth;
+    const bool bWants = opened.WantsIteration(0.001, 100);
+    opened.OnCmdMsg(ID_LLOYD_ITERATION, nullptr);
+    ASSERT_EQ(opened.m_nIteration, 3);
+    opened.OnCmdMsg(ID_EDIT_UNDO, nullptr);
+    ASSERT_EQ(opened.m_nIteration, 2);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(opened.m_dSquaredErrorBefore),
+              std::bit_cast<std::uint64_t>(doc->m_dSquaredErrorBefore));
+    EXPECT_EQ(opened.WantsIteration(0.001, 100), bWants);
+    std::stringstream again;
+    ExperimentFile::Write(opened, GetRandomState(), again);
+    const std::string undone = again.str();
+    auto squaredLine = [](const std::string& t) {
+        const std::size_t n = t.find("# squared-error ");
+        return n == std::string::npos ? std::string() : t.substr(n, t.find('\n', n) - n);
+    };
+    EXPECT_EQ(squaredLine(undone), squaredLine(text));
+    EXPECT_FALSE(squaredLine(text).empty());
+}
+
 TEST(LloydIterationTest, AnIterationAtStepZeroIsRefusedWithItsLine) {
     CTestHosts hosts(kSeed);
     auto doc = NewExperiment(hosts, "50", "30", "-1");
