@@ -298,17 +298,31 @@ void TeachingViewTest::strayPointsRingedWithTheCells() {
     CLobuView* pView = ActiveView();
     CLobuDoc& doc = *pView->GetDocument();
     app.Key(Qt::Key_L, Qt::ControlModifier);
+    auto listedAsStray = [&] {
+        const std::vector<std::int32_t>* pListed = pView->GetStrayPoints();
+        if (!pListed || pListed->empty())
+            return false;
+        for (std::int32_t j = 0, n = 0; j < doc.m_nPoints; ++j) {
+            const FPoint& p = doc.m_pPoints[j];
+            const bool bStray =
+                ExhaustiveNearest(doc.m_pCodebook.data(), doc.m_nCentroids, p.x, p.y) != p.nCentroid;
+            const bool bListed = n < static_cast<std::int32_t>(pListed->size()) && (*pListed)[n] == j;
+            if (bListed != bStray)
+                return false;
+            n += bListed;
+        }
+        return true;
+    };
+    QVERIFY(listedAsStray());
+    // An iteration moves the entries at the same step and size: the rings follow them.
+    const std::vector<FPoint> before(doc.m_pCodebook.begin(), doc.m_pCodebook.end());
+    app.Key(Qt::Key_I, Qt::ControlModifier);
+    app.Settle();
+    QCOMPARE(doc.m_nIteration, 1);
+    QVERIFY(!std::equal(before.begin(), before.end(), doc.m_pCodebook.begin(),
+                        [](const FPoint& a, const FPoint& b) { return a.x == b.x && a.y == b.y; }));
+    QVERIFY(listedAsStray());
     const std::vector<std::int32_t>* pStray = pView->GetStrayPoints();
-    QVERIFY(pStray);
-    QVERIFY(!pStray->empty());
-    for (std::int32_t j = 0, n = 0; j < doc.m_nPoints; ++j) {
-        const FPoint& p = doc.m_pPoints[j];
-        const bool bStray =
-            ExhaustiveNearest(doc.m_pCodebook.data(), doc.m_nCentroids, p.x, p.y) != p.nCentroid;
-        const bool bListed = n < static_cast<std::int32_t>(pStray->size()) && (*pStray)[n] == j;
-        QCOMPARE(bListed, bStray);
-        n += bListed;
-    }
     const QImage img = GrabView();
     int nRing = 0;
     for (int y = 0; y < img.height(); ++y)
