@@ -427,7 +427,9 @@ TEST(LloydIterationTest, AnIterationAtStepZeroIsRefusedWithItsLine) {
     const std::size_t nMapped = text.find("# mapped-at ");
     ASSERT_NE(nMapped, std::string::npos);
     const std::size_t nAfter = text.find('\n', nMapped) + 1;
-    const auto nLine = static_cast<std::int64_t>(std::count(text.begin(), text.begin() + nAfter, '\n')) + 1;
+    const auto nLine = static_cast<std::int64_t>(std::count(
+                           text.begin(), text.begin() + static_cast<std::ptrdiff_t>(nAfter), '\n')) +
+                       1;
     for (const int nIteration : {0, 1}) {
         SCOPED_TRACE(nIteration);
         std::string v4 = text;
