@@ -87,12 +87,13 @@ function argsOf(e, steps) {
 const decoder = new TextDecoder();
 
 function parseLobu(text) {
-  const p = { width: 100, height: 100, step: 0, codebook: [], assigned: [], points: [] };
+  const p = { width: 100, height: 100, step: 0, maxSteps: 12, codebook: [], assigned: [], points: [] };
   for (const line of text.split('\n')) {
     if (line.startsWith('# ')) {
       const w = line.slice(2).split(' ');
       if (w[0] === 'area') { p.width = +w[1]; p.height = +w[2]; }
       else if (w[0] === 'step') p.step = +w[1];
+      else if (w[0] === 'max-steps') p.maxSteps = +w[1];
       else if (w[0] === 'codebook') p.codebook.push([+w[1], +w[2]]);
       else if (w[0] === 'assigned') for (const a of w.slice(1)) { if (a !== '') p.assigned.push(Number(a)); }
       else if (w[0] === 'end') break;
@@ -160,7 +161,9 @@ async function runOrPause() {
   running = true;
   updateButtons();
   try {
-    while (running && (await step(1))) await new Promise((r) => setTimeout(r, 250));
+    // As the window's Run: up to the step limit.
+    while (running && state && state.parsed.step < state.parsed.maxSteps && (await step(1)))
+      await new Promise((r) => setTimeout(r, 250));
   } catch (x) {
     if (x.message !== 'cancelled') $('message').textContent = x.message;
   }

@@ -81,6 +81,8 @@ done <<'CASES'
 --seed 1 --lloyd -1
 --seed 1 --converge -2
 --seed 1 --frobnicate
+--seed 1 --lang en --points 1
+--seed 3 --lang en --points 10 --steps 3 --dump
 --version
 --help
 --seed 11 --input @DATA/clusters.csv --dump
@@ -126,6 +128,7 @@ done <<'CASES'
 --seed 3 --curve c.svg
 --seed 3 --curve c.png
 --seed 3 --cells --png x.png
+--seed 3 --pdf x.pdf
 --seed 3 --input @DATA/landscape.pgm --reconstruct r.png
 --seed 3 --input @TMP/image.png
 CASES

@@ -116,6 +116,25 @@ async function download(p, button) {
   await waitStep(p, 4);
   check('Undo by click: step 4 again', (await p.textContent('#status')) === lobuRun(runArgs(v, 4)).stdout);
 
+  // New (N) from the panel's values, then Run (R) to the step limit, where it stops.
+  await p.fill('#points', '500');
+  await p.fill('#seed', '11');
+  await p.fill('#lloyd', '0');
+  await p.evaluate(() => document.activeElement.blur());
+  await p.keyboard.press('n');
+  await waitStep(p, 1);
+  const v11 = { seed: 11, points: 500, width: 640, height: 400, lloyd: 0 };
+  check('N makes the panel\'s experiment, as lobu-run --seed makes it',
+    (await p.textContent('#status')) === lobuRun(runArgs(v11, 1)).stdout);
+  await p.keyboard.press('r');
+  await p.waitForFunction(() => document.getElementById('run').textContent === 'Pause');
+  await p.waitForFunction(() => document.getElementById('run').textContent === 'Run', null, { timeout: 60000 });
+  check('R runs to the step limit and stops there', (await p.textContent('#f-step')) === '12' &&
+    (await p.textContent('#status')) === lobuRun(runArgs(v11, 12)).stdout,
+    await p.textContent('#status'));
+  await p.goto(`${page}#seed=7&points=300&width=640&height=400&steps=5&lloyd=2`);
+  await waitStep(p, 5);
+
   // A saved file opens and goes on as lobu-run --input does.
   fs.writeFileSync(path.join(tmp, 'saved.lobu'), saved);
   await p.setInputFiles('#open', path.join(tmp, 'saved.lobu'));
