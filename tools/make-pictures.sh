@@ -202,6 +202,32 @@ signal_pictures() {
     done
 }
 
+# Four starts on one annulus, each iterated until it settles: splitting with LBG,
+# K random points, k-means++ and a bad start by hand (seven entries on one arc,
+# one opposite), side by side with their cells.
+STARTS_ARGS=(--seed 7 --points 600 --width 300 --height 300 --distribution annulus)
+STARTS_SETTLE=(--lloyd 1000 --converge 0.0001)
+starts_pictures() {
+    local tmp
+    tmp=$(mktemp -d)
+    "$run" "${STARTS_ARGS[@]}" --steps 4 "${STARTS_SETTLE[@]}" --cells --png "$tmp/1.png" >/dev/null
+    "$run" "${STARTS_ARGS[@]}" --init random --codebook 8 --steps 0 "${STARTS_SETTLE[@]}" --cells \
+        --png "$tmp/2.png" >/dev/null
+    "$run" "${STARTS_ARGS[@]}" --init kmeans++ --codebook 8 --steps 0 "${STARTS_SETTLE[@]}" --cells \
+        --png "$tmp/3.png" >/dev/null
+    # The entries a hand would click in, saved as the window saves them: the same
+    # experiment with its codebook replaced.
+    "$run" "${STARTS_ARGS[@]}" --init random --codebook 8 --steps 0 --save "$tmp/hand.lobu" >/dev/null
+    awk 'BEGIN { split("45.5 159.5|45.5 150.5|45.5 140.5|46.5 131.5|48.5 122.5|51.5 114.5|54.5 105.5|255.5 150.5", e, "|") }
+        /^# codebook / { print "# codebook " e[++k]; next }
+        /^# start / { print "# start hand 8"; next }
+        { print }' "$tmp/hand.lobu" >"$tmp/hand2.lobu"
+    "$run" --input "$tmp/hand2.lobu" --steps 0 "${STARTS_SETTLE[@]}" --cells --png "$tmp/4.png" >/dev/null
+    convert "$tmp/1.png" "$tmp/2.png" "$tmp/3.png" "$tmp/4.png" -bordercolor white -border 6 +append \
+        "$docs/starts-annulus.png"
+    rm -rf "$tmp"
+}
+
 main() {
     if [ -n "$inner" ]; then
         screenshot_inside_xvfb
@@ -213,6 +239,7 @@ main() {
     curve_pictures
     cells_pictures
     signal_pictures
+    starts_pictures
     window_screenshot
     local f
     for f in "$docs"/*.png; do
