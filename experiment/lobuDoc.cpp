@@ -566,10 +566,29 @@ bool CLobuDoc::StartCodebookAt(std::vector<FPoint> entries, CodebookStart::Kind 
     m_startKind = kind;
     m_nStartEntries = kind == CodebookStart::Kind::Split ? 0 : nEntries;
     m_curve.steps.clear();
-    if (nEntries > 0)
+    m_curve.dVariance.reset();
+    if (nEntries > 0) {
+        m_curve.dVariance = PointsVariance();
         m_curve.AddStep(CurveRow());
+    }
     UpdateAllViews(nullptr, 0, nullptr);
     return true;
+}
+
+std::optional<double> CLobuDoc::PointsVariance() {
+    if (!m_bMeasureSquares || m_pPoints.empty())
+        return std::nullopt;
+    // The first step's one entry, summed as its update sums, and its squared error.
+    float sumX = 0.0f, sumY = 0.0f;
+    for (const FPoint& p : m_pPoints) {
+        sumX += p.x;
+        sumY += p.y;
+    }
+    FPoint mean;
+    mean.x = sumX / static_cast<float>(m_pPoints.size());
+    mean.y = sumY / static_cast<float>(m_pPoints.size());
+    CStepSearch search(m_bExhaustive, &m_stepMemory, &m_pointsBox);
+    return search.SquaredError(m_pPoints, &mean, 1) / static_cast<double>(m_pPoints.size());
 }
 
 std::int32_t CLobuDoc::PointsReach() const {
@@ -959,6 +978,7 @@ void CLobuDoc::AfterHandEdit() {
     ForgetSteps();
     m_handEdits = std::move(edits);
     m_curve.steps.clear();
+    m_curve.dVariance = PointsVariance();
     if (m_nCentroids > 0)
         m_curve.AddStep(CurveRow());
     SetModifiedFlag(TRUE);

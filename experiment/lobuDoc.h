@@ -175,6 +175,10 @@ public:
     bool StartCodebook(CodebookStart::Kind kind, std::int32_t nEntries);
     // The same with the entries given (placed by hand).
     bool StartCodebookAt(std::vector<FPoint> entries, CodebookStart::Kind kind = CodebookStart::Kind::Hand);
+    // The mean squared error of the one-entry codebook the first step makes: the
+    // variance a started codebook's SNR is measured against. None where the squared
+    // error is not measured.
+    std::optional<double> PointsVariance();
     void ComputePixels();
     void SplitCodebook(CStepSearch& search);
     void UpdateCentroid(int k);

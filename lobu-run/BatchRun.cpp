@@ -162,6 +162,7 @@ private:
             std::exit(3);
         }
         m_window.SetInStep(false);
+        m_curve.dVariance = m_doc.GetCurve().dVariance;
         Record();
         return true;
     }

@@ -11,6 +11,8 @@ void CurveData::AddStep(const CurveStep& row) {
 }
 
 std::optional<double> CurveData::Variance() const {
+    if (dVariance)
+        return dVariance;
     for (const CurveStep& s : steps)
         if (s.nEntries == 1 && s.nIteration == 0)
             return s.dSquaredError;

@@ -43,6 +43,9 @@ struct CurveData {
     // A step's or an iteration's row, keyed by its step and iteration: rows of that
     // key and beyond, left from before the document went back, give way.
     void AddStep(const CurveStep& row);
+    // The points' variance measured apart, where the first step's row cannot give it
+    // (a codebook started with K entries).
+    std::optional<double> dVariance = std::nullopt;
     bool operator==(const CurveData&) const = default;
     // The area the points were spread over.
     double Area() const;

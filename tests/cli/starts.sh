@@ -34,6 +34,16 @@ for init in random kmeans++; do
   "$run" --seed "$seed" --points 50 --init "$init" --codebook 5 --steps 2 >"$tmp/s2.out"
   [ "$(cut -d' ' -f4 "$tmp/s2.out" | tr '\n' ' ')" = "5 10 20 " ]; check "$init: the steps double K" $?
 done
+# A start's SNR is measured against the variance the first step would have measured.
+"$run" --seed "$seed" --points 300 --init kmeans++ --codebook 4 --steps 1 --curve "$tmp/k.csv" >/dev/null
+"$run" --seed "$seed" --points 300 --steps 1 --curve "$tmp/s.csv" >/dev/null
+[ -n "$(sed -n 2p "$tmp/k.csv" | cut -d, -f8)" ] && [ "$(sed -n 2p "$tmp/k.csv" | cut -d, -f8)" != inf ]
+check "the start's row has its SNR: $(sed -n 2p "$tmp/k.csv")" $?
+v_start=$(awk -F, 'NR == 2 { print $7 * 10 ^ ($8 / 10) }' "$tmp/k.csv")
+v_split=$(awk -F, 'NR == 2 { print $7 }' "$tmp/s.csv")
+awk -v a="$v_start" -v b="$v_split" 'BEGIN { exit !(a / b > 0.999999 && a / b < 1.000001) }'
+check "against the first step's squared error ($v_start, $v_split)" $?
+
 # K from 1 to the number of points.
 "$run" --seed "$seed" --points 50 --init kmeans++ --codebook 1 --steps 0 >/dev/null; check "--codebook 1" $?
 "$run" --seed "$seed" --points 50 --init random --codebook 50 --steps 0 --dump >"$tmp/all.out"

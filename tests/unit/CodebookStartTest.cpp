@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <set>
 #include <sstream>
@@ -392,4 +393,29 @@ TEST(HandEdits, EachOneUndoAndSavedWhole) {
     EXPECT_FALSE(doc.RemoveHandPoint(0));
     doc.OnEditUndo();
     EXPECT_EQ(Saved(doc), before);
+}
+
+// A started codebook's SNR is measured against the variance the first step would
+// have measured: the same bits.
+TEST(DocStart, VarianceIsTheFirstStepsSquaredError) {
+    CTestHosts hosts(99);
+    for (const bool bExhaustive : {true, false}) {
+        CLobuDoc split, started;
+        for (CLobuDoc* doc : {&split, &started}) {
+            doc->SetExhaustiveSearch(bExhaustive);
+            doc->m_nWidth = 640;
+            doc->m_nHeight = 400;
+            doc->m_nPoints = 5000;
+            doc->GenerateFrom(Distributions::Defaults(Distributions::Kind::Laplacian), 99u);
+            doc->ComputePixels();
+        }
+        split.OnNextStep();
+        ASSERT_TRUE(started.StartCodebook(CodebookStart::Kind::KMeansPlusPlus, 7));
+        const CurveData curve = started.GetCurve();
+        ASSERT_TRUE(curve.Variance());
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(*curve.Variance()),
+                  std::bit_cast<std::uint64_t>(split.m_dSquaredError));
+        ASSERT_TRUE(SnrDecibels(curve, curve.steps.back()));
+        EXPECT_GT(*SnrDecibels(curve, curve.steps.back()), 0.0);
+    }
 }
