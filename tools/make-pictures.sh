@@ -177,6 +177,28 @@ reconstruction_screenshot() {
     sleep 1
     import -window root "$docs/reconstruction-sound.png"
     convert "$docs/reconstruction-sound.png" -trim +repage "$docs/reconstruction-sound.png"
+    kill "${pids[-1]}" 2>/dev/null || true
+    wait "${pids[-1]}" 2>/dev/null || true
+    presentation_screenshot
+}
+
+# A room's look (F11, View > Presentation): the landscape's pairs after four steps,
+# fitted with its margin, the large markers and wide links, the cells (Ctrl+L) with
+# their thin rings over the dense diagonal, and the status line in large text.
+presentation_screenshot() {
+    local wid
+    printf '[Settings]\n' >"$XDG_CONFIG_HOME/Local AppWizard-Generated Applications/lobu.ini"
+    "$lobu" data/landscape.pgm >/dev/null 2>&1 &
+    pids+=($!)
+    wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^lobu' | head -1)
+    xdotool windowsize --sync "$wid" 1180 680
+    xdotool windowmove --sync "$wid" 20 40
+    xdotool windowactivate --sync "$wid"
+    sleep 1
+    xdotool key --delay 300 alt+w t F11 ctrl+l ctrl+c ctrl+c ctrl+c ctrl+c
+    sleep 1
+    import -window root "$docs/presentation.png"
+    convert "$docs/presentation.png" -trim +repage "$docs/presentation.png"
 }
 
 # One step without and with the codebook's cells, and the classic data set shipped
@@ -185,6 +207,11 @@ cells_pictures() {
     local cells_args=(--seed 2024 --width 560 --height 360 --points 400 --steps 4)
     "$run" "${cells_args[@]}" --png "$docs/cells-step4-plain.png" >/dev/null
     "$run" "${cells_args[@]}" --png "$docs/cells-step4.png" --cells >/dev/null
+    # The same step printed: the page lobu-run --pdf writes, as Print gives it on A4.
+    "$run" "${cells_args[@]}" --pdf "$docs/print-page.pdf" >/dev/null
+    pdftoppm -png -r 50 -singlefile "$docs/print-page.pdf" "$docs/print-page"
+    convert "$docs/print-page.png" -bordercolor '#909090' -border 1 "$docs/print-page.png"
+    rm -f "$docs/print-page.pdf"
     "$run" --seed 1 --input docs/anscombe.csv --steps 3 --png "$docs/cells-anscombe-3.png" --cells >/dev/null
     "$run" --seed 1 --input docs/anscombe.csv --steps 5 --png "$docs/cells-anscombe-5.png" --cells >/dev/null
 }
