@@ -194,6 +194,20 @@ another spelling|tune.wav|--steps 1 --reconstruct|$PWD/./tune.wav
 the file on standard input|-|--steps 1 --reconstruct|tune.wav
 a continued run saved over itself|run.lobu|--steps 1 --save|run.lobu
 CASES
+# A disk that reports its error only at fsync (an LD_PRELOAD shim of the test's own
+# plays one): --save says so and exits 1, the old file kept.
+if command -v cc >/dev/null && ! ldd "$run" 2>/dev/null | grep -q 'libasan\|libtsan'; then
+  printf '#include <errno.h>\nint fsync(int fd) { (void)fd; errno = EIO; return -1; }\n' >"$tmp/eio.c"
+  cc -shared -fPIC -o "$tmp/eio.so" "$tmp/eio.c"
+  echo old >eio.lobu
+  LD_PRELOAD="$tmp/eio.so" "$run" "${small[@]}" --save eio.lobu >"$tmp/out" 2>"$tmp/err"
+  rc=$?
+  [ $rc -eq 1 ] && grep -qF "A hardware I/O error was reported while accessing $PWD/eio.lobu." "$tmp/err" && [ "$(cat eio.lobu)" = old ] &&
+    [ -z "$(ls -A | grep '^\.eio\|^\.lobu-run-')" ]
+  ok=$?; check "an fsync that fails fails the save, the old file kept (rc=$rc): $(cat "$tmp/err")" $ok
+else
+  echo "skipped: the fsync shim (no compiler, or a sanitizer that must load first)"
+fi
 "$run" "${small[@]}" --svg sub/a.svg --curve a.svg >/dev/null 2>"$tmp/err"
 rc=$?; check "two files of one name in different folders are two outputs: $(cat "$tmp/err")" $rc
 cd "$tmp" || exit 1
