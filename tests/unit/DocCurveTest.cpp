@@ -244,6 +244,12 @@ TEST(DocCurveTest, SnrAgainstTheOneEntryCodebook) {
     // All points alike: no signal, no ratio.
     curve.steps.insert(curve.steps.begin(), row(1, 1, 0, 0.0));
     EXPECT_FALSE(SnrDecibels(curve, curve.steps.back()));
+    // Continued part-way through the first step's iterations: an iteration of the
+    // one-entry codebook is no variance either.
+    CurveData continued;
+    continued.steps = {row(1, 1, 2, 300.0), row(1, 1, 3, 290.0), row(2, 2, 0, 100.0)};
+    EXPECT_FALSE(continued.Variance());
+    EXPECT_FALSE(SnrDecibels(continued, continued.steps.back()));
 }
 
 } // namespace
