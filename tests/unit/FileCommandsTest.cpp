@@ -246,6 +246,20 @@ TEST_F(FileCommandsTest, ADeniedSaveSaysWhy) {
         ::umount2(ro.c_str(), MNT_DETACH);
 }
 
+// Save As proposes the document's own folder where it takes saves, before the last
+// folder saved to; the last one only where the own folder is gone, then the default.
+TEST(FileDialogTest, SaveAsProposesTheOwnFolderBeforeTheLastSavedTo) {
+    CScratchFolder own("lobu-own"), last("lobu-last"), fallback("lobu-default");
+    AfxSetDefaultSaveFolder(fallback.Path().string());
+    EXPECT_EQ(AfxProposeSaveFolder(own.Path().string()), own.Path().string());
+    AfxNoteSavedFile(last / "saved.lobu");
+    EXPECT_EQ(AfxProposeSaveFolder(own.Path().string()), own.Path().string());
+    EXPECT_EQ(AfxProposeSaveFolder(own / "gone"), last.Path().string());
+    AfxSetDefaultSaveFolder(fallback.Path().string());
+    EXPECT_EQ(AfxProposeSaveFolder(own / "gone"), fallback.Path().string());
+    AfxSetDefaultSaveFolder({});
+}
+
 TEST(DocTemplateTest, CountsAndFindsDocuments) {
     CScratchFolder dir("lobu-files");
     CDocTemplate tmpl(129);
