@@ -81,8 +81,10 @@ int main(int argc, char** argv) {
             const double dx = static_cast<double>(p.x) - c.x, dy = static_cast<double>(p.y) - c.y;
             dError += std::sqrt(dx * dx + dy * dy);
         }
-        const double dMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        std::printf("step %d: %zu entries, %.3f ms, error %.6f\n", s, nEntries, dMs, dError / static_cast<double>(nPoints));
+        const double dMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        std::printf("step %d: %zu entries, %.3f ms, error %.6f\n", s, nEntries, dMs,
+                    dError / static_cast<double>(nPoints));
     }
     std::printf("peak %ld KiB, %ld KiB beyond the points\n", PeakKiB(), PeakKiB() - nBaseKiB);
     return 0;

@@ -503,6 +503,30 @@ std::int32_t NearestAsWritten(const std::vector<FPoint>& book, const FPoint& p) 
     return k;
 }
 
+// A fitted picture's pairs lie anywhere, many to a level's unit: over 65536 of them
+// (where each position's search is kept) every pair is still coded by its own search.
+TEST(SignalTest, AFittedPicturesManyPairsAreEachCodedByTheirOwnSearch) {
+    const std::uint32_t nSeed = 2028;
+    std::cout << "seed " << nSeed << "\n";
+    std::mt19937 rng(nSeed);
+    std::uniform_real_distribution<float> where(0.0f, 200.0f);
+    std::vector<FPoint> points(66000), book(16);
+    for (FPoint& p : points)
+        p = FPoint{where(rng), where(rng), 0};
+    for (FPoint& e : book)
+        e = FPoint{where(rng), where(rng), 0};
+    SignalSource::Signal signal;
+    signal.kind = Kind::Image;
+    signal.nWidth = 600;
+    signal.nHeight = 220;
+    const std::vector<std::int32_t> codes = SignalRebuild::Code(signal, points, book.data(), 16);
+    ASSERT_EQ(codes.size(), points.size());
+    std::size_t nWrong = 0;
+    for (std::size_t j = 0; j < points.size(); ++j)
+        nWrong += codes[j] != NearestAsWritten(book, points[j]);
+    EXPECT_EQ(nWrong, 0u);
+}
+
 TEST(SignalTest, RebuildingCodesEachPairByTheErrorsSearchAndMeasuresThePsnr) {
     const std::uint32_t nSeed = 2027;
     std::cout << "seed " << nSeed << "\n";
