@@ -85,15 +85,18 @@ void CQtDC::FindDirectPixels() {
 
 void CQtDC::FillDirect(const std::vector<CRect>& rects, COLORREF cr) {
     const std::uint32_t value = qRgb(GetRValue(cr), GetGValue(cr), GetBValue(cr));
-    for (const CRect& r : rects) {
-        const int left = std::max(r.left, m_rcDirect.left), right = std::min(r.right, m_rcDirect.right);
-        const int top = std::max(r.top, m_rcDirect.top), bottom = std::min(r.bottom, m_rcDirect.bottom);
-        if (left >= right)
-            continue;
-        std::uint32_t* pRow = m_pPixels + static_cast<qsizetype>(top + m_nDy) * m_nStride + m_nDx + left;
-        for (int y = top; y < bottom; ++y, pRow += m_nStride)
-            std::fill_n(pRow, right - left, value);
-    }
+    for (const CRect& r : rects)
+        FillDirect(r, value);
+}
+
+void CQtDC::FillDirect(const CRect& r, std::uint32_t value) {
+    const int left = std::max(r.left, m_rcDirect.left), right = std::min(r.right, m_rcDirect.right);
+    const int top = std::max(r.top, m_rcDirect.top), bottom = std::min(r.bottom, m_rcDirect.bottom);
+    if (left >= right)
+        return;
+    std::uint32_t* pRow = m_pPixels + static_cast<qsizetype>(top + m_nDy) * m_nStride + m_nDx + left;
+    for (int y = top; y < bottom; ++y, pRow += m_nStride)
+        std::fill_n(pRow, right - left, value);
 }
 
 void CQtDC::ScaleToPage(QPainter& painter, int nClientWidth, int nClientHeight, int nPageWidth,
@@ -159,6 +162,13 @@ CPoint CQtDC::GetTextExtent(std::string_view text) const {
 }
 
 void CQtDC::DrawLine(CPoint from, CPoint to, const CPen& pen) {
+    if (m_pPixels && pen.m_nWidth <= 1) {
+        // Each run into the pixels as it is made.
+        const std::uint32_t value =
+            qRgb(GetRValue(pen.m_crColor), GetGValue(pen.m_crColor), GetBValue(pen.m_crColor));
+        LineRaster::ThinRuns(from, to, m_rcClip, [&](const CRect& r) { FillDirect(r, value); });
+        return;
+    }
     m_line.clear();
     LineRaster::Rasterize(from, to, pen.m_nWidth, m_rcClip, m_line);
     if (m_line.empty())

@@ -55,6 +55,7 @@ private:
     // fills, without their cost. Null elsewhere.
     void FindDirectPixels();
     void FillDirect(const std::vector<CRect>& rects, COLORREF cr);
+    void FillDirect(const CRect& r, std::uint32_t value);
 
     std::uint32_t* m_pPixels = nullptr;
     qsizetype m_nStride = 0;  // pixels a row
