@@ -86,22 +86,61 @@ function argsOf(e, steps) {
 
 const decoder = new TextDecoder();
 
-function parseLobu(text) {
-  const p = { width: 100, height: 100, step: 0, maxSteps: 12, codebook: [], assigned: [], points: [] };
-  for (const line of text.split('\n')) {
-    if (line.startsWith('# ')) {
-      const w = line.slice(2).split(' ');
-      if (w[0] === 'area') { p.width = +w[1]; p.height = +w[2]; }
-      else if (w[0] === 'step') p.step = +w[1];
-      else if (w[0] === 'max-steps') p.maxSteps = +w[1];
-      else if (w[0] === 'codebook') p.codebook.push([+w[1], +w[2]]);
-      else if (w[0] === 'assigned') for (const a of w.slice(1)) { if (a !== '') p.assigned.push(Number(a)); }
-      else if (w[0] === 'end') break;
-    } else if (line.length && line[0] !== '#') {
-      const c = line.split(',');
-      p.points.push([+c[0], +c[1]]);
-    }
+// The saved experiment's header, and its points read straight from the bytes (a
+// million lines split as strings would take most of a large run's time).
+function parseLobu(bytes) {
+  const p = { width: 100, height: 100, step: 0, maxSteps: 12, codebook: [], assigned: [], xs: null, ys: null, n: 0 };
+  let at = 0;
+  const lineEnd = (i) => { const j = bytes.indexOf(10, i); return j < 0 ? bytes.length : j; };
+  let count = 0;
+  const assigned = [];
+  while (at < bytes.length && bytes[at] === 35) { // '#'
+    const end = lineEnd(at);
+    const w = decoder.decode(bytes.subarray(at + 2, end)).split(' ');
+    if (w[0] === 'area') { p.width = +w[1]; p.height = +w[2]; }
+    else if (w[0] === 'step') p.step = +w[1];
+    else if (w[0] === 'max-steps') p.maxSteps = +w[1];
+    else if (w[0] === 'points') count = +w[1];
+    else if (w[0] === 'codebook') p.codebook.push([+w[1], +w[2]]);
+    else if (w[0] === 'assigned') for (const a of w.slice(1)) { if (a !== '') assigned.push(Number(a)); }
+    at = end + 1;
   }
+  p.assigned = Int32Array.from(assigned);
+  p.xs = new Float64Array(count);
+  p.ys = new Float64Array(count);
+  // Only for drawing: near enough to the file's numbers, which stay as they are.
+  let i = at;
+  const number = () => {
+    let neg = false;
+    if (bytes[i] === 45) { neg = true; ++i; }
+    let v = 0;
+    let c = bytes[i];
+    while (c >= 48 && c <= 57) { v = v * 10 + (c - 48); c = bytes[++i]; }
+    if (c === 46) {
+      let f = 0.1;
+      c = bytes[++i];
+      while (c >= 48 && c <= 57) { v += (c - 48) * f; f *= 0.1; c = bytes[++i]; }
+    }
+    if (c === 101 || c === 69) {
+      c = bytes[++i];
+      let es = 1;
+      if (c === 45 || c === 43) { es = c === 45 ? -1 : 1; c = bytes[++i]; }
+      let e = 0;
+      while (c >= 48 && c <= 57) { e = e * 10 + (c - 48); c = bytes[++i]; }
+      v *= Math.pow(10, es * e);
+    }
+    return neg ? -v : v;
+  };
+  let n = 0;
+  while (i < bytes.length && n < count && bytes[i] !== 35) {
+    p.xs[n] = number();
+    ++i; // ','
+    p.ys[n] = number();
+    while (i < bytes.length && bytes[i] !== 10) ++i;
+    ++i;
+    ++n;
+  }
+  p.n = n;
   return p;
 }
 
@@ -115,7 +154,7 @@ async function go(e, steps) {
   }
   exp = { ...e, steps };
   const lobu = r.files['/run.lobu'];
-  state = { stdout: r.stdout, lobu, csv: r.files['/run.csv'], parsed: parseLobu(decoder.decode(lobu)) };
+  state = { stdout: r.stdout, lobu, csv: r.files['/run.csv'], parsed: parseLobu(lobu) };
   show();
   return true;
 }
@@ -196,23 +235,47 @@ function draw() {
   g.strokeRect(ox, oy, W * s, H * s);
   const X = (x) => ox + x * s, Y = (y) => oy + y * s;
   const large = $('large').checked;
-  if ($('links').checked && p.codebook.length) {
+  const n = p.n;
+  // Links among more points than a picture has pixels for are a grey wash: left out.
+  if ($('links').checked && p.codebook.length && n <= 50000) {
     g.strokeStyle = '#0002';
     g.lineWidth = dpr;
     g.beginPath();
-    p.points.forEach((q, i) => {
+    for (let i = 0; i < n; ++i) {
       const c = p.codebook[p.assigned[i]];
-      if (!c) return;
-      g.moveTo(X(q[0]), Y(q[1]));
+      if (!c) continue;
+      g.moveTo(X(p.xs[i]), Y(p.ys[i]));
       g.lineTo(X(c[0]), Y(c[1]));
-    });
+    }
     g.stroke();
   }
   const r = (large ? 2.5 : 1.5) * dpr;
-  p.points.forEach((q, i) => {
-    g.fillStyle = p.codebook.length ? hue(p.assigned[i] || 0) : '#333';
-    g.fillRect(X(q[0]) - r, Y(q[1]) - r, 2 * r, 2 * r);
-  });
+  if (n <= 50000) {
+    for (let i = 0; i < n; ++i) {
+      g.fillStyle = p.codebook.length ? hue(p.assigned[i] || 0) : '#333';
+      g.fillRect(X(p.xs[i]) - r, Y(p.ys[i]) - r, 2 * r, 2 * r);
+    }
+  } else {
+    // Many points: a pixel each, written into the picture's own pixels.
+    const img = g.getImageData(0, 0, canvas.width, canvas.height);
+    const d = img.data;
+    const colours = p.codebook.map((_, i) => {
+      g.fillStyle = hue(i);
+      const h = g.fillStyle; // #rrggbb
+      return [parseInt(h.slice(1, 3), 16), parseInt(h.slice(3, 5), 16), parseInt(h.slice(5, 7), 16)];
+    });
+    for (let i = 0; i < n; ++i) {
+      const x = Math.floor(X(p.xs[i]));
+      const y = Math.floor(Y(p.ys[i]));
+      if (x < 0 || y < 0 || x >= canvas.width || y >= canvas.height) continue;
+      const c = colours[p.assigned[i]] || [51, 51, 51];
+      const k = (y * canvas.width + x) * 4;
+      d[k] = c[0];
+      d[k + 1] = c[1];
+      d[k + 2] = c[2];
+    }
+    g.putImageData(img, 0, 0);
+  }
   const R = (large ? 7 : 4) * dpr;
   p.codebook.forEach((c, i) => {
     g.beginPath();
