@@ -7,12 +7,15 @@
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
+#include <QImage>
 #include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QRegularExpression>
 #include <QTabBar>
+#include <QTemporaryDir>
 
 #include "NoWindowsLeft.h"
 #include "ShellFixture.h"
@@ -71,23 +74,45 @@ void PanelsTest::nothingCutAtAProjectorsSizes_data() {
     QTest::addColumn<QSize>("screen");
     QTest::addColumn<int>("documents");
     QTest::addColumn<bool>("snr");
+    QTest::addColumn<bool>("presentation");
     for (const QSize screen : {QSize(1280, 720), QSize(1920, 1080)})
         for (const int n : {1, 2, 4})
             for (const bool bSnr : {false, true})
                 QTest::addRow("%dx%d, %d tiled, %s", screen.width(), screen.height(), n,
                               bSnr ? "snr" : "curve")
-                    << screen << n << bSnr;
+                    << screen << n << bSnr << false;
+    // The panels' text larger too (F11).
+    for (const bool bSnr : {false, true})
+        QTest::addRow("1280x720, 4 tiled, %s, presentation", bSnr ? "snr" : "curve")
+            << QSize(1280, 720) << 4 << bSnr << true;
 }
 
 void PanelsTest::nothingCutAtAProjectorsSizes() {
     QFETCH(QSize, screen);
     QFETCH(int, documents);
     QFETCH(bool, snr);
+    QFETCH(bool, presentation);
     CRunningApp app;
     QVERIFY(app.Started());
+    if (presentation)
+        app.Key(Qt::Key_F11);
     app.Frame()->resize(screen.width(), screen.height() - 40);
     app.Settle();
-    NewExperiment(app, "500", 4, 11);
+    // The first document a picture, so that the reconstruction panel has figures.
+    QTemporaryDir dir;
+    const QString picture = dir.filePath("soft.png");
+    QImage image(120, 90, QImage::Format_RGB888);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixelColor(x, y, QColor((x * 2 + y) % 256, (x + 3 * y) % 256, 128));
+    QVERIFY(image.save(picture, "PNG"));
+    app.files.answers.push_back(picture.toStdString());
+    app.Key(Qt::Key_O, Qt::ControlModifier);
+    AfxSetClock([] { return 11u; });
+    for (int s = 0; s < 4; ++s)
+        app.Key(Qt::Key_C, Qt::ControlModifier);
+    AfxSetClock({});
+    CMDIChildWnd* pPicture = app.Active();
     for (int d = 1; d < documents; ++d) {
         app.Key(Qt::Key_N, Qt::ControlModifier);
         NewExperiment(app, "300", 3 + d, 11 + d);
@@ -96,8 +121,10 @@ void PanelsTest::nothingCutAtAProjectorsSizes() {
     app.Settle();
     CMainFrame* pFrame = app.Frame();
     pFrame->m_wndCurve.SetSnrChart(snr);
-    app.Key(Qt::Key_G, Qt::ControlModifier);
-    app.MenuItem("&View", "&Reconstruction")->trigger();
+    if (pFrame->m_wndCurve.isHidden())
+        app.Key(Qt::Key_G, Qt::ControlModifier);
+    if (pFrame->m_wndReconstruction.isHidden())
+        app.MenuItem("&View", "&Reconstruction")->trigger();
     app.Settle();
     QVERIFY(pFrame->m_wndCurve.isVisible());
     QChartView* pChartView = pFrame->m_wndCurve.GetChartView();
@@ -117,7 +144,7 @@ void PanelsTest::nothingCutAtAProjectorsSizes() {
     QLabel* pLegend = pFrame->m_wndCurve.GetLegend();
     QVERIFY(pLegend->isVisible());
     const QStringList entries = pLegend->toolTip().split('\n');
-    QVERIFY(entries.size() >= (snr ? documents + 1 : 2));
+    QVERIFY(entries.size() >= (snr ? documents + 1 : 1));
     for (const QString& entry : entries) {
         QVERIFY2(!Elided(entry) && pLegend->text().contains(entry.toHtmlEscaped()), qPrintable(entry));
         if (snr && entry.startsWith("Lobu"))
@@ -127,7 +154,12 @@ void PanelsTest::nothingCutAtAProjectorsSizes() {
         pLegend->heightForWidth(pLegend->width()) <= pLegend->height(),
         qPrintable(QString("%1 > %2").arg(pLegend->heightForWidth(pLegend->width())).arg(pLegend->height())));
     QVERIFY(pLegend->geometry().top() >= pChartView->geometry().bottom());
-    // The reconstruction panel's figures: every label whole in its width.
+    // The reconstruction panel's figures, for the picture: every label whole in its width.
+    pFrame->MDIActivate(pPicture);
+    pFrame->m_wndReconstruction.raise();
+    app.Settle();
+    QVERIFY(pFrame->m_wndReconstruction.isVisible());
+    int nLabels = 0;
     for (QLabel* pLabel : pFrame->m_wndReconstruction.findChildren<QLabel*>()) {
         if (!pLabel->isVisible() || pLabel->text().isEmpty() || !pLabel->pixmap().isNull())
             continue;
@@ -135,6 +167,14 @@ void PanelsTest::nothingCutAtAProjectorsSizes() {
             pLabel->wordWrap() ? pLabel->heightForWidth(pLabel->width()) : pLabel->sizeHint().width();
         const int nHave = pLabel->wordWrap() ? pLabel->height() : pLabel->width();
         QVERIFY2(nNeed <= nHave, qPrintable(pLabel->text()));
+        ++nLabels;
+    }
+    QVERIFY(nLabels > 0);
+    if (presentation) {
+        app.Key(Qt::Key_F11);
+        app.Key(Qt::Key_G, Qt::ControlModifier);
+        app.MenuItem("&View", "&Reconstruction")->trigger();
+        theApp.SaveStdProfileSettings();
     }
 }
 

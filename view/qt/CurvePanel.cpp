@@ -157,6 +157,8 @@ void CCurvePanel::SetTextScale(double dScale) {
     if (dScale == m_dTextScale)
         return;
     m_dTextScale = dScale;
+    // Room for the axes' titles in the larger type.
+    m_pChartView->setMinimumSize(static_cast<int>(std::lround(340 * dScale)), 240);
     ShowChart();
 }
 
