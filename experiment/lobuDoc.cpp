@@ -49,12 +49,6 @@ const AfxMapEntry<CLobuDoc> kDocEntries[] = {
     AfxOnUpdateCommandUI(ID_RUN_LBG, &CLobuDoc::OnUpdateRunLbg),
 };
 
-int g_nRunPace = CLobuDoc::kDefaultRunPace;
-double g_dLbgEpsilon = CLobuDoc::kDefaultLbgEpsilon;
-int g_nLbgCap = CLobuDoc::kDefaultLbgCap;
-
-std::uint64_t g_nCodebookBudget = 0;
-
 // The margin kept free beyond a step's measured peak: for what the measure varies
 // by and for what other programs take meanwhile.
 constexpr std::uint64_t MarginOver(std::uint64_t nBytes) {
@@ -194,9 +188,10 @@ void Apply(Stored&& st, CLobuDoc& doc) {
 
 } // namespace ExperimentFile
 
-ExperimentFile::Bounds CLobuDoc::StoredBounds(std::uint64_t nMaxPoints) {
-    return {nMaxPoints,
-            [](std::uint64_t nEntries) { return CodebookBytes(nEntries) <= GetCodebookBudget(); }};
+ExperimentFile::Bounds CLobuDoc::StoredBounds(std::uint64_t nMaxPoints, std::uint64_t nBound) {
+    return {nMaxPoints, [nBound](std::uint64_t nEntries) {
+                return CodebookBytes(nEntries) <= GetCodebookBudget(nBound);
+            }};
 }
 
 CLobuDoc::CLobuDoc() : CExperimentState(&m_stepMemory), m_linkOrder(StepAllocator<std::int32_t>()) {}
@@ -219,7 +214,8 @@ void CLobuDoc::Serialize(CArchive& ar) {
     if (ReadSignal(in, strPath))
         return;
     ExperimentFile::Stored stored;
-    const ExperimentFile::Result r = ExperimentFile::Read(in, MaxInputPoints(), stored);
+    const ExperimentFile::Result r =
+        ExperimentFile::Read(in, StoredBounds(MaxInputPoints(CodebookBound()), CodebookBound()), stored);
     progress.Report(0.5);
     if (r.kind == ExperimentFile::ReadKind::Refused)
         throw CArchiveException(strPath + ":" + std::to_string(r.nLine) + ": " + r.message);
@@ -231,7 +227,7 @@ void CLobuDoc::Serialize(CArchive& ar) {
     in.clear();
     if (!in.seekg(0))
         return;
-    PointsFile::Result points = PointsFile::Read(in, MaxInputPoints());
+    PointsFile::Result points = PointsFile::Read(in, MaxInputPoints(CodebookBound()));
     progress.Report(0.8);
     // Neither an experiment nor points: a fresh document, as every file gave before.
     if (!points.bPoints)
@@ -256,7 +252,7 @@ bool CLobuDoc::ReadSignal(std::istream& in, const std::string& strPath) {
     if (kind == SignalSource::Kind::None)
         return false;
     // The readers seek about the file, in the stream the framework opened.
-    SignalSource::Result r = SignalSource::Read(kind, strPath, in, MaxInputPoints());
+    SignalSource::Result r = SignalSource::Read(kind, strPath, in, MaxInputPoints(CodebookBound()));
     if (!r.bOk)
         throw CArchiveException(strPath + ": " + r.message);
     // The pairs' own area, unless the first paint's asks for a fit.
@@ -318,26 +314,22 @@ void CLobuDoc::AssertValid() const {
     assert(IsConsistent());
 }
 
-std::uint64_t CLobuDoc::GetCodebookBudget() {
-    if (g_nCodebookBudget)
-        return g_nCodebookBudget;
+std::uint64_t CLobuDoc::GetCodebookBudget(std::uint64_t nBound) {
+    if (nBound)
+        return nBound;
     const std::uint64_t nRoom = RoomNow();
     return nRoom - std::min(nRoom, MarginOver(0));
 }
 
-bool CLobuDoc::StepFits(std::uint64_t nEntries, std::uint64_t nPoints) {
-    if (g_nCodebookBudget)
-        return CodebookBytes(nEntries) <= g_nCodebookBudget;
+bool CLobuDoc::StepFits(std::uint64_t nEntries, std::uint64_t nPoints, std::uint64_t nBound) {
+    if (nBound)
+        return CodebookBytes(nEntries) <= nBound;
     const std::uint64_t nPeak = StepPeakBytes(nEntries, nPoints);
     // Reading the figures costs some 0.2 ms, more than a step this small takes;
     // what it takes lies well within the margin every larger step leaves.
     if (nPeak < kSmallStepBytes)
         return true;
     return nPeak + MarginOver(nPeak) <= RoomNow();
-}
-
-void CLobuDoc::SetCodebookBudget(std::uint64_t nBytes) {
-    g_nCodebookBudget = nBytes;
 }
 
 std::int32_t CLobuDoc::TruncToPixel(float v) {
@@ -500,7 +492,7 @@ bool CLobuDoc::StartCodebook(CodebookStart::Kind kind, std::int32_t nEntries) {
     if (kind == CodebookStart::Kind::Random || kind == CodebookStart::Kind::KMeansPlusPlus) {
         if (nEntries < 1 || static_cast<std::size_t>(nEntries) > m_pPoints.size())
             return false;
-        if (!StepFits(static_cast<std::uint64_t>(nEntries), m_pPoints.size()))
+        if (!StepFits(static_cast<std::uint64_t>(nEntries), m_pPoints.size(), CodebookBound()))
             throw CMemoryException();
         entries = kind == CodebookStart::Kind::Random
                       ? CodebookStart::RandomPoints(m_pPoints, static_cast<std::size_t>(nEntries), state)
@@ -528,7 +520,7 @@ bool CLobuDoc::StartCodebookAt(std::vector<FPoint> entries, CodebookStart::Kind 
     PauseRun();
     FitPendingData();
     const auto nEntries = static_cast<std::int32_t>(entries.size());
-    if (nEntries > 0 && !StepFits(static_cast<std::uint64_t>(nEntries), m_pPoints.size()))
+    if (nEntries > 0 && !StepFits(static_cast<std::uint64_t>(nEntries), m_pPoints.size(), CodebookBound()))
         throw CMemoryException();
     CSnapshot snapshot = TakeSnapshot();
     try {
@@ -661,7 +653,7 @@ std::int32_t CLobuDoc::NextCodebookSize() const {
     if (m_nCentroids >= kMaxCentroids)
         throw CMemoryException();
     const std::int32_t nNew = m_nCentroids == 0 ? 1 : 2 * m_nCentroids;
-    if (!StepFits(static_cast<std::uint64_t>(nNew), m_pPoints.size()))
+    if (!StepFits(static_cast<std::uint64_t>(nNew), m_pPoints.size(), CodebookBound()))
         throw CMemoryException();
     return nNew;
 }
@@ -799,7 +791,7 @@ void CLobuDoc::Iterate(bool bReplay) {
     if (bNewUndoBase)
         KeepUndoBase();
     CWaitCursor wait;
-    if (!StepFits(static_cast<std::uint64_t>(m_nCentroids), m_pPoints.size())) {
+    if (!StepFits(static_cast<std::uint64_t>(m_nCentroids), m_pPoints.size(), CodebookBound())) {
         if (bNewUndoBase)
             m_undoBase = CUndoBase();
         throw CMemoryException();
@@ -1000,7 +992,7 @@ bool CLobuDoc::AddHandPoints(const std::vector<FPoint>& points) {
         if (!std::isfinite(p.x) || !std::isfinite(p.y))
             return false;
     FitPendingData();
-    if (m_pPoints.size() + points.size() > MaxInputPoints())
+    if (m_pPoints.size() + points.size() > MaxInputPoints(CodebookBound()))
         throw CMemoryException();
     CHandEdit before = KeepHandEdit();
     if (!m_bExperiment) {
@@ -1122,27 +1114,6 @@ void CLobuDoc::EndEntryDrag(bool bKeep) {
 
 // ---- run
 
-void CLobuDoc::SetRunPace(int nMilliseconds) {
-    g_nRunPace = std::max(nMilliseconds, 0);
-}
-
-int CLobuDoc::GetRunPace() {
-    return g_nRunPace;
-}
-
-void CLobuDoc::SetLbgRule(double dEpsilon, int nCap) {
-    g_dLbgEpsilon = std::isfinite(dEpsilon) && dEpsilon >= 0.0 ? dEpsilon : kDefaultLbgEpsilon;
-    g_nLbgCap = std::max(nCap, 0);
-}
-
-double CLobuDoc::GetLbgEpsilon() {
-    return g_dLbgEpsilon;
-}
-
-int CLobuDoc::GetLbgCap() {
-    return g_nLbgCap;
-}
-
 void CLobuDoc::OnUpdateRunPause(CCmdUI* pCmdUI) {
     pCmdUI->Enable(m_bExperiment || m_bRunning);
     pCmdUI->SetCheck(m_bRunning && !m_bRunLbg ? 1 : 0);
@@ -1188,11 +1159,12 @@ void CLobuDoc::OnRunTimer() {
     }
     // Other long work is under way (this timer fired in its progress box): later.
     if (CProgress::IsBusy()) {
-        m_runTimer.Start(g_nRunPace);
+        m_runTimer.Start(m_pSettings->nRunPace);
         return;
     }
     // Run LBG ends at the step limit once the last size's iterations are done.
-    if (m_bRunLbg && m_nStep >= m_nMaxSteps && !WantsIteration(g_dLbgEpsilon, g_nLbgCap)) {
+    if (m_bRunLbg && m_nStep >= m_nMaxSteps &&
+        !WantsIteration(m_pSettings->dLbgEpsilon, m_pSettings->nLbgCap)) {
         PauseRun();
         return;
     }
@@ -1201,7 +1173,7 @@ void CLobuDoc::OnRunTimer() {
     // run; a step the user stopped pauses it too.
     AfxRunCommandGuarded([this] {
         try {
-            if (m_bRunLbg && WantsIteration(g_dLbgEpsilon, g_nLbgCap))
+            if (m_bRunLbg && WantsIteration(m_pSettings->dLbgEpsilon, m_pSettings->nLbgCap))
                 Iterate(false);
             else
                 Step(false);
@@ -1218,7 +1190,7 @@ void CLobuDoc::OnRunTimer() {
         PauseRun();
         return;
     }
-    m_runTimer.Start(g_nRunPace);
+    m_runTimer.Start(m_pSettings->nRunPace);
 }
 
 CLobuDoc::CSnapshot CLobuDoc::TakeSnapshot() const {
@@ -1529,9 +1501,9 @@ void CLobuDoc::FitPendingData() {
     ComputePixels();
 }
 
-std::uint64_t CLobuDoc::MaxInputPoints() {
+std::uint64_t CLobuDoc::MaxInputPoints(std::uint64_t nBound) {
     return std::min<std::uint64_t>(std::numeric_limits<std::int32_t>::max(),
-                                   GetCodebookBudget() / (sizeof(FPoint) + sizeof(CPoint)));
+                                   GetCodebookBudget(nBound) / (sizeof(FPoint) + sizeof(CPoint)));
 }
 
 void CLobuDoc::TakePoints(std::vector<FPoint> points, const SignalSource::Signal& signal,

@@ -12,6 +12,7 @@
 
 #include "experiment/ExperimentState.h"
 #include "experiment/FPoint.h"
+#include "experiment/SessionSettings.h"
 #include "experiment/files/DataFit.h"
 #include "experiment/files/DistortionCurve.h"
 #include "experiment/files/ExperimentFile.h"
@@ -143,18 +144,11 @@ public:
     void StartOrPauseRun(bool bLbg);
     // Closing a window of the document pauses its run.
     void OnViewRemoved() override { PauseRun(); }
-    // The pause between the steps of a run, in milliseconds (a setting).
-    static constexpr int kDefaultRunPace = 100;
-    static void SetRunPace(int nMilliseconds);
-    static int GetRunPace();
-    // When the iterations of a codebook size stop: after nCap of them, when the
-    // squared error reached 0, or when it fell by no more than dEpsilon of its new
-    // value (a rise included). Settings of the LBG run.
-    static constexpr double kDefaultLbgEpsilon = 0.001;
-    static constexpr int kDefaultLbgCap = 100;
-    static void SetLbgRule(double dEpsilon, int nCap);
-    static double GetLbgEpsilon();
-    static int GetLbgCap();
+    // The settings this document reads (a run's pace, the LBG rule, the codebook
+    // bound): the application's, handed to it as it is made; else the defaults.
+    // They outlive the document.
+    void UseSettings(const CSessionSettings& settings) { m_pSettings = &settings; }
+    const CSessionSettings& Settings() const { return *m_pSettings; }
     // Whether the rule asks for another iteration of the current codebook size.
     bool WantsIteration(double dEpsilon, std::int32_t nCap) const;
     // The squared error computed again from the points and the codebook, as the
@@ -203,11 +197,12 @@ public:
     // The codebook bound. A step is refused as a failed allocation, before it begins,
     // when what it takes at its peak beyond what the process already holds, with a
     // margin, would not fit in the memory available as it starts: the system's and
-    // its memory cgroups' (experiment/memory/MemoryRoom.h). A bound set here replaces it
-    // with a bound on the codebook's arrays alone (CodebookBytes); 0 restores it.
-    static std::uint64_t GetCodebookBudget(); // the bound set, or the room a step has now
-    static void SetCodebookBudget(std::uint64_t nBytes);
-    static bool StepFits(std::uint64_t nEntries, std::uint64_t nPoints);
+    // its memory cgroups' (experiment/memory/MemoryRoom.h). A bound nBound replaces it
+    // with a bound on the codebook's arrays alone (CodebookBytes); 0 is none. A
+    // document's is its settings' (CodebookBound).
+    static std::uint64_t GetCodebookBudget(std::uint64_t nBound = 0); // nBound, or the room a step has now
+    static bool StepFits(std::uint64_t nEntries, std::uint64_t nPoints, std::uint64_t nBound = 0);
+    std::uint64_t CodebookBound() const { return m_pSettings->nCodebookBudget; }
     // What a step to n entries over so many points takes at its peak beyond what the
     // process holds as it starts (bench/StepBench's BM_StepPeak measures it).
     static constexpr std::uint64_t kStepPeakBytesPerEntry = 64;
@@ -223,7 +218,7 @@ public:
     static constexpr std::int32_t kMaxCentroids = ExperimentFile::kMaxCentroids;
     // What a stored experiment may hold: at most nMaxPoints points, and a codebook
     // within the codebook bound.
-    static ExperimentFile::Bounds StoredBounds(std::uint64_t nMaxPoints);
+    static ExperimentFile::Bounds StoredBounds(std::uint64_t nMaxPoints, std::uint64_t nBound = 0);
 
     // Pixel mapping: truncation toward zero, saturated to the 32-bit range.
     static std::int32_t TruncToPixel(float v);
@@ -274,7 +269,7 @@ public:
                     const std::optional<DataFit::Mapping>& fit = std::nullopt);
     // The most points a data set may bring: what the arrays of points and pixels may
     // take of the codebook bound, and a 32-bit count.
-    static std::uint64_t MaxInputPoints();
+    static std::uint64_t MaxInputPoints(std::uint64_t nBound = 0);
     // Whether a file is a saved experiment or meant as points (a malformed one too,
     // so that opening it says what is wrong), rather than any other file.
     static bool HoldsData(const std::string& strPathName);
@@ -400,6 +395,7 @@ private:
     std::int32_t m_nDragEntry = -1;
     std::optional<CHandEdit> m_dragBefore;
 
+    const CSessionSettings* m_pSettings = &CSessionSettings::Defaults();
     bool m_bRunning = false;
     bool m_bStepPending = false;
     bool m_bRunLbg = false;

@@ -230,7 +230,7 @@ private:
     // The iterations of the current codebook size: N of them, or with --converge
     // until they settle. A continued experiment part-way through them finishes them.
     bool Iterate() {
-        const std::int32_t nCap = m_o.nLloyd.value_or(CLobuDoc::kDefaultLbgCap);
+        const std::int32_t nCap = m_o.nLloyd.value_or(CSessionSettings::kDefaultLbgCap);
         for (;;) {
             const bool bMore =
                 m_o.converge ? m_doc.WantsIteration(*m_o.converge, nCap)

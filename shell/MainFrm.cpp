@@ -178,7 +178,7 @@ void CMainFrame::SharePanelSide(QDockWidget* pOpened) {
 }
 
 void CMainFrame::RestorePanels() {
-    SetLargeText(CLobuView::LargeTextForNewViews());
+    SetLargeText(theApp.Session().newViews.bLargeText);
     // Shown again where the settings say they were.
     if (CLobuSettings* pSettings = theApp.GetSettings()) {
         m_wndCurve.SetSnrChart(pSettings->GetCurveSnr());

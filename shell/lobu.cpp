@@ -84,19 +84,28 @@ BOOL CLobuApp::InitInstance() {
     if (!AfxSetLanguage(QString::fromStdString(pLanguage ? pLanguage->GetLanguage() : std::string())))
         AfxSetLanguage(QStringLiteral("ro"));
     if (const CLobuSettings* pSettings = GetSettings()) {
-        CLobuView::SetCellsForNewViews(pSettings->GetCells());
-        CLobuView::SetFitForNewViews(pSettings->GetFit());
-        CLobuView::SetLargeMarkersForNewViews(pSettings->GetLargeMarkers());
-        CLobuView::SetPhasesForNewViews(pSettings->GetPhases());
-        CLobuView::SetWideLinksForNewViews(pSettings->GetWideLinks());
-        CLobuView::SetLargeTextForNewViews(pSettings->GetLargeText());
-        CLobuView::SetThinRingsForNewViews(pSettings->GetThinRings());
-        CLobuDoc::SetRunPace(pSettings->GetRunPace(CLobuDoc::kDefaultRunPace));
-        CLobuDoc::SetLbgRule(pSettings->GetLbgEpsilon(CLobuDoc::kDefaultLbgEpsilon),
-                             pSettings->GetLbgCap(CLobuDoc::kDefaultLbgCap));
+        m_session.newViews.bCells = pSettings->GetCells();
+        m_session.newViews.bFit = pSettings->GetFit();
+        m_session.newViews.bLargeMarkers = pSettings->GetLargeMarkers();
+        m_session.newViews.bPhases = pSettings->GetPhases();
+        m_session.newViews.bWideLinks = pSettings->GetWideLinks();
+        m_session.newViews.bLargeText = pSettings->GetLargeText();
+        m_session.newViews.bThinRings = pSettings->GetThinRings();
+        m_session.SetRunPace(pSettings->GetRunPace(CSessionSettings::kDefaultRunPace));
+        m_session.SetLbgRule(pSettings->GetLbgEpsilon(CSessionSettings::kDefaultLbgEpsilon),
+                             pSettings->GetLbgCap(CSessionSettings::kDefaultLbgCap));
     }
 
-    AddDocTemplate(AfxNewMultiDocTemplate<CLobuDoc, CChildFrame, CLobuView>(IDR_LOBUTYPE));
+    // Every document and view reads the session's settings.
+    AddDocTemplate(std::make_unique<CMultiDocTemplate>(
+        IDR_LOBUTYPE,
+        [this] {
+            auto pDoc = std::make_unique<CLobuDoc>();
+            pDoc->UseSettings(m_session);
+            return pDoc;
+        },
+        []() -> CMDIChildWnd* { return new CChildFrame; },
+        [this] { return std::make_unique<CLobuView>(m_session); }));
     // A first Open shows the example data sets; a save never proposes their folder,
     // read-only once installed, but the one last saved to, else the documents folder.
     AfxSetFirstOpenFolder(DataFolder());
@@ -154,8 +163,8 @@ std::string CLobuApp::DataFolder() {
 }
 
 void CLobuApp::OnViewCells() {
-    const bool bCells = !CLobuView::CellsForNewViews();
-    CLobuView::SetCellsForNewViews(bCells);
+    const bool bCells = !m_session.newViews.bCells;
+    m_session.newViews.bCells = bCells;
     if (CLobuSettings* pSettings = GetSettings())
         pSettings->SetCells(bCells);
     for (const auto& pTemplate : m_templateList)
@@ -168,7 +177,7 @@ void CLobuApp::OnViewCells() {
 }
 
 void CLobuApp::OnUpdateViewCells(CCmdUI* pCmdUI) {
-    pCmdUI->SetCheck(CLobuView::CellsForNewViews() ? 1 : 0);
+    pCmdUI->SetCheck(m_session.newViews.bCells ? 1 : 0);
 }
 
 void CLobuApp::ForEachLobuView(const std::function<void(CLobuView&)>& f) {
@@ -182,64 +191,64 @@ void CLobuApp::ForEachLobuView(const std::function<void(CLobuView&)>& f) {
 }
 
 void CLobuApp::SetFit(bool bFit) {
-    CLobuView::SetFitForNewViews(bFit);
+    m_session.newViews.bFit = bFit;
     if (CLobuSettings* pSettings = GetSettings())
         pSettings->SetFit(bFit);
     ForEachLobuView([bFit](CLobuView& view) { view.SetFitShown(bFit); });
 }
 
 void CLobuApp::OnViewFit() {
-    SetFit(!CLobuView::FitForNewViews());
+    SetFit(!m_session.newViews.bFit);
 }
 
 void CLobuApp::OnUpdateViewFit(CCmdUI* pCmdUI) {
-    pCmdUI->SetCheck(CLobuView::FitForNewViews() ? 1 : 0);
+    pCmdUI->SetCheck(m_session.newViews.bFit ? 1 : 0);
 }
 
 void CLobuApp::SetLargeMarkers(bool bLarge) {
-    CLobuView::SetLargeMarkersForNewViews(bLarge);
+    m_session.newViews.bLargeMarkers = bLarge;
     if (CLobuSettings* pSettings = GetSettings())
         pSettings->SetLargeMarkers(bLarge);
     ForEachLobuView([bLarge](CLobuView& view) { view.SetLargeMarkers(bLarge); });
 }
 
 void CLobuApp::OnViewLargeMarkers() {
-    SetLargeMarkers(!CLobuView::LargeMarkersForNewViews());
+    SetLargeMarkers(!m_session.newViews.bLargeMarkers);
 }
 
 void CLobuApp::OnUpdateViewLargeMarkers(CCmdUI* pCmdUI) {
-    pCmdUI->SetCheck(CLobuView::LargeMarkersForNewViews() ? 1 : 0);
+    pCmdUI->SetCheck(m_session.newViews.bLargeMarkers ? 1 : 0);
 }
 
 void CLobuApp::OnViewPhases() {
-    const bool bPhases = !CLobuView::PhasesForNewViews();
-    CLobuView::SetPhasesForNewViews(bPhases);
+    const bool bPhases = !m_session.newViews.bPhases;
+    m_session.newViews.bPhases = bPhases;
     if (CLobuSettings* pSettings = GetSettings())
         pSettings->SetPhases(bPhases);
     ForEachLobuView([bPhases](CLobuView& view) { view.SetPhasesShown(bPhases); });
 }
 
 void CLobuApp::OnUpdateViewPhases(CCmdUI* pCmdUI) {
-    pCmdUI->SetCheck(CLobuView::PhasesForNewViews() ? 1 : 0);
+    pCmdUI->SetCheck(m_session.newViews.bPhases ? 1 : 0);
 }
 
 void CLobuApp::SetWideLinks(bool bWide) {
-    CLobuView::SetWideLinksForNewViews(bWide);
+    m_session.newViews.bWideLinks = bWide;
     if (CLobuSettings* pSettings = GetSettings())
         pSettings->SetWideLinks(bWide);
     ForEachLobuView([bWide](CLobuView& view) { view.SetWideLinks(bWide); });
 }
 
 void CLobuApp::OnViewWideLinks() {
-    SetWideLinks(!CLobuView::WideLinksForNewViews());
+    SetWideLinks(!m_session.newViews.bWideLinks);
 }
 
 void CLobuApp::OnUpdateViewWideLinks(CCmdUI* pCmdUI) {
-    pCmdUI->SetCheck(CLobuView::WideLinksForNewViews() ? 1 : 0);
+    pCmdUI->SetCheck(m_session.newViews.bWideLinks ? 1 : 0);
 }
 
 void CLobuApp::SetLargeText(bool bLarge) {
-    CLobuView::SetLargeTextForNewViews(bLarge);
+    m_session.newViews.bLargeText = bLarge;
     if (CLobuSettings* pSettings = GetSettings())
         pSettings->SetLargeText(bLarge);
     ForEachLobuView([bLarge](CLobuView& view) { view.SetLargeText(bLarge); });
@@ -248,32 +257,31 @@ void CLobuApp::SetLargeText(bool bLarge) {
 }
 
 void CLobuApp::OnViewLargeText() {
-    SetLargeText(!CLobuView::LargeTextForNewViews());
+    SetLargeText(!m_session.newViews.bLargeText);
 }
 
 void CLobuApp::OnUpdateViewLargeText(CCmdUI* pCmdUI) {
-    pCmdUI->SetCheck(CLobuView::LargeTextForNewViews() ? 1 : 0);
+    pCmdUI->SetCheck(m_session.newViews.bLargeText ? 1 : 0);
 }
 
 void CLobuApp::SetThinRings(bool bThin) {
-    CLobuView::SetThinRingsForNewViews(bThin);
+    m_session.newViews.bThinRings = bThin;
     if (CLobuSettings* pSettings = GetSettings())
         pSettings->SetThinRings(bThin);
     ForEachLobuView([bThin](CLobuView& view) { view.SetThinRings(bThin); });
 }
 
 void CLobuApp::OnViewThinRings() {
-    SetThinRings(!CLobuView::ThinRingsForNewViews());
+    SetThinRings(!m_session.newViews.bThinRings);
 }
 
 void CLobuApp::OnUpdateViewThinRings(CCmdUI* pCmdUI) {
-    pCmdUI->SetCheck(CLobuView::ThinRingsForNewViews() ? 1 : 0);
+    pCmdUI->SetCheck(m_session.newViews.bThinRings ? 1 : 0);
 }
 
-bool CLobuApp::IsPresentation() {
-    return CLobuView::FitForNewViews() && CLobuView::LargeMarkersForNewViews() &&
-           CLobuView::WideLinksForNewViews() && CLobuView::LargeTextForNewViews() &&
-           CLobuView::ThinRingsForNewViews();
+bool CLobuApp::IsPresentation() const {
+    return m_session.newViews.bFit && m_session.newViews.bLargeMarkers && m_session.newViews.bWideLinks &&
+           m_session.newViews.bLargeText && m_session.newViews.bThinRings;
 }
 
 void CLobuApp::OnViewPresentation() {

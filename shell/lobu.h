@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "experiment/SessionSettings.h"
 #include "framework/qt/WinApp.h"
 #include "shell/LobuSettings.h"
 
@@ -23,6 +24,9 @@ public:
     static std::string DataFolder();
     // lobu's own settings, null until the settings are loaded.
     CLobuSettings* GetSettings() { return GetProfile() ? &m_settings : nullptr; }
+    // What the documents and views read of the settings, handed to each as it is
+    // made: what the settings file gave, changed by the menus.
+    CSessionSettings& Session() { return m_session; }
 
     // Command 57664
     void OnAppAbout();
@@ -50,7 +54,7 @@ public:
     // rings are all on; it turns them all on, or all off when they are.
     void OnViewPresentation();
     void OnUpdateViewPresentation(CCmdUI* pCmdUI);
-    static bool IsPresentation();
+    bool IsPresentation() const;
     // The active view's picture, or its experiment's steps, in a file.
     void OnFileExportPicture();
 
@@ -58,6 +62,7 @@ public:
 
 private:
     CLobuSettings m_settings;
+    CSessionSettings m_session;
     // Calls f on every experiment view, then repaints it.
     void ForEachLobuView(const std::function<void(CLobuView&)>& f);
     void SetFit(bool bFit);

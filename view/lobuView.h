@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "experiment/SessionSettings.h"
 #include "experiment/lobuDoc.h"
 #include "framework/DC.h"
 #include "framework/View.h"
@@ -13,11 +14,12 @@
 
 class CLobuView : public CView {
 public:
-    CLobuView()
-        : m_bCells(s_bCellsForNewViews), m_bFit(s_bFitForNewViews),
-          m_bLargeMarkers(s_bLargeMarkersForNewViews), m_bPhases(s_bPhasesForNewViews),
-          m_bWideLinks(s_bWideLinksForNewViews), m_bLargeText(s_bLargeTextForNewViews),
-          m_bThinRings(s_bThinRingsForNewViews) {}
+    // Shows at first what the settings ask of a new window.
+    explicit CLobuView(const CSessionSettings& settings = CSessionSettings::Defaults())
+        : m_bCells(settings.newViews.bCells), m_bFit(settings.newViews.bFit),
+          m_bLargeMarkers(settings.newViews.bLargeMarkers), m_bPhases(settings.newViews.bPhases),
+          m_bWideLinks(settings.newViews.bWideLinks), m_bLargeText(settings.newViews.bLargeText),
+          m_bThinRings(settings.newViews.bThinRings) {}
     ~CLobuView() override = default;
 
     CLobuDoc* GetDocument() const { return static_cast<CLobuDoc*>(m_pDocument); }
@@ -46,45 +48,30 @@ public:
     // The codebook's cells under the layers: off until asked for.
     void SetCellsShown(bool bShown) { m_bCells = bShown; }
     bool IsCellsShown() const { return m_bCells; }
-    // Whether views made from now on show the cells (the window's setting).
-    static void SetCellsForNewViews(bool bShown) { s_bCellsForNewViews = bShown; }
-    static bool CellsForNewViews() { return s_bCellsForNewViews; }
     // The experiment's area scaled into the plotting area, whatever its size; off: as
     // it was made, scaled down only where it would not fit whole.
     void SetFitShown(bool bFit) { m_bFit = bFit; }
     bool IsFitShown() const { return m_bFit; }
-    static void SetFitForNewViews(bool bFit) { s_bFitForNewViews = bFit; }
-    static bool FitForNewViews() { return s_bFitForNewViews; }
     // Entries as outlined discs over the links, points as dots; off: the strokes.
     void SetLargeMarkers(bool bLarge) { m_bLargeMarkers = bLarge; }
     bool IsLargeMarkers() const { return m_bLargeMarkers; }
-    static void SetLargeMarkersForNewViews(bool bLarge) { s_bLargeMarkersForNewViews = bLarge; }
-    static bool LargeMarkersForNewViews() { return s_bLargeMarkersForNewViews; }
     // The last step in its phases: links and cells of the codebook that assigned the
     // points, and an arrow from each of its entries to where the update moved it.
     // Off, or where that codebook is not known: the picture without them.
     void SetPhasesShown(bool bPhases) { m_bPhases = bPhases; }
     bool IsPhasesShown() const { return m_bPhases; }
-    static void SetPhasesForNewViews(bool bPhases) { s_bPhasesForNewViews = bPhases; }
-    static bool PhasesForNewViews() { return s_bPhasesForNewViews; }
     // Links two pixels wide, seen from the back of a room; off: one pixel.
     void SetWideLinks(bool bWide) { m_bWideLinks = bWide; }
     bool IsWideLinks() const { return m_bWideLinks; }
-    static void SetWideLinksForNewViews(bool bWide) { s_bWideLinksForNewViews = bWide; }
-    static bool WideLinksForNewViews() { return s_bWideLinksForNewViews; }
     // The status line in a larger font, on as many lines as the window's width
     // needs, its strip as high as they are; off: one line in the default font.
     void SetLargeText(bool bLarge) { m_bLargeText = bLarge; }
     bool IsLargeText() const { return m_bLargeText; }
-    static void SetLargeTextForNewViews(bool bLarge) { s_bLargeTextForNewViews = bLarge; }
-    static bool LargeTextForNewViews() { return s_bLargeTextForNewViews; }
     // The rings of the points the next assignment moves as one-pixel outlines, and
     // none within a ring's radius of one already drawn, so that dense data stays
     // visible under them; off: every ring, two pixels thick.
     void SetThinRings(bool bThin) { m_bThinRings = bThin; }
     bool IsThinRings() const { return m_bThinRings; }
-    static void SetThinRingsForNewViews(bool bThin) { s_bThinRingsForNewViews = bThin; }
-    static bool ThinRingsForNewViews() { return s_bThinRingsForNewViews; }
     static constexpr double kLargeTextScale = 1.6;
 
     // The codebook the phases show the assignment of: null when they are off or it
@@ -176,13 +163,6 @@ private:
     void DrawDiscs(CDC* pDC, const CPlaneMapping& mapping, bool bEntries);
     int EntryRadius(double dScale) const;
 
-    static inline bool s_bCellsForNewViews = false;
-    static inline bool s_bFitForNewViews = false;
-    static inline bool s_bLargeMarkersForNewViews = false;
-    static inline bool s_bPhasesForNewViews = false;
-    static inline bool s_bWideLinksForNewViews = false;
-    static inline bool s_bLargeTextForNewViews = false;
-    static inline bool s_bThinRingsForNewViews = false;
     bool m_bCells;
     bool m_bFit;
     bool m_bLargeMarkers;

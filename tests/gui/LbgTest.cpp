@@ -35,7 +35,7 @@ class LbgTest : public QObject {
 private slots:
     void init() { SeedTheClock(kSeed); }
     void cleanup() {
-        CLobuDoc::SetLbgRule(CLobuDoc::kDefaultLbgEpsilon, CLobuDoc::kDefaultLbgCap);
+        theApp.Session().SetLbgRule(CSessionSettings::kDefaultLbgEpsilon, CSessionSettings::kDefaultLbgCap);
         EndSeededTest();
     }
     void iterationKeyIteratesAndTheStatusBarSaysSo();
@@ -82,7 +82,7 @@ void LbgTest::iterationKeyIteratesAndTheStatusBarSaysSo() {
 void LbgTest::runLbgToTheStepLimitBox() {
     CRunningApp app;
     QVERIFY(app.Started());
-    CLobuDoc::SetRunPace(0);
+    theApp.Session().SetRunPace(0);
     app.NewExperiment("2000", "6");
     CLobuDoc* pDoc = CRunningApp::ActiveDoc();
     app.Settle();
@@ -100,7 +100,7 @@ void LbgTest::runLbgToTheStepLimitBox() {
     app.Settle();
     QCOMPARE(pDoc->m_nStep, 6);
     QVERIFY(pDoc->m_nIteration > 0);
-    QVERIFY(!pDoc->WantsIteration(CLobuDoc::kDefaultLbgEpsilon, CLobuDoc::kDefaultLbgCap));
+    QVERIFY(!pDoc->WantsIteration(CSessionSettings::kDefaultLbgEpsilon, CSessionSettings::kDefaultLbgCap));
     QVERIFY(!app.MenuItem("&Edit", kLbgItem)->isChecked());
     std::size_t nIterations = 0;
     for (const auto& op : pDoc->GetOperations())
@@ -130,12 +130,12 @@ void LbgTest::ruleFromTheSettings() {
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("[Settings]\n" + entries);
     file.close();
-    CLobuDoc::SetLbgRule(123, 45);
+    theApp.Session().SetLbgRule(123, 45);
     {
         CRunningApp app;
         QVERIFY(app.Started());
-        QCOMPARE(CLobuDoc::GetLbgEpsilon(), epsilon);
-        QCOMPARE(CLobuDoc::GetLbgCap(), cap);
+        QCOMPARE(theApp.Session().dLbgEpsilon, epsilon);
+        QCOMPARE(theApp.Session().nLbgCap, cap);
     }
     QVERIFY(QFile::remove(strFile));
 }

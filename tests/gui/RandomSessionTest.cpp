@@ -375,7 +375,7 @@ void RandomSessionTest::session() {
     // codebook bound keeps the steps cheap and has the refusal met often.
     std::uint32_t nClock = static_cast<std::uint32_t>(seed);
     AfxSetClock([&nClock] { return nClock += 7; });
-    CLobuDoc::SetCodebookBudget(CLobuDoc::CodebookBytes(64));
+    theApp.Session().nCodebookBudget = CLobuDoc::CodebookBytes(64);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -442,7 +442,7 @@ void RandomSessionTest::session() {
         nStepsBefore = nStepsNow;
     }
     AfxSetPrintHost(pOldPrinter);
-    CLobuDoc::SetCodebookBudget(0);
+    theApp.Session().nCodebookBudget = 0;
     AfxSetClock({});
     QFile::setPermissions(dir.filePath("readonly"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     for (const auto& [name, n] : m_counts)

@@ -48,7 +48,7 @@ private slots:
 void RunUndoTest::f5RunsToTheStepLimitBox() {
     CRunningApp app;
     QVERIFY(app.Started());
-    CLobuDoc::SetRunPace(0);
+    theApp.Session().SetRunPace(0);
     app.NewExperiment("2000", "6");
     CLobuDoc* pDoc = CRunningApp::ActiveDoc();
     QVERIFY(app.MenuItem("&Edit", kRunItem)->isEnabled());
@@ -92,7 +92,7 @@ void RunUndoTest::pausedBy() {
         app.Settle();
     }
     // One step at once, the next one a minute later: the run is between its steps.
-    CLobuDoc::SetRunPace(60000);
+    theApp.Session().SetRunPace(60000);
     app.Key(Qt::Key_F5);
     QTRY_COMPARE(pDoc->m_nStep, 1);
     QVERIFY(pDoc->IsRunning());
@@ -117,7 +117,7 @@ void RunUndoTest::pausedBy() {
 void RunUndoTest::pausedByABoxOfAnotherWindow() {
     CRunningApp app;
     QVERIFY(app.Started());
-    CLobuDoc::SetRunPace(0);
+    theApp.Session().SetRunPace(0);
     app.NewExperiment("500", "12");
     CMDIChildWnd* pFirst = app.Active();
     CLobuDoc* pFirstDoc = CRunningApp::ActiveDoc();
@@ -139,7 +139,7 @@ void RunUndoTest::pausedByABoxOfAnotherWindow() {
 void RunUndoTest::closedWhileItRuns() {
     CRunningApp app;
     QVERIFY(app.Started());
-    CLobuDoc::SetRunPace(0);
+    theApp.Session().SetRunPace(0);
     app.NewExperiment("10000", "20");
     CLobuDoc* pDoc = CRunningApp::ActiveDoc();
     // Pressed without waiting for the event loop to fall idle, which it does not while running.
@@ -215,11 +215,11 @@ void RunUndoTest::menuItemPrompts() {
 void RunUndoTest::paceFromTheSettings_data() {
     QTest::addColumn<QByteArray>("entry");
     QTest::addColumn<int>("pace");
-    QTest::newRow("absent") << QByteArray() << CLobuDoc::kDefaultRunPace;
+    QTest::newRow("absent") << QByteArray() << CSessionSettings::kDefaultRunPace;
     QTest::newRow("set") << QByteArray("RunPace=250") << 250;
     QTest::newRow("none") << QByteArray("RunPace=0") << 0;
-    QTest::newRow("negative") << QByteArray("RunPace=-5") << CLobuDoc::kDefaultRunPace;
-    QTest::newRow("not a number") << QByteArray("RunPace=fast") << CLobuDoc::kDefaultRunPace;
+    QTest::newRow("negative") << QByteArray("RunPace=-5") << CSessionSettings::kDefaultRunPace;
+    QTest::newRow("not a number") << QByteArray("RunPace=fast") << CSessionSettings::kDefaultRunPace;
 }
 
 void RunUndoTest::paceFromTheSettings() {
@@ -232,11 +232,11 @@ void RunUndoTest::paceFromTheSettings() {
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("[Settings]\n" + entry + "\n");
     file.close();
-    CLobuDoc::SetRunPace(-1);
+    theApp.Session().SetRunPace(-1);
     {
         CRunningApp app;
         QVERIFY(app.Started());
-        QCOMPARE(CLobuDoc::GetRunPace(), pace);
+        QCOMPARE(theApp.Session().nRunPace, pace);
     }
     QVERIFY(QFile::remove(strFile));
 }

@@ -159,7 +159,7 @@ inline void SeedTheClock(std::uint32_t nSeed) {
 
 inline void EndSeededTest() {
     AfxSetClock({});
-    CLobuDoc::SetRunPace(CLobuDoc::kDefaultRunPace);
+    theApp.Session().SetRunPace(CSessionSettings::kDefaultRunPace);
     VerifyNoWindowsLeft();
 }
 

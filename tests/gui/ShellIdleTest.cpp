@@ -172,7 +172,7 @@ void ShellIdleTest::LockIndicatorsFollowActivation() {
 void ShellIdleTest::KeysFollowTheStepsOfARun() {
     CRunningApp app;
     QVERIFY(app.Started());
-    CLobuDoc::SetRunPace(0);
+    theApp.Session().SetRunPace(0);
     app.NewExperiment("500", "4");
     CLobuDoc* pDoc = CRunningApp::ActiveDoc();
     QVERIFY(pDoc && !pDoc->CanUndo());

@@ -480,11 +480,7 @@ TEST(LbgRuleTest, WhenTheIterationsOfASizeStop) {
 
 class RunLbgTest : public ::testing::Test {
 protected:
-    RunLbgTest() : m_timerScope(&timers) {
-        CLobuDoc::SetRunPace(CLobuDoc::kDefaultRunPace);
-        CLobuDoc::SetLbgRule(CLobuDoc::kDefaultLbgEpsilon, CLobuDoc::kDefaultLbgCap);
-    }
-    ~RunLbgTest() override { CLobuDoc::SetLbgRule(CLobuDoc::kDefaultLbgEpsilon, CLobuDoc::kDefaultLbgCap); }
+    RunLbgTest() : m_timerScope(&timers) {}
     int RunOut() {
         int n = 0;
         while (timers.FireNext())
@@ -493,6 +489,8 @@ protected:
     }
     CManualTimerHost timers;
     CTestHosts hosts{kSeed};
+    // The LBG rule the run's document reads.
+    CSessionSettings settings;
 
 private:
     CTimerHostScope m_timerScope;
@@ -502,7 +500,7 @@ TEST_F(RunLbgTest, IteratesEverySizeUntilItSettlesThenSplitsToTheStepLimitAndIte
     std::printf("seed %u\n", kSeed);
     for (const int nCap : {100, 3}) {
         SCOPED_TRACE("cap " + std::to_string(nCap));
-        CLobuDoc::SetLbgRule(0.001, nCap);
+        settings.SetLbgRule(0.001, nCap);
         // By hand, as lobu-run --lloyd N --converge 0.001 runs: every size iterated by
         // the rule, then the next step; the last size iterated by the rule too.
         auto single = NewExperiment(hosts, "1500", "6", "-1");
@@ -524,6 +522,7 @@ TEST_F(RunLbgTest, IteratesEverySizeUntilItSettlesThenSplitsToTheStepLimitAndIte
         hosts.messages.messages.clear();
 
         auto doc = NewExperiment(hosts, "1500", "6", "-1");
+        doc->UseSettings(settings);
         ASSERT_TRUE(Enabled(*doc, ID_RUN_LBG));
         doc->OnCmdMsg(ID_RUN_LBG, nullptr);
         EXPECT_TRUE(doc->IsRunningLbg());

@@ -87,7 +87,6 @@ TEST(PlayedMachineTest, ScopesNestAndGiveBackTheOneBefore) {
 // The step's bound is the room less the margin every step keeps (16 MiB); where no
 // figure of available memory can be read, half the physical memory is the room.
 TEST(PlayedMachineTest, TheCodebookBoundTakesThePlayedRoom) {
-    CLobuDoc::SetCodebookBudget(0);
     const std::uint64_t kMargin = 16 * kMiB;
     {
         const CPlayedMachine machine = BoxedMachine();

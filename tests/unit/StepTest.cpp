@@ -312,8 +312,10 @@ TEST(StepMessagesTest, ThresholdOnlyWhenStrictlyBelowAndComesAfterEverything) {
 // the document whole and drawable, later steps refused alike, a new experiment fine.
 TEST(CodebookBoundTest, RefusedStepLeavesAConsistentDocument) {
     CTestHosts hosts;
-    CLobuDoc::SetCodebookBudget(CLobuDoc::CodebookBytes(4));
+    CSessionSettings bounded;
+    bounded.nCodebookBudget = CLobuDoc::CodebookBytes(4);
     CLobuDoc doc;
+    doc.UseSettings(bounded);
     hosts.AcceptParams("20", "12", "-1");
     doc.OnNewExperiment();
     const CCmdRoute route{&doc};
@@ -341,14 +343,14 @@ TEST(CodebookBoundTest, RefusedStepLeavesAConsistentDocument) {
     EXPECT_EQ(doc.m_nCentroids, 0);
     EXPECT_TRUE(AfxDispatchCommand(route, ID_NEXT_STEP));
     EXPECT_EQ(doc.m_nCentroids, 1);
-    CLobuDoc::SetCodebookBudget(0);
 }
 
-// Sets the codebook bound for a test's lifetime.
-struct BudgetScope {
-    explicit BudgetScope(std::uint64_t nBytes) { CLobuDoc::SetCodebookBudget(nBytes); }
-    ~BudgetScope() { CLobuDoc::SetCodebookBudget(0); }
-};
+// Settings with a codebook bound.
+CSessionSettings Bounded(std::uint64_t nBytes) {
+    CSessionSettings settings;
+    settings.nCodebookBudget = nBytes;
+    return settings;
+}
 
 // A refused step is no step: the counter, the codebook, the status line and the
 // messages are as if it had not been asked for, apart from "Out of memory." once.
@@ -356,8 +358,9 @@ struct BudgetScope {
 // step that does reach it later does.
 TEST(CodebookBoundTest, RefusedStepIsNoStep) {
     CTestHosts hosts;
-    BudgetScope budget(CLobuDoc::CodebookBytes(2));
+    CSessionSettings budget = Bounded(CLobuDoc::CodebookBytes(2));
     auto doc = MakeDocWithPoints({{1.0f, 1.0f, 0}, {5.0f, 9.0f, 0}, {7.0f, 2.0f, 0}, {3.0f, 3.0f, 0}});
+    doc->UseSettings(budget);
     doc->m_nMaxSteps = 3;
     const CCmdRoute route{doc.get()};
     for (int s = 0; s < 2; ++s)
@@ -381,7 +384,7 @@ TEST(CodebookBoundTest, RefusedStepIsNoStep) {
     }
 
     // With room again the same step runs and is the one that reaches the limit.
-    CLobuDoc::SetCodebookBudget(0);
+    budget.nCodebookBudget = 0;
     hosts.messages.messages.clear();
     EXPECT_TRUE(AfxDispatchCommand(route, ID_NEXT_STEP));
     EXPECT_EQ(hosts.messages.Texts(), std::vector<std::string>{"Am atins numarul maxim de pasi!"});
@@ -394,8 +397,9 @@ TEST(CodebookBoundTest, RefusedStepIsNoStep) {
 // refuse before it touches them.
 TEST(CodebookBoundTest, LargestCodebookIsNotDoubled) {
     CTestHosts hosts;
-    BudgetScope budget(std::numeric_limits<std::uint64_t>::max());
+    const CSessionSettings budget = Bounded(std::numeric_limits<std::uint64_t>::max());
     auto doc = MakeDocWithPoints({{1.0f, 1.0f, 0}, {5.0f, 9.0f, 0}});
+    doc->UseSettings(budget);
     doc->m_nMaxSteps = 100;
     const CCmdRoute route{doc.get()};
     EXPECT_TRUE(AfxDispatchCommand(route, ID_NEXT_STEP));

@@ -132,9 +132,11 @@ TEST(UndoStepTest, AnUndoWithoutMemoryLeavesTheStepAsItWas) {
         doc->OnNextStep();
     const State before(*doc);
     // The replay's fourth step (8 entries) no longer fits.
-    CLobuDoc::SetCodebookBudget(CLobuDoc::CodebookBytes(4));
+    CSessionSettings bounded;
+    bounded.nCodebookBudget = CLobuDoc::CodebookBytes(4);
+    doc->UseSettings(bounded);
     const bool bDone = AfxDispatchCommand({doc.get()}, ID_EDIT_UNDO);
-    CLobuDoc::SetCodebookBudget(0);
+    doc->UseSettings(CSessionSettings::Defaults());
     EXPECT_TRUE(bDone);
     EXPECT_EQ(hosts.messages.Texts(), std::vector<std::string>{"Out of memory."});
     EXPECT_EQ(State(*doc).Diff(before), "");
@@ -147,7 +149,7 @@ TEST(UndoStepTest, AnUndoWithoutMemoryLeavesTheStepAsItWas) {
 
 class RunPauseTest : public ::testing::Test {
 protected:
-    RunPauseTest() : m_timerScope(&timers) { CLobuDoc::SetRunPace(CLobuDoc::kDefaultRunPace); }
+    RunPauseTest() : m_timerScope(&timers) {}
     // Fires the run's timers until none is left waiting; how many fired.
     int RunOut() {
         int n = 0;
@@ -190,7 +192,9 @@ TEST_F(RunPauseTest, StopsWhereASingleStepShowsABox) {
             hosts.messages.messages.clear();
         }
         auto doc = NewExperiment(hosts, c.points, c.steps, c.threshold);
-        CLobuDoc::SetCodebookBudget(c.nBudget);
+        CSessionSettings bounded;
+        bounded.nCodebookBudget = c.nBudget;
+        doc->UseSettings(bounded);
         std::vector<std::int32_t> steps;
         hosts.messages.onShow = [&](const CRecordingMessageHost::Message&) { steps.push_back(doc->m_nStep); };
         ASSERT_TRUE(Enabled(*doc, ID_RUN_PAUSE));
@@ -198,7 +202,7 @@ TEST_F(RunPauseTest, StopsWhereASingleStepShowsABox) {
         EXPECT_TRUE(doc->IsRunning());
         EXPECT_EQ(AfxQueryCommand({doc.get()}, ID_RUN_PAUSE).m_nCheck, 1);
         const int nFired = RunOut();
-        CLobuDoc::SetCodebookBudget(0);
+        doc->UseSettings(CSessionSettings::Defaults());
         hosts.messages.onShow = nullptr;
         const int nStep = c.nStep ? c.nStep : nThresholdStep;
         EXPECT_EQ(hosts.messages.Texts(), std::vector<std::string>{c.message});
@@ -208,7 +212,7 @@ TEST_F(RunPauseTest, StopsWhereASingleStepShowsABox) {
         EXPECT_EQ(AfxQueryCommand({doc.get()}, ID_RUN_PAUSE).m_nCheck, 0);
         // One timer a step, and one more for the step the bound refused.
         EXPECT_EQ(nFired, c.nBudget ? nStep + 1 : nStep);
-        EXPECT_EQ(timers.LastDelay(), CLobuDoc::kDefaultRunPace);
+        EXPECT_EQ(timers.LastDelay(), CSessionSettings::kDefaultRunPace);
     }
 }
 

@@ -76,9 +76,11 @@ TEST(WaitCursorTest, OffAgainWhenTheStepFails) {
     CTestHosts hosts;
     CRecordingWaitCursor cursor;
     auto doc = MakeDocWithPoints({{1, 1, 0}, {9, 9, 0}});
-    CLobuDoc::SetCodebookBudget(1); // every step refused
+    CSessionSettings bounded;
+    bounded.nCodebookBudget = 1; // every step refused
+    doc->UseSettings(bounded);
     EXPECT_THROW(doc->OnNextStep(), std::bad_alloc);
-    CLobuDoc::SetCodebookBudget(0);
+    doc->UseSettings(CSessionSettings::Defaults());
     EXPECT_FALSE(cursor.bBusy);
     EXPECT_EQ(cursor.nShown, 1);
     // Without an experiment nothing runs, and nothing looks busy.
