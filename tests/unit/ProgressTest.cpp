@@ -12,6 +12,7 @@
 #include "framework/AfxIds.h"
 #include "framework/Exceptions.h"
 #include "framework/Progress.h"
+#include "framework/Timer.h"
 #include "resources/resource.h"
 #include "tests/gui/DocSnapshot.h"
 
@@ -164,6 +165,32 @@ TEST(ProgressTest, AStoppedStepOrUndoLeavesTheDocumentAsItWas) {
     host.nStopAt = 0;
     doc->OnNextStep();
     EXPECT_EQ(stepped.Diff(DocSnapshot(*doc)), "");
+}
+
+// A step of Run / Pause or Run LBG stopped in its box pauses the run: nothing more
+// is stepped, and the document is as it was before that step.
+TEST(ProgressTest, AStoppedStepOfARunPausesIt) {
+    for (const UINT nRun : {ID_RUN_PAUSE, ID_RUN_LBG}) {
+        SCOPED_TRACE(nRun);
+        CTestHosts hosts(kSeed);
+        CManualTimerHost timers;
+        CTimerHostScope timerScope(&timers);
+        auto doc = NewExperiment(hosts, "3000");
+        doc->OnNextStep();
+        const DocSnapshot before(*doc);
+        CScriptedProgress host;
+        CProgressScope scope(&host);
+        host.nStopAt = 1;
+        doc->OnCmdMsg(nRun, nullptr);
+        ASSERT_TRUE(doc->IsRunning());
+        int nFired = 0;
+        while (nFired < 50 && timers.FireNext())
+            ++nFired;
+        EXPECT_EQ(nFired, 1);
+        EXPECT_FALSE(doc->IsRunning());
+        EXPECT_EQ(before.Diff(DocSnapshot(*doc)), "");
+        EXPECT_TRUE(hosts.messages.messages.empty());
+    }
 }
 
 // The first step of an experiment keeps its undo record only once it completes.
