@@ -34,6 +34,11 @@ public:
     std::vector<std::string> m_unknownSwitches;
     // The switch that asked for printing, as it was written.
     std::string m_strPrintSwitch;
+    // The files named after the first where the command line opens files: each is
+    // opened in a window of its own.
+    std::vector<std::string> MoreFiles() const {
+        return m_nShellCommand == FileOpen ? m_extraParams : std::vector<std::string>{};
+    }
 
 private:
     // False for a switch the program does not know.

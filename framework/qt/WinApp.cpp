@@ -122,9 +122,14 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
         OnFileNew();
         return m_pMainWnd ? TRUE : FALSE;
 
-    case CCommandLineInfo::FileOpen:
-        // A file that cannot be opened has been reported; the program ends.
-        return OpenDocumentFile(rCmdInfo.m_strFileName) ? TRUE : FALSE;
+    case CCommandLineInfo::FileOpen: {
+        // Every file named opens in its own window; one that cannot be opened has
+        // been reported, and the program ends only when none could.
+        bool bAny = OpenDocumentFile(rCmdInfo.m_strFileName) != nullptr;
+        for (const std::string& strFile : rCmdInfo.MoreFiles())
+            bAny = OpenDocumentFile(strFile) != nullptr || bAny;
+        return bAny ? TRUE : FALSE;
+    }
 
     case CCommandLineInfo::FilePrint:
     case CCommandLineInfo::FilePrintTo: {

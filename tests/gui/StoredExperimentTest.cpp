@@ -90,6 +90,7 @@ private slots:
     void pointsFileOpens_data();
     void pointsFileOpens();
     void pointsFileIsNeverOverwrittenBySave();
+    void everyFileOnTheCommandLineOpens();
     void malformedPointsFileToldByLine();
     void otherFilesAreNotTakenByDrop();
     void dataInItsOwnUnitsIsFittedToTheView_data();
@@ -221,6 +222,22 @@ void StoredExperimentTest::pointsFileOpens_data() {
     QTest::newRow("File > Open") << "open";
     QTest::newRow("command line") << "command line";
     QTest::newRow("drop") << "drop";
+}
+
+// Each file named on the command line opens in its own window; one that cannot be
+// read is said, and the others open all the same.
+void StoredExperimentTest::everyFileOnTheCommandLineOpens() {
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a.csv"), b = dir.filePath("b.csv"), missing = dir.filePath("missing.csv");
+    WriteAll(a, kPoints);
+    WriteAll(b, kPoints);
+    CRunningApp app({a.toStdString(), missing.toStdString(), b.toStdString()});
+    QVERIFY(app.Started());
+    app.Settle();
+    QCOMPARE(app.ChildTitles(), (QStringList{"a.csv", "b.csv"}));
+    QCOMPARE(app.messages.messages.size(), 1u);
+    QVERIFY2(QString::fromStdString(app.messages.messages[0].text).contains(missing),
+             app.messages.messages[0].text.c_str());
 }
 
 void StoredExperimentTest::pointsFileOpens() {
