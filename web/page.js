@@ -65,6 +65,8 @@ const defaults = { seed: 1, points: 64, maxsteps: 12, threshold: -1, width: 640,
 let exp = null; // { kind: 'new'|'file', values, file: {name, bytes}, steps }
 let state = null; // the last run: { stdout, lobu, csv, parsed }
 let running = false;
+// What a lone Lloyd iteration left behind, for Undo: the experiment and run before it.
+const priorRuns = [];
 const otherRuns = []; // earlier experiments' curves, dimmed
 
 function argsOf(e, steps) {
@@ -79,7 +81,9 @@ function argsOf(e, steps) {
     a.push('--seed', String(v.seed), '--width', String(v.width), '--height', String(v.height), '--input', '/input');
   }
   a.push('--steps', String(steps));
-  if (v.lloyd > 0) a.push('--lloyd', String(v.lloyd));
+  // The next iteration of this step: lobu-run counts them from the step's start.
+  if (e.lone) a.push('--lloyd', String(e.lone));
+  else if (v.lloyd > 0) a.push('--lloyd', String(v.lloyd));
   a.push('--save', '/run.lobu', '--curve', '/run.csv');
   return a;
 }
@@ -89,7 +93,7 @@ const decoder = new TextDecoder();
 // The saved experiment's header, and its points read straight from the bytes (a
 // million lines split as strings would take most of a large run's time).
 function parseLobu(bytes) {
-  const p = { width: 100, height: 100, step: 0, maxSteps: 12, codebook: [], assigned: [], xs: null, ys: null, n: 0 };
+  const p = { width: 100, height: 100, step: 0, maxSteps: 12, iteration: 0, codebook: [], assigned: [], xs: null, ys: null, n: 0 };
   let at = 0;
   const lineEnd = (i) => { const j = bytes.indexOf(10, i); return j < 0 ? bytes.length : j; };
   let count = 0;
@@ -100,6 +104,7 @@ function parseLobu(bytes) {
     if (w[0] === 'area') { p.width = +w[1]; p.height = +w[2]; }
     else if (w[0] === 'step') p.step = +w[1];
     else if (w[0] === 'max-steps') p.maxSteps = +w[1];
+    else if (w[0] === 'iteration') p.iteration = +w[1];
     else if (w[0] === 'points') count = +w[1];
     else if (w[0] === 'codebook') p.codebook.push([+w[1], +w[2]]);
     else if (w[0] === 'assigned') for (const a of w.slice(1)) { if (a !== '') assigned.push(Number(a)); }
@@ -181,12 +186,33 @@ function remember() {
 
 async function newExperiment(values, steps) {
   remember();
+  priorRuns.length = 0;
   writeValues(values);
   return go({ kind: 'new', values }, steps);
 }
 
+// One Lloyd iteration of the codebook as it stands (lobu-run --steps 0 --lloyd N+1 on
+// the saved experiment N iterations into its step); the experiment goes on from there, and Undo comes back.
+async function lloydIteration() {
+  if (!exp || !state) return false;
+  const prior = { exp, state };
+  const e = { kind: 'file', lobu: true, lone: state.parsed.iteration + 1, values: exp.values,
+    file: { name: 'current.lobu', bytes: state.lobu } };
+  if (!(await go(e, 0))) return false;
+  priorRuns.push(prior);
+  // The iterated experiment is the base of the next steps.
+  exp = { kind: 'file', lobu: true, values: exp.values, file: { name: 'current.lobu', bytes: state.lobu }, steps: 0 };
+  updateButtons();
+  return true;
+}
+
 async function step(delta) {
   if (!exp) return false;
+  if (delta < 0 && exp.steps === 0 && priorRuns.length) {
+    ({ exp, state } = priorRuns.pop());
+    show();
+    return true;
+  }
   const target = Math.max(0, exp.steps + delta);
   if (target === exp.steps) return false;
   const before = state && state.parsed.step;
@@ -376,7 +402,8 @@ function show() {
 
 function updateButtons() {
   $('run').textContent = running ? 'Pause' : 'Run';
-  $('undo').disabled = !exp || exp.steps === 0 || running;
+  $('undo').disabled = !exp || (exp.steps === 0 && !priorRuns.length) || running;
+  $('lloyd1').disabled = !state || running;
   $('next').disabled = !exp || running;
   $('save').disabled = !state;
   $('curve').disabled = !state;
@@ -396,6 +423,7 @@ async function openFile(file) {
 }
 
 async function openBytes(name, bytes) {
+  priorRuns.length = 0;
   const lobu = decoder.decode(bytes.slice(0, 20)).startsWith('# lobu experiment');
   remember();
   return go({ kind: 'file', lobu, values: readValues(), file: { name, bytes } }, 0);
@@ -419,6 +447,7 @@ function act(f) {
 const commands = {
   new: act(() => newExperiment(readValues(), 1)),
   next: act(() => { running = false; return step(1); }),
+  lloyd1: act(() => { running = false; return lloydIteration(); }),
   undo: act(() => { running = false; return step(-1); }),
   run: () => { if (running) { running = false; updateButtons(); } else act(runOrPause)(); },
   save: act(() => state && download(state.lobu, `lobu-${exp.values.seed}-${state.parsed.step}.lobu`, 'application/x-lobu-experiment')),
@@ -427,7 +456,7 @@ const commands = {
   examples: () => $('examples').focus(),
   cancel,
 };
-for (const id of ['new', 'next', 'undo', 'run', 'save', 'curve', 'cancel']) $(id).addEventListener('click', commands[id]);
+for (const id of ['new', 'next', 'undo', 'lloyd1', 'run', 'save', 'curve', 'cancel']) $(id).addEventListener('click', commands[id]);
 $('open').addEventListener('change', () => { const f = $('open').files[0]; if (f) act(() => openFile(f))(); $('open').value = ''; });
 for (const name of Object.keys(LOBU_EXAMPLES)) {
   const o = document.createElement('option');
@@ -448,7 +477,7 @@ document.addEventListener('keydown', (e) => {
   if (e.ctrlKey || e.metaKey || e.altKey) return;
   if (e.target instanceof HTMLInputElement && e.target.type !== 'checkbox') return;
   const k = { PageDown: 'next', ArrowRight: 'next', ' ': 'next', PageUp: 'undo', ArrowLeft: 'undo', r: 'run', R: 'run',
-    n: 'new', N: 'new', s: 'save', S: 'save', o: 'open', O: 'open', c: 'curve', C: 'curve', e: 'examples', E: 'examples',
+    n: 'new', N: 'new', l: 'lloyd1', L: 'lloyd1', s: 'save', S: 'save', o: 'open', O: 'open', c: 'curve', C: 'curve', e: 'examples', E: 'examples',
     Escape: 'cancel' }[e.key];
   if (!k) return;
   e.preventDefault();

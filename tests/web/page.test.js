@@ -135,6 +135,22 @@ async function download(p, button) {
   await p.goto(`${page}#seed=7&points=300&width=640&height=400&steps=5&lloyd=2`);
   await waitStep(p, 5);
 
+  // A lone Lloyd iteration (L) as lobu-run --steps 0 --lloyd N+1 does it on the saved
+  // experiment N iterations into its step (here 2), and Undo back.
+  const atFive = await download(p, '#save');
+  fs.writeFileSync(path.join(tmp, 'five.lobu'), atFive);
+  await p.keyboard.press('l');
+  await p.waitForFunction(() => document.getElementById('status').textContent.startsWith('Lloyd iteration 3'));
+  await p.waitForTimeout(100);
+  const lone = execFileSync(native, ['--input', path.join(tmp, 'five.lobu'), '--steps', '0', '--lloyd', '3',
+    '--save', path.join(tmp, 'lone.lobu')]).toString();
+  check('L: one Lloyd iteration, as lobu-run --steps 0 --lloyd 3', (await p.textContent('#status')) === lone,
+    await p.textContent('#status'));
+  check('L: the experiment saved after it is lobu-run\'s', (await download(p, '#save')).equals(fs.readFileSync(path.join(tmp, 'lone.lobu'))));
+  await p.keyboard.press('PageUp');
+  await p.waitForFunction(() => !document.getElementById('status').textContent.startsWith('Lloyd'));
+  check('Undo after L: the experiment as it was', (await download(p, '#save')).equals(atFive));
+
   // A saved file opens and goes on as lobu-run --input does.
   fs.writeFileSync(path.join(tmp, 'saved.lobu'), saved);
   await p.setInputFiles('#open', path.join(tmp, 'saved.lobu'));
