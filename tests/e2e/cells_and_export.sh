@@ -4,13 +4,9 @@
 # the same experiment (a seeded run saved by lobu-run and opened in the window).
 # Usage: cells_and_export.sh <lobu> <lobu-run>
 set -euo pipefail
-LOBU=$1
-RUN=$2
 source "$(dirname "$0")/lib/session.bash"
-e2e_under_xvfb "$@"
-e2e_scratch_home
 E2E_WM=openbox
-e2e_window_manager
+e2e_session "$@"
 
 # Pixels of exactly one colour in a picture.
 count() { convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" -format '%[fx:int(mean*w*h+0.5)]' info:; }

@@ -4,12 +4,9 @@
 # a document window only Ctrl+W of its own).
 # Usage: close_keys_openbox.sh <lobu> <lobu-run>
 set -euo pipefail
-LOBU=$1
 export E2E_WM=openbox
 source "$(dirname "$0")/lib/session.bash"
-e2e_under_xvfb "$@"
-e2e_scratch_home
-e2e_window_manager
+e2e_session "$@"
 
 e2e_start
 WID=$(e2e_window '^lobu - Lobu1$' 60)

@@ -4,11 +4,9 @@
 # settings, with its message unless "Embedding" is given too; "dde" keeps the main
 # window hidden.
 set -euo pipefail
-LOBU=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib/session.bash"
-e2e_under_xvfb "$@"
-e2e_scratch_home
+e2e_session "$@"
 orgdir="$XDG_CONFIG_HOME/Local AppWizard-Generated Applications"
 cd "$HOME"
 

@@ -5,13 +5,9 @@
 # seeded and stored before its first step, so that both continue the same one.
 # Usage: curve_panel_openbox.sh <lobu> <lobu-run>
 set -euo pipefail
-LOBU=$1
-RUN=$2
 export E2E_WM=openbox
 source "$(dirname "$0")/lib/session.bash"
-e2e_under_xvfb "$@"
-e2e_scratch_home
-e2e_window_manager
+e2e_session "$@"
 
 "$RUN" --seed 2026 --width 420 --height 300 --points 500 --steps 0 --save "$E2E_TMP/start.lobu" >/dev/null ||
     fail "lobu-run could not store the experiment"

@@ -6,10 +6,8 @@
 # The main window, for contrast, can be maximized. (Openbox itself gives every
 # dialog a minimize button whatever the window asks: that one is its policy.)
 set -euo pipefail
-LOBU=$1
 source "$(dirname "$0")/lib/session.bash"
-e2e_under_xvfb "$@"
-e2e_scratch_home
+e2e_session "$@"
 
 openbox --sm-disable >"$E2E_TMP/openbox.txt" 2>&1 &
 E2E_PIDS+=($!)

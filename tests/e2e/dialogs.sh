@@ -3,10 +3,8 @@
 # keys: bad input is reported in a box captioned "lobu", the corrected values are
 # proposed the next time, and the About box closes with Enter and with Escape.
 set -euo pipefail
-LOBU=$1
 source "$(dirname "$0")/lib/session.bash"
-e2e_under_xvfb "$@"
-e2e_scratch_home
+e2e_session "$@"
 
 type_in() {
     e2e_focus "$1"

@@ -4,13 +4,9 @@
 # there; File > Save As... does too; File > Print Preview opens the preview.
 # Usage: file_menu_openbox.sh <lobu> <lobu-run>
 set -euo pipefail
-LOBU=$1
-RUN=$2
 export E2E_WM=openbox E2E_SCREEN=${E2E_SCREEN:-1280x720}
 source "$(dirname "$0")/lib/session.bash"
-e2e_under_xvfb "$@"
-e2e_scratch_home
-e2e_window_manager
+e2e_session "$@"
 
 "$RUN" --seed 2026 --width 420 --height 300 --points 500 --steps 2 --save "$E2E_TMP/start.lobu" >/dev/null ||
     fail "lobu-run could not store the experiment"

@@ -3,13 +3,9 @@
 # file would be too large, keeps running, and the saved experiment stays as it was.
 # Usage: file_size_limit.sh <lobu> <lobu-run>
 set -euo pipefail
-LOBU=$1
-RUN=$2
 export E2E_WM=openbox
 source "$(dirname "$0")/lib/session.bash"
-e2e_under_xvfb "$@"
-e2e_scratch_home
-e2e_window_manager
+e2e_session "$@"
 
 # About 60 KiB, written before the limit applies.
 "$RUN" --seed 7 --width 400 --height 300 --points 2000 --steps 3 --save "$E2E_TMP/big.lobu" >/dev/null ||

@@ -7,17 +7,9 @@
 # lobu-run as the window's own next step.
 # Usage: hands_openbox.sh <lobu> <lobu-run>
 set -euo pipefail
-LOBU=$1
-RUN=$2
 export E2E_WM=openbox E2E_SCREEN=${E2E_SCREEN:-1280x720}
 source "$(dirname "$0")/lib/session.bash"
-e2e_under_xvfb "$@"
-e2e_scratch_home
-e2e_window_manager
-# E2E_KEEP=DIR keeps the screenshots for a person to look at.
-e2e_extra_cleanup() {
-    if [ -n "${E2E_KEEP:-}" ]; then cp "$E2E_TMP"/*.png "$E2E_KEEP"/ 2>/dev/null || true; fi
-}
+e2e_session "$@"
 
 e2e_start
 WID=$(e2e_window '^lobu - Lobu1$' 60)

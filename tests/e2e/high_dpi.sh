@@ -5,10 +5,8 @@
 # parameter dialog is twice as wide and as high, and a step's links reach across
 # the whole view, not a corner of it.
 set -euo pipefail
-LOBU=$1
 source "$(dirname "$0")/lib/session.bash"
-e2e_under_xvfb "$@"
-e2e_scratch_home
+e2e_session "$@"
 
 # Keys through the X test extension to the window given the focus.
 keys() {

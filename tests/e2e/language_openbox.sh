@@ -4,12 +4,9 @@
 # its dialog titled as written.
 # Usage: language_openbox.sh <lobu> <lobu-run>
 set -euo pipefail
-LOBU=$1
 export E2E_WM=openbox E2E_SCREEN=${E2E_SCREEN:-1280x720}
 source "$(dirname "$0")/lib/session.bash"
-e2e_under_xvfb "$@"
-e2e_scratch_home
-e2e_window_manager
+e2e_session "$@"
 
 # Starts lobu, chooses the language by its mnemonic, says the box, exits.
 choose() {

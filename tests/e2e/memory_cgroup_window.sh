@@ -7,8 +7,7 @@
 set -euo pipefail
 REAL_LOBU=$(realpath "$1")
 source "$(dirname "$0")/lib/session.bash"
-e2e_under_xvfb "$@"
-e2e_scratch_home
+e2e_session "$@"
 
 limit=$((512 * 1024 * 1024))
 cg=

@@ -8,13 +8,10 @@
 # strip (lib/check_links.py, against the experiment saved with Ctrl+S).
 # Usage: one_mapping_openbox.sh <lobu> <lobu-run>
 set -euo pipefail
-LOBU=$1
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib/session.bash"
-e2e_under_xvfb "$@"
-e2e_scratch_home
 E2E_WM=openbox
-e2e_window_manager
+e2e_session "$@"
 
 # Ctrl+E into the named SVG.
 export_svg() {

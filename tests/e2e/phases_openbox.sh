@@ -6,12 +6,9 @@
 # it was; the item is remembered in the settings.
 # Usage: phases_openbox.sh <lobu> <lobu-run>
 set -euo pipefail
-LOBU=$1
 source "$(dirname "$0")/lib/session.bash"
 export E2E_WM=openbox
-e2e_under_xvfb "$@"
-e2e_scratch_home
-e2e_window_manager
+e2e_session "$@"
 
 # Pixels of one colour (#RRGGBB) in a picture taken by e2e_shot.
 colour_count() {

@@ -3,11 +3,9 @@
 # server (a private cupsd with a PDF queue, reachable only through a local socket),
 # and end the program; a printer that does not exist gives "Could not start print job.".
 set -euo pipefail
-LOBU=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib/session.bash"
-e2e_under_xvfb "$@"
-e2e_scratch_home
+e2e_session "$@"
 
 # The print server runs for this script only; its state stays out of the scratch home.
 # Its filters run as the print system's own user, so the folder must be open to it.

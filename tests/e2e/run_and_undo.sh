@@ -5,12 +5,9 @@
 # the box again and gives back the window exactly as it was before the undo.
 # Usage: run_and_undo.sh <lobu> <lobu-run>
 set -euo pipefail
-LOBU=$1
 source "$(dirname "$0")/lib/session.bash"
 export E2E_WM=openbox
-e2e_under_xvfb "$@"
-e2e_scratch_home
-e2e_window_manager
+e2e_session "$@"
 
 e2e_start
 WID=$(e2e_window '^lobu - Lobu1$' 60)

@@ -5,13 +5,9 @@
 # that follow it (lobu-run --dump).
 # Usage: seed_dialog_openbox.sh <lobu> <lobu-run>
 set -euo pipefail
-LOBU=$1
-RUN=$2
 export E2E_WM=openbox E2E_SCREEN=${E2E_SCREEN:-1280x720}
 source "$(dirname "$0")/lib/session.bash"
-e2e_under_xvfb "$@"
-e2e_scratch_home
-e2e_window_manager
+e2e_session "$@"
 
 e2e_start
 WID=$(e2e_window '^lobu - Lobu1$' 60)

@@ -2,11 +2,9 @@
 # The recent-file list and the preview setting survive from one run of the program
 # to the next, in the settings file under a scratch configuration folder.
 set -euo pipefail
-LOBU=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib/session.bash"
-e2e_under_xvfb "$@"
-e2e_scratch_home
+e2e_session "$@"
 
 mkdir -p "$HOME/docs"
 : >"$HOME/docs/first"

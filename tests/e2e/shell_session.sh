@@ -6,11 +6,8 @@
 # except at start-up on a bare X server. With E2E_WM=openbox it runs under a window manager.
 # Usage: shell_session.sh <lobu> <lobu-run>
 set -euo pipefail
-LOBU=$1
 source "$(dirname "$0")/lib/session.bash"
-e2e_under_xvfb "$@"
-e2e_scratch_home
-e2e_window_manager
+e2e_session "$@"
 
 # The two pictures are the same but for their lowest 40 rows, where the status bar is.
 e2e_above_status_bar_same() {

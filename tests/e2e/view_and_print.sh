@@ -4,11 +4,9 @@
 # the same blue links and black marks at its top-left corner.
 # Usage: view_and_print.sh <lobu> <lobu-run>
 set -euo pipefail
-LOBU=$1
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib/session.bash"
-e2e_under_xvfb "$@"
-e2e_scratch_home
+e2e_session "$@"
 
 # A print server of our own for this run, with its PDF queue as the default. Its
 # filters run as another user, so its folder is not inside the private scratch.

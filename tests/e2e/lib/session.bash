@@ -12,6 +12,18 @@ e2e_under_xvfb() {
     fi
 }
 
+# The prologue the windowed scripts share, called with the script's arguments (the
+# program, then lobu-run where the test is given it): the script again under its own
+# X server, LOBU and RUN as absolute paths (a script may change folders), a scratch
+# home, and the window manager E2E_WM names (none when it is unset).
+e2e_session() {
+    e2e_under_xvfb "$@"
+    LOBU=$(realpath "$1")
+    RUN=${2:+$(realpath "$2")}
+    e2e_scratch_home
+    e2e_window_manager
+}
+
 # A scratch HOME and XDG_CONFIG_HOME, removed when the script ends.
 e2e_scratch_home() {
     E2E_TMP=$(mktemp -d)
@@ -33,6 +45,10 @@ e2e_cleanup() {
     fi
     if declare -F openbox_stop >/dev/null; then
         openbox_stop
+    fi
+    # E2E_KEEP=DIR keeps a script's screenshots for a person to look at.
+    if [ -n "${E2E_KEEP:-}" ]; then
+        cp "$E2E_TMP"/*.png "$E2E_KEEP"/ 2>/dev/null || true
     fi
     rm -rf "$E2E_TMP"
 }
