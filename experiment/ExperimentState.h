@@ -23,6 +23,10 @@ struct CExperimentParams {
     double m_dThreshold = -1.0;
     std::int32_t m_nMaxSteps = 12;
     std::int32_t m_nPoints = 64;
+    // How far a split's copy lies from its entry on each axis (one pixel), and
+    // whether towards (+, +) always rather than by signs drawn (no draws then).
+    float m_fSplitOffset = 1.0f;
+    bool m_bSplitFixed = false;
 
     bool operator==(const CExperimentParams&) const = default;
 };

@@ -36,6 +36,8 @@ void CStartParams::DoDataExchange(CDataExchange* pDX) {
     if (!pDX->m_bSaveAndValidate) {
         pDX->Controls().SetText(IDC_START_KIND, CodebookStart::NameOf(m_kind));
         DDX_Text(pDX, IDC_START_ENTRIES, m_nEntries);
+        DDX_Text(pDX, IDC_SPLIT_OFFSET, m_dSplitOffset);
+        pDX->Controls().SetText(IDC_SPLIT_DIRECTION, m_bSplitFixed ? "fixed" : "random");
         return;
     }
     const std::string kind = ExchangeWord(pDX, IDC_START_KIND);
@@ -49,6 +51,17 @@ void CStartParams::DoDataExchange(CDataExchange* pDX) {
         DDX_Text(pDX, IDC_START_ENTRIES, m_nEntries);
         DDV_MinMaxInt(pDX, m_nEntries, 1, m_nMaxEntries);
     }
+    DDX_Text(pDX, IDC_SPLIT_OFFSET, m_dSplitOffset);
+    if (!(m_dSplitOffset > 0 && m_dSplitOffset <= 1000000)) {
+        AfxMessageBox("Please enter a split offset above 0 and up to 1000000.", MB_ICONEXCLAMATION, 0);
+        pDX->Fail();
+    }
+    const std::string direction = ExchangeWord(pDX, IDC_SPLIT_DIRECTION);
+    if (direction != "random" && direction != "fixed") {
+        AfxMessageBox("Please enter random or fixed.", MB_ICONEXCLAMATION, 0);
+        pDX->Fail();
+    }
+    m_bSplitFixed = direction == "fixed";
 }
 
 void CDistributionParams::DoDataExchange(CDataExchange* pDX) {

@@ -46,6 +46,10 @@ public:
     CodebookStart::Kind m_kind = CodebookStart::Kind::Split;
     int m_nEntries = 1;
     int m_nMaxEntries = 1;
+    // How the steps after it split: the copy's offset (above 0, at most 1000000) and
+    // a fixed direction.
+    double m_dSplitOffset = 1.0;
+    bool m_bSplitFixed = false;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

@@ -136,6 +136,8 @@ void Write(const CExperimentState& doc, std::uint32_t nRandom, std::ostream& out
     h.startKind = doc.m_startKind;
     h.nStartEntries = doc.m_nStartEntries;
     h.distribution = doc.m_distribution;
+    h.fSplitOffset = doc.m_fSplitOffset;
+    h.bSplitFixed = doc.m_bSplitFixed;
     Write(Contents{h,
                    {doc.m_pCodebook.data(), nCentroids},
                    {doc.m_pPrevCodebook.data(), nCentroids},
@@ -176,6 +178,8 @@ void Apply(Stored&& st, CLobuDoc& doc) {
     next.m_startKind = st.startKind;
     next.m_nStartEntries = st.nStartEntries;
     next.m_distribution = st.distribution;
+    next.m_fSplitOffset = st.fSplitOffset;
+    next.m_bSplitFixed = st.bSplitFixed;
     static_cast<CExperimentState&>(doc) = std::move(next);
     // The experiment's own area: as high as its points were mapped, and as wide as they reach.
     doc.m_nAreaWidth = doc.PointsReach();
@@ -398,8 +402,11 @@ void CLobuDoc::OnStartCodebook() {
         m_startKind == CodebookStart::Kind::Split ? CodebookStart::Kind::KMeansPlusPlus : m_startKind;
     dlg.m_nMaxEntries = std::min(m_nPoints, kMaxCentroids);
     dlg.m_nEntries = std::clamp(m_nStartEntries > 0 ? m_nStartEntries : 8, 1, std::max(dlg.m_nMaxEntries, 1));
+    dlg.m_dSplitOffset = m_fSplitOffset;
+    dlg.m_bSplitFixed = m_bSplitFixed;
     if (dlg.DoModal() != IDOK)
         return;
+    SetSplit(static_cast<float>(dlg.m_dSplitOffset), dlg.m_bSplitFixed);
     if (dlg.m_kind == CodebookStart::Kind::Random || dlg.m_kind == CodebookStart::Kind::KMeansPlusPlus)
         StartCodebook(dlg.m_kind, dlg.m_nEntries);
     else
@@ -565,6 +572,13 @@ bool CLobuDoc::StartCodebookAt(std::vector<FPoint> entries, CodebookStart::Kind 
     }
     UpdateAllViews(nullptr, 0, nullptr);
     return true;
+}
+
+void CLobuDoc::SetSplit(float fOffset, bool bFixed) {
+    if (!(fOffset > 0.0f) || !std::isfinite(fOffset))
+        return;
+    m_fSplitOffset = fOffset;
+    m_bSplitFixed = bFixed;
 }
 
 std::optional<double> CLobuDoc::PointsVariance() {
@@ -1244,10 +1258,11 @@ void CLobuDoc::SplitCodebook(CStepSearch& search) {
         const FPoint& prev = m_pPrevCodebook[i];
         m_pCodebook[i].x = prev.x;
         m_pCodebook[i].y = prev.y;
-        const float sx = NextRandom() > 16384 ? -1.0f : 1.0f;
-        const float sy = NextRandom() > 16384 ? -1.0f : 1.0f;
-        m_pCodebook[h + i].x = prev.x + sx;
-        m_pCodebook[h + i].y = prev.y + sy;
+        // A fixed direction draws nothing; an offset of 1 gives the classic copy's bits.
+        const float sx = m_bSplitFixed || NextRandom() <= 16384 ? 1.0f : -1.0f;
+        const float sy = m_bSplitFixed || NextRandom() <= 16384 ? 1.0f : -1.0f;
+        m_pCodebook[h + i].x = prev.x + sx * m_fSplitOffset;
+        m_pCodebook[h + i].y = prev.y + sy * m_fSplitOffset;
     }
     AssignPoints(search, h);
 }

@@ -173,6 +173,9 @@ public:
     // variance a started codebook's SNR is measured against. None where the squared
     // error is not measured.
     std::optional<double> PointsVariance();
+    // How the steps split: the copy's offset on each axis (above 0) and whether its
+    // direction is fixed (+, +) rather than drawn.
+    void SetSplit(float fOffset, bool bFixed);
     void ComputePixels();
     void SplitCodebook(CStepSearch& search);
     void UpdateCentroid(int k);

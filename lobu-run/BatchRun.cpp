@@ -119,6 +119,7 @@ private:
         if (in.bContinue) {
             ExperimentFile::Apply(std::move(in.stored), m_doc);
             SettleArea(); // the area is the window's again, as after opening the file
+            SetSplit();
             return true;
         }
         std::vector<std::string> dialogMessages;
@@ -142,7 +143,15 @@ private:
             m_doc.GenerateFrom(*m_o.distribution);
             m_doc.ComputePixels();
         }
+        SetSplit();
         return true;
+    }
+
+    // The split's offset and direction, where given (a continued experiment keeps its own else).
+    void SetSplit() {
+        if (m_o.splitOffset || m_o.bSplitFixed)
+            m_doc.SetSplit(m_o.splitOffset.value_or(m_doc.m_fSplitOffset),
+                           m_o.bSplitFixed.value_or(m_doc.m_bSplitFixed));
     }
 
     // The codebook started as asked, printed as a step is; false when refused.

@@ -51,6 +51,7 @@ constexpr const char* kUsage =
     "                [--input FILE] [--cells] [--save FILE] [--no-fit] [--gif FILE] [--frame-time MS]\n"
     "                [--reconstruct FILE] [--lloyd N] [--converge EPS] [--pdf FILE] [--lang ro|en]\n"
     "                [--distribution NAME[:P1[:P2]]] [--init split|random|kmeans++ --codebook K]\n"
+    "                [--split-offset D] [--split-direction random|fixed]\n"
     "       lobu-run --help | --version\n";
 
 constexpr const char* kOptionHelp =
@@ -89,6 +90,8 @@ constexpr const char* kOptionHelp =
     "  --init START      start the codebook: split (the default, from the mean at the first step),\n"
     "                    random (K points of the data) or kmeans++, with --codebook K; the steps split it\n"
     "  --codebook K      how many entries the start gives, 1 to the number of points\n"
+    "  --split-offset D  how far a split's copy lies from its entry on each axis (default 1 pixel)\n"
+    "  --split-direction random|fixed  the copy's signs drawn (the default) or always (+, +)\n"
     "  --help, -h        show this help and exit\n"
     "  --version         show the version and exit\n"
     "\n"
@@ -222,6 +225,20 @@ bool ParseExperimentOption(CArguments& args, Options& o) {
         o.init = CodebookStart::KindNamed(start);
         if (!o.init || *o.init == CodebookStart::Kind::Hand)
             UsageError("--init starts split, random or kmeans++, not '" + std::string(start) + "'");
+    } else if (name == "--split-offset") {
+        const std::string_view text = args.Value();
+        double d = 0;
+        const auto res = Numbers::FromChars(text.data(), text.data() + text.size(), d);
+        if (text.empty() || res.ec != std::errc() || res.ptr != text.data() + text.size() || !(d > 0) ||
+            d > 1000000)
+            UsageError("--split-offset needs a number above 0 and up to 1000000, not '" + std::string(text) +
+                       "'");
+        o.splitOffset = static_cast<float>(d);
+    } else if (name == "--split-direction") {
+        const std::string_view text = args.Value();
+        if (text != "random" && text != "fixed")
+            UsageError("--split-direction is random or fixed, not '" + std::string(text) + "'");
+        o.bSplitFixed = text == "fixed";
     } else if (name == "--codebook") {
         o.nCodebook = args.Number<std::int32_t>(1, CLobuDoc::kMaxCentroids);
     } else {

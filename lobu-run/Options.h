@@ -43,6 +43,8 @@ struct Options {
     std::optional<Distributions::Spec> distribution;
     std::optional<CodebookStart::Kind> init;
     std::optional<std::int32_t> nCodebook;
+    std::optional<float> splitOffset;
+    std::optional<bool> bSplitFixed;
     bool Starts() const { return init && *init != CodebookStart::Kind::Split; }
     bool Iterates() const { return nLloyd || converge; }
     bool CurveIsPicture() const { return !curvePath.empty() && CurveFormatOf(curvePath) != CurveFormat::Csv; }

@@ -874,6 +874,14 @@ Thin rings</translation>
       <translation>Entries (random and kmeans++)</translation>
     </message>
     <message>
+      <source>Split offset (pixels, 1 by default)</source>
+      <translation>Split offset (pixels, 1 by default)</translation>
+    </message>
+    <message>
+      <source>Split direction: random or fixed</source>
+      <translation>Split direction: random or fixed</translation>
+    </message>
+    <message>
       <source>Distribution[:parameters]</source>
       <translation>Distribution[:parameters]</translation>
     </message>
@@ -1110,6 +1118,10 @@ The recent-file list and the print preview setting of this session are lost.</tr
     <message>
       <source>Seed %1</source>
       <translation>Seed %1</translation>
+    </message>
+    <message>
+      <source>%1 entries, only %2 points</source>
+      <translation>%1 entries, only %2 points</translation>
     </message>
     <message>
       <source>Mean squared error %1</source>

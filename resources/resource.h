@@ -47,6 +47,8 @@ constexpr unsigned IDD_DISTRIBUTION = 141;
 constexpr unsigned IDC_START_KIND = 1010;
 constexpr unsigned IDC_START_ENTRIES = 1011;
 constexpr unsigned IDC_DISTRIBUTION = 1012;
+constexpr unsigned IDC_SPLIT_OFFSET = 1013;
+constexpr unsigned IDC_SPLIT_DIRECTION = 1014;
 
 // The distortion curve's panel and charts.
 constexpr unsigned IDS_CURVE_PANEL_TITLE = 33024;

@@ -94,6 +94,9 @@ bool CMainFrame::CreateStatusBar() {
         m_seed.setObjectName(QStringLiteral("seed"));
         m_seed.hide();
         pBar->insertPermanentWidget(0, &m_seed);
+        m_tooManyEntries.setObjectName(QStringLiteral("tooManyEntries"));
+        m_tooManyEntries.hide();
+        pBar->insertPermanentWidget(0, &m_tooManyEntries);
     }
     return true;
 }
@@ -253,6 +256,15 @@ void CMainFrame::FollowActiveDocument() {
         m_seed.setText(seedText);
     if (m_seed.isHidden() != seedText.isEmpty())
         m_seed.setVisible(!seedText.isEmpty());
+    const bool bTooMany = pDoc && pDoc->m_bExperiment && pDoc->m_nCentroids > pDoc->m_nPoints;
+    const QString tooMany =
+        bTooMany
+            ? AfxTrQ("MainFrame", "%1 entries, only %2 points").arg(pDoc->m_nCentroids).arg(pDoc->m_nPoints)
+            : QString();
+    if (tooMany != m_tooManyEntries.text())
+        m_tooManyEntries.setText(tooMany);
+    if (m_tooManyEntries.isHidden() != tooMany.isEmpty())
+        m_tooManyEntries.setVisible(!tooMany.isEmpty());
 }
 
 QString CMainFrame::SquaredErrorText(const CLobuDoc* pDoc) {

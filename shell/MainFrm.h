@@ -34,6 +34,9 @@ public:
     // Before it: the seed of the active experiment when the random source spread its
     // points, so that the same experiment can be made again.
     QLabel m_seed;
+    // Before it: that the active codebook has more entries than there are points
+    // (some entries can then have none), shown only then.
+    QLabel m_tooManyEntries;
     static QString SquaredErrorText(const class CLobuDoc* pDoc);
     CReconstructionPanel m_wndReconstruction;
 

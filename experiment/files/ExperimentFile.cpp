@@ -372,6 +372,19 @@ void ReadDistributionLine(CLineReader& lines, Stored& st) {
     st.distribution = spec;
 }
 
+// Version 5: `# split OFFSET random|fixed`.
+void ReadSplitLine(CLineReader& lines, Stored& st) {
+    auto v = Values(lines, "split", 2);
+    const double d = DoubleValue("split", v[0]);
+    if (!(d > 0 && d <= 1000000) || static_cast<double>(static_cast<float>(d)) != d)
+        throw Refusal{"'# split' needs an offset above 0 and up to 1000000 in single precision, not " +
+                      Quote(v[0])};
+    if (v[1] != "random" && v[1] != "fixed")
+        throw Refusal{"'# split' goes in a random or a fixed direction, not " + Quote(v[1])};
+    st.fSplitOffset = static_cast<float>(d);
+    st.bSplitFixed = v[1] == "fixed";
+}
+
 void ReadBody(CLineReader& lines, int nVersion, const Bounds& bounds, Stored& st) {
     const Counts counts = ReadHeader(lines, bounds, st, nVersion);
     if (nVersion >= 5) {
@@ -379,6 +392,8 @@ void ReadBody(CLineReader& lines, int nVersion, const Bounds& bounds, Stored& st
             ReadStartLine(lines, counts, st);
         if (HasLine(lines, nVersion, 5, false, "distribution", "'# codebook'"))
             ReadDistributionLine(lines, st);
+        if (HasLine(lines, nVersion, 5, false, "split", "'# codebook'"))
+            ReadSplitLine(lines, st);
         if (counts.nCentroids != EntriesAt(st.nStep, st.nStartEntries))
             throw Refusal{"'# centroids " + std::to_string(counts.nCentroids) + "' cannot follow step " +
                           std::to_string(st.nStep) +
@@ -520,14 +535,15 @@ void WriteHeader(const Contents& c, CChunkedText& text) {
     // Each version only where the experiment needs what it adds.
     const bool bIterations = h.nIteration > 0;
     const bool bStart = h.startKind != CodebookStart::Kind::Split;
+    const bool bSplit = h.fSplitOffset != 1.0f || h.bSplitFixed;
     text.s += kMagic;
     const bool bSignal = h.signal.kind != SignalSource::Kind::None;
     text.s += ' ' +
-              std::to_string(bStart || h.distribution ? 5
-                             : bIterations            ? 4
-                             : bSignal                ? 3
-                             : h.fit                  ? 2
-                                                      : 1) +
+              std::to_string(bStart || h.distribution || bSplit ? 5
+                             : bIterations                      ? 4
+                             : bSignal                          ? 3
+                             : h.fit                            ? 2
+                                                                : 1) +
               '\n';
     text.Line("points", {std::to_string(c.points.size())});
     text.Line("max-steps", {std::to_string(h.nMaxSteps)});
@@ -543,6 +559,11 @@ void WriteHeader(const Contents& c, CChunkedText& text) {
         text.Line("start", {CodebookStart::NameOf(h.startKind), std::to_string(h.nStartEntries)});
     if (h.distribution)
         text.Line("distribution", {Distributions::Describe(*h.distribution)});
+    if (bSplit) {
+        std::string offset;
+        PutFloat(offset, h.fSplitOffset);
+        text.Line("split", {offset, h.bSplitFixed ? "fixed" : "random"});
+    }
     if (bIterations) {
         text.Line("iteration", {std::to_string(h.nIteration)});
         text.Line("squared-error", {DoubleText(h.dSquaredError), DoubleText(h.dSquaredErrorBefore)});

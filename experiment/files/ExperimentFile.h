@@ -37,7 +37,8 @@ namespace ExperimentFile {
 // codebook started with K entries (the codebook then holds K 2^step entries) and an
 // optional `# distribution NAME:P1:P2` line for points drawn from a distribution
 // other than the uniform one; the `# iteration` lines are there only with
-// iterations. It is written only where one of the new lines is.
+// iterations, and an optional `# split OFFSET random|fixed` line after them for a
+// split other than the classic one. It is written only where one of the new lines is.
 inline constexpr std::string_view kMagic = "# lobu experiment";
 inline constexpr int kVersion = 5;
 
@@ -79,6 +80,10 @@ struct Header {
     CodebookStart::Kind startKind = CodebookStart::Kind::Split;
     std::int32_t nStartEntries = 0;
     std::optional<Distributions::Spec> distribution;
+    // Version 5: the split's offset and direction, written where not the classic
+    // one pixel in random directions (`# split OFFSET random|fixed`).
+    float fSplitOffset = 1.0f;
+    bool bSplitFixed = false;
 };
 
 // Everything of an experiment the file holds.

@@ -68,11 +68,28 @@ for opts in "--distribution gaussians:4:0.05 --init kmeans++ --codebook 3" \
 done
 grep -qx '# distribution laplacian:0.08' "$tmp/a4.lobu"; check "the distribution is saved with its parameters" $?
 
+# The split's offset and direction: the defaults are the classic run; a fixed
+# direction draws nothing, so the random source stands still across the steps; saved
+# and continued as the straight run.
+"$run" --seed "$seed" --points 200 --steps 6 --dump --split-offset 1 --split-direction random --save "$tmp/d.lobu" >"$tmp/d.out"
+cmp -s "$tmp/plain.out" "$tmp/d.out" && cmp -s "$tmp/plain.lobu" "$tmp/d.lobu"; check "--split-offset 1 --split-direction random is the classic run" $?
+"$run" --seed "$seed" --points 200 --steps 0 --split-direction fixed --save "$tmp/f0.lobu" >/dev/null
+"$run" --seed "$seed" --points 200 --steps 4 --split-direction fixed --split-offset 2.5 --save "$tmp/f4.lobu" >/dev/null
+[ "$(grep '^# random ' "$tmp/f0.lobu")" = "$(grep '^# random ' "$tmp/f4.lobu")" ]
+rc=$?; check "a fixed direction draws nothing: $(grep -h '^# random ' "$tmp/f0.lobu" "$tmp/f4.lobu" | tr '\n' ' ')" $rc
+grep -qx '# split 2.5 fixed' "$tmp/f4.lobu"; check "the file keeps a fixed split" $?
+"$run" --seed "$seed" --points 200 --steps 5 --split-offset 3 --save "$tmp/o5.lobu" >/dev/null
+"$run" --seed "$seed" --points 200 --steps 2 --split-offset 3 --save "$tmp/o2.lobu" >/dev/null
+"$run" --input "$tmp/o2.lobu" --steps 3 --save "$tmp/o5b.lobu" >/dev/null
+cmp -s "$tmp/o5.lobu" "$tmp/o5b.lobu"; check "a split offset saved and continued is the straight run" $?
+grep -qx '# split 3 random' "$tmp/o5.lobu"; check "the file keeps the split" $?
+
 # Refused, with a message: exit 2 and nothing run.
 for args in "--codebook 3" "--init random" "--init kmeans++ --codebook 0" "--init split --codebook 2" \
   "--init hand --codebook 2" "--init kmeans --codebook 2" "--distribution normal" "--distribution ar1:1.5" \
   "--distribution gaussians:2:0.1:3" "--points 10 --init random --codebook 11" \
-  "--input $tmp/plain.lobu --distribution annulus"; do
+  "--input $tmp/plain.lobu --distribution annulus" "--split-offset 0" "--split-offset -1" "--split-offset x" \
+  "--split-direction up"; do
   # shellcheck disable=SC2086
   "$run" --seed 1 $args --steps 0 >"$tmp/out" 2>"$tmp/err"
   rc=$?

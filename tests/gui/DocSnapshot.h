@@ -54,8 +54,12 @@ inline std::string ExperimentDiff(const CExperimentState& a, const CExperimentSt
             diff = pszName;
     };
     {
-        const auto& [threshold, maxSteps, points] = static_cast<const CExperimentParams&>(a);
-        const auto& [threshold2, maxSteps2, points2] = static_cast<const CExperimentParams&>(b);
+        const auto& [threshold, maxSteps, points, splitOffset, splitFixed] =
+            static_cast<const CExperimentParams&>(a);
+        const auto& [threshold2, maxSteps2, points2, splitOffset2, splitFixed2] =
+            static_cast<const CExperimentParams&>(b);
+        check(SameBits(splitOffset, splitOffset2), "m_fSplitOffset");
+        check(splitFixed == splitFixed2, "m_bSplitFixed");
         check(SameBits(threshold, threshold2), "m_dThreshold");
         check(maxSteps == maxSteps2, "m_nMaxSteps");
         check(points == points2, "m_nPoints");

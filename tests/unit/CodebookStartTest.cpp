@@ -419,3 +419,21 @@ TEST(DocStart, VarianceIsTheFirstStepsSquaredError) {
         EXPECT_GT(*SnrDecibels(curve, curve.steps.back()), 0.0);
     }
 }
+
+// The split's copy: offset d on each axis, its signs drawn as always, or (+, +) without a draw.
+TEST(DocStart, SplitOffsetAndDirection) {
+    for (const bool bFixed : {false, true}) {
+        auto doc = MakeDocWithPoints({{10, 10, 0}, {30, 20, 0}});
+        doc->SetSplit(2.5f, bFixed);
+        doc->OnNextStep(); // the mean (20, 15)
+        // Draws 16385 (-) for x and 0 (+) for y, where they are drawn.
+        SeedRandom(SeedForDraws(16385, 0));
+        const std::uint32_t nBefore = GetRandomState();
+        doc->OnNextStep();
+        EXPECT_EQ(GetRandomState() == nBefore, bFixed);
+        const std::vector<FPoint>& split = {doc->m_assigningCodebook.begin(), doc->m_assigningCodebook.end()};
+        ASSERT_EQ(split.size(), 2u);
+        EXPECT_EQ(split[1].x, bFixed ? 22.5f : 17.5f);
+        EXPECT_EQ(split[1].y, 17.5f);
+    }
+}
