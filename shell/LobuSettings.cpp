@@ -4,13 +4,13 @@
 #include <utility>
 
 void CLobuSettings::Read(const CProfileSection& section) {
-    m_bCells = section.Flag(kCellsEntry);
-    m_bFit = section.Flag(kFitEntry);
-    m_bLargeMarkers = section.Flag(kLargeMarkersEntry);
-    m_bPhases = section.Flag(kPhasesEntry);
-    m_bWideLinks = section.Flag(kWideLinksEntry);
-    m_bLargeText = section.Flag(kLargeTextEntry);
-    m_bThinRings = section.Flag(kThinRingsEntry);
+    m_newViews.bCells = section.Flag(kCellsEntry);
+    m_newViews.bFit = section.Flag(kFitEntry);
+    m_newViews.bLargeMarkers = section.Flag(kLargeMarkersEntry);
+    m_newViews.bPhases = section.Flag(kPhasesEntry);
+    m_newViews.bWideLinks = section.Flag(kWideLinksEntry);
+    m_newViews.bLargeText = section.Flag(kLargeTextEntry);
+    m_newViews.bThinRings = section.Flag(kThinRingsEntry);
     m_nPanelWidth = section.Int(kPanelWidthEntry, 100, 100000, 0);
     m_bCurve = section.Flag(kCurveEntry);
     m_bCurveSnr = section.Flag(kCurveSnrEntry);
@@ -26,13 +26,13 @@ void CLobuSettings::Read(const CProfileSection& section) {
 }
 
 void CLobuSettings::Write(CProfileSection& section) const {
-    for (const auto& [pszEntry, bOn] : {std::pair{kCellsEntry, m_bCells},
-                                        {kFitEntry, m_bFit},
-                                        {kLargeMarkersEntry, m_bLargeMarkers},
-                                        {kPhasesEntry, m_bPhases},
-                                        {kWideLinksEntry, m_bWideLinks},
-                                        {kLargeTextEntry, m_bLargeText},
-                                        {kThinRingsEntry, m_bThinRings},
+    for (const auto& [pszEntry, bOn] : {std::pair{kCellsEntry, m_newViews.bCells},
+                                        {kFitEntry, m_newViews.bFit},
+                                        {kLargeMarkersEntry, m_newViews.bLargeMarkers},
+                                        {kPhasesEntry, m_newViews.bPhases},
+                                        {kWideLinksEntry, m_newViews.bWideLinks},
+                                        {kLargeTextEntry, m_newViews.bLargeText},
+                                        {kThinRingsEntry, m_newViews.bThinRings},
                                         {kCurveEntry, m_bCurve},
                                         {kReconstructionEntry, m_bReconstruction},
                                         {kCurveSnrEntry, m_bCurveSnr}})

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "experiment/SessionSettings.h"
 #include "framework/qt/QtProfile.h"
 
 class CLobuSettings : public CAppProfile {
@@ -43,25 +44,27 @@ public:
     void Write(CProfileSection& section) const override;
 
     // Whether the views show the cells; written only while on.
-    bool GetCells() const { return m_bCells; }
-    void SetCells(bool bCells) { m_bCells = bCells; }
+    // What a new window shows, whole.
+    const CSessionSettings::CNewViews& GetNewViews() const { return m_newViews; }
+    bool GetCells() const { return m_newViews.bCells; }
+    void SetCells(bool bCells) { m_newViews.bCells = bCells; }
     // Whether the views fit the experiment to the window, and draw large markers;
     // each written only while on.
-    bool GetFit() const { return m_bFit; }
-    void SetFit(bool bFit) { m_bFit = bFit; }
-    bool GetLargeMarkers() const { return m_bLargeMarkers; }
-    void SetLargeMarkers(bool bLarge) { m_bLargeMarkers = bLarge; }
+    bool GetFit() const { return m_newViews.bFit; }
+    void SetFit(bool bFit) { m_newViews.bFit = bFit; }
+    bool GetLargeMarkers() const { return m_newViews.bLargeMarkers; }
+    void SetLargeMarkers(bool bLarge) { m_newViews.bLargeMarkers = bLarge; }
     // Whether the views show the last step in its phases; written only while on.
-    bool GetPhases() const { return m_bPhases; }
-    void SetPhases(bool bPhases) { m_bPhases = bPhases; }
+    bool GetPhases() const { return m_newViews.bPhases; }
+    void SetPhases(bool bPhases) { m_newViews.bPhases = bPhases; }
     // The parts of the presentation look beside the two above; each written only
     // while on.
-    bool GetWideLinks() const { return m_bWideLinks; }
-    void SetWideLinks(bool bWide) { m_bWideLinks = bWide; }
-    bool GetLargeText() const { return m_bLargeText; }
-    void SetLargeText(bool bLarge) { m_bLargeText = bLarge; }
-    bool GetThinRings() const { return m_bThinRings; }
-    void SetThinRings(bool bThin) { m_bThinRings = bThin; }
+    bool GetWideLinks() const { return m_newViews.bWideLinks; }
+    void SetWideLinks(bool bWide) { m_newViews.bWideLinks = bWide; }
+    bool GetLargeText() const { return m_newViews.bLargeText; }
+    void SetLargeText(bool bLarge) { m_newViews.bLargeText = bLarge; }
+    bool GetThinRings() const { return m_newViews.bThinRings; }
+    void SetThinRings(bool bThin) { m_newViews.bThinRings = bThin; }
     // The width the user gave the panels' side, in pixels; 0 when never set.
     int GetPanelWidth() const { return m_nPanelWidth; }
     void SetPanelWidth(int nWidth) { m_nPanelWidth = nWidth; }
@@ -90,13 +93,8 @@ public:
     int GetLbgCap(int nDefault) const { return m_nLbgCap > 0 ? m_nLbgCap : nDefault; }
 
 private:
-    bool m_bCells = false;
-    bool m_bFit = false;
-    bool m_bLargeMarkers = false;
-    bool m_bPhases = false;
-    bool m_bWideLinks = false;
-    bool m_bLargeText = false;
-    bool m_bThinRings = false;
+    // What a new window shows, as the session's settings hold it.
+    CSessionSettings::CNewViews m_newViews;
     int m_nPanelWidth = 0;
     bool m_bCurve = false;
     bool m_bCurveSnr = false;

@@ -84,13 +84,7 @@ BOOL CLobuApp::InitInstance() {
     if (!AfxSetLanguage(QString::fromStdString(pLanguage ? pLanguage->GetLanguage() : std::string())))
         AfxSetLanguage(QStringLiteral("ro"));
     if (const CLobuSettings* pSettings = GetSettings()) {
-        m_session.newViews.bCells = pSettings->GetCells();
-        m_session.newViews.bFit = pSettings->GetFit();
-        m_session.newViews.bLargeMarkers = pSettings->GetLargeMarkers();
-        m_session.newViews.bPhases = pSettings->GetPhases();
-        m_session.newViews.bWideLinks = pSettings->GetWideLinks();
-        m_session.newViews.bLargeText = pSettings->GetLargeText();
-        m_session.newViews.bThinRings = pSettings->GetThinRings();
+        m_session.newViews = pSettings->GetNewViews();
         m_session.SetRunPace(pSettings->GetRunPace(CSessionSettings::kDefaultRunPace));
         m_session.SetLbgRule(pSettings->GetLbgEpsilon(CSessionSettings::kDefaultLbgEpsilon),
                              pSettings->GetLbgCap(CSessionSettings::kDefaultLbgCap));
