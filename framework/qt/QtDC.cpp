@@ -11,6 +11,7 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "framework/qt/LineRaster.h"
@@ -81,6 +82,45 @@ void CQtDC::FindDirectPixels() {
     m_nDx = nDx;
     m_nDy = nDy;
     m_rcDirect = CRect{rc.left(), rc.top(), rc.left() + rc.width(), rc.top() + rc.height()};
+}
+
+bool CQtDC::AlreadyDrawn(CPoint from, CPoint to, COLORREF cr) {
+    if (from != m_drawnFrom || cr != m_crDrawn)
+        ForgetDrawn();
+    m_drawnFrom = from;
+    m_crDrawn = cr;
+    if (to.x < m_rcDirect.left || to.x >= m_rcDirect.right || to.y < m_rcDirect.top ||
+        to.y >= m_rcDirect.bottom)
+        return false;
+    const std::size_t nWidth = static_cast<std::size_t>(m_rcDirect.right - m_rcDirect.left);
+    if (m_drawnBits.empty()) {
+        try {
+            m_drawnBits.assign(
+                (nWidth * static_cast<std::size_t>(m_rcDirect.bottom - m_rcDirect.top) + 63) / 64, 0);
+            m_drawnAt.reserve(kMaxDrawn);
+        } catch (const std::bad_alloc&) {
+            // Without the memory every line is drawn: the same pixels, more slowly.
+            m_drawnBits.clear();
+            return false;
+        }
+    }
+    const std::size_t nAt = static_cast<std::size_t>(to.y - m_rcDirect.top) * nWidth +
+                            static_cast<std::size_t>(to.x - m_rcDirect.left);
+    std::uint64_t& word = m_drawnBits[nAt / 64];
+    const std::uint64_t bit = std::uint64_t(1) << (nAt % 64);
+    if (word & bit)
+        return true;
+    if (m_drawnAt.size() == kMaxDrawn)
+        ForgetDrawn();
+    m_drawnBits[nAt / 64] |= bit;
+    m_drawnAt.push_back(static_cast<std::uint32_t>(nAt / 64));
+    return false;
+}
+
+void CQtDC::ForgetDrawn() {
+    for (const std::uint32_t n : m_drawnAt)
+        m_drawnBits[n] = 0;
+    m_drawnAt.clear();
 }
 
 void CQtDC::FillDirect(const std::vector<CRect>& rects, COLORREF cr) {
@@ -163,12 +203,15 @@ CPoint CQtDC::GetTextExtent(std::string_view text) const {
 
 void CQtDC::DrawLine(CPoint from, CPoint to, const CPen& pen) {
     if (m_pPixels && pen.m_nWidth <= 1) {
+        if (AlreadyDrawn(from, to, pen.m_crColor))
+            return;
         // Each run into the pixels as it is made.
         const std::uint32_t value =
             qRgb(GetRValue(pen.m_crColor), GetGValue(pen.m_crColor), GetBValue(pen.m_crColor));
         LineRaster::ThinRuns(from, to, m_rcClip, [&](const CRect& r) { FillDirect(r, value); });
         return;
     }
+    ForgetDrawn();
     m_line.clear();
     LineRaster::Rasterize(from, to, pen.m_nWidth, m_rcClip, m_line);
     if (m_line.empty())
@@ -189,6 +232,7 @@ void CQtDC::DrawLine(CPoint from, CPoint to, const CPen& pen) {
 
 void CQtDC::DrawText(int x, int y, std::string_view text) {
     Flush();
+    ForgetDrawn();
     const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     const QFontMetrics fm(m_painter.font(), m_painter.device());
     // The text's cell: its advance wide, the font's height high, filled first.
@@ -203,6 +247,7 @@ bool CQtDC::DrawPalettePicture(int x, int y, int nWidth, int nHeight, const std:
     if (nWidth <= 0 || nHeight <= 0 || nColours <= 0 || nColours > 256)
         return nWidth <= 0 || nHeight <= 0;
     Flush();
+    ForgetDrawn();
     // The caller's pixels as they are; the colour table makes its own copy.
     QImage image(pIndexes, nWidth, nHeight, nWidth, QImage::Format_Indexed8);
     QList<QRgb> table(nColours);

@@ -61,6 +61,18 @@ private:
     qsizetype m_nStride = 0;  // pixels a row
     int m_nDx = 0, m_nDy = 0; // the painter's translation
     CRect m_rcDirect;         // writable, in the painter's coordinates
+    // A thin line drawn again into the pixels, from the same start in the same
+    // colour with only such lines between, changes no pixel: many points on one
+    // pixel linked to one entry (a large picture's first step) are drawn once.
+    // The ends drawn from m_drawnFrom, one bit a pixel of m_rcDirect, and the words
+    // set, so that forgetting costs what was set.
+    bool AlreadyDrawn(CPoint from, CPoint to, COLORREF cr);
+    void ForgetDrawn();
+    static constexpr std::size_t kMaxDrawn = std::size_t(1) << 20;
+    std::vector<std::uint64_t> m_drawnBits;
+    std::vector<std::uint32_t> m_drawnAt;
+    CPoint m_drawnFrom;
+    COLORREF m_crDrawn = 0;
 
     QPainter& m_painter;
     QFont m_defaultFont;

@@ -113,6 +113,7 @@ private slots:
     void lines_data();
     void lines();
     void aClipKeepsEveryPixelInsideIt();
+    void pixelsWrittenDirectlyAreThePaintersOwn();
     void strokesAndLinks();
     void aViewInsideAWindowDrawsItsWholeClientArea();
     void statusTextOnWhiteInTheStrip();
@@ -216,6 +217,61 @@ std::set<std::pair<int, int>> ThinRule(CPoint a, CPoint b, const CRect& within) 
             out.insert({static_cast<int>(x), static_cast<int>(y)});
     }
     return out;
+}
+
+// Lines written straight into a plain 32-bit image, a line drawn again skipped,
+// give the pixels the painter's own fills give where it cannot write directly (a
+// 24-bit image): many lines from a few starts, in several colours and widths,
+// repeated at random, some reaching far outside, a word of text among them.
+void ViewPixelsTest::pixelsWrittenDirectlyAreThePaintersOwn() {
+    constexpr unsigned kSeed = 37;
+    qInfo("seed %u", kSeed);
+    std::mt19937 rng(kSeed);
+    const COLORREF colours[] = {RGB(0, 0, 200), RGB(255, 0, 0), RGB(0, 0, 0)};
+    struct Line {
+        CPoint from, to;
+        int nWidth;
+        COLORREF cr;
+    };
+    std::vector<Line> lines;
+    const CPoint starts[] = {{30, 20}, {31, 20}, {90, 70}, {-50, 40}};
+    for (int i = 0; i < 6000; ++i) {
+        if (i > 0 && rng() % 3 == 0) {
+            lines.push_back(lines[rng() % lines.size()]); // an earlier line again
+            continue;
+        }
+        // Long runs from one start to few ends, so that lines of other colours and
+        // widths often share an end with a line drawn just before.
+        const bool bFar = rng() % 10 == 0;
+        const CPoint to(static_cast<int>(rng() % 8) * 16 - 10 + (bFar ? 3000 : 0),
+                        static_cast<int>(rng() % 5) * 20 - 10);
+        const int nWidth = rng() % 30 == 0 ? 2 : static_cast<int>(rng() % 2);
+        const COLORREF cr = rng() % 8 == 0 ? colours[rng() % 3] : colours[0];
+        lines.push_back({starts[rng() % 20 == 0 ? rng() % 4 : 0], to, nWidth, cr});
+    }
+    auto draw = [&](QImage& image) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        CQtDC dc(painter);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const Line& l = lines[i];
+            CPen pen(PS_SOLID, l.nWidth, l.cr);
+            CPen* pOld = dc.SelectObject(&pen);
+            dc.MoveTo(l.from.x, l.from.y);
+            dc.LineTo(l.to.x, l.to.y);
+            dc.SelectObject(pOld);
+            if (i == lines.size() / 2)
+                dc.TextOut(40, 40, "text");
+        }
+    };
+    QImage direct(120, 90, QImage::Format_RGB32), painted(120, 90, QImage::Format_RGB888);
+    draw(direct);
+    draw(painted);
+    const QImage paintedAs32 = painted.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < direct.height(); ++y)
+        for (int x = 0; x < direct.width(); ++x)
+            QVERIFY2(direct.pixel(x, y) == paintedAs32.pixel(x, y),
+                     qPrintable(QString("pixel %1,%2").arg(x).arg(y)));
 }
 
 // A line clipped to a small picture has exactly the pixels inside it that the
