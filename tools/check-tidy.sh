@@ -17,15 +17,17 @@ done
 ours='bench|experiment|framework|lobu-run|platform|resources|shell|tests|tools|view'
 # Our headers are also seen through the build's include roots (links to them).
 headers="^($src/($ours)|$build/include-roots)/"
+# The layer probes in tests/layers/ are made to fail compiling in some of their builds.
+sources="^$src/(?!tests/layers/)($ours)/"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 # The build's -Werror would make clang's own view of GCC's warnings fail here:
 # this run judges by the checks alone.
 if run-clang-tidy -quiet -p "$build" -j "${LOBU_JOBS:-$(nproc)}" -extra-arg=-Wno-error \
-     -header-filter="$headers" "^$src/($ours)/" >"$log" 2>&1; then
+     -header-filter="$headers" "$sources" >"$log" 2>&1; then
   n=$(python3 -c 'import json, re, sys
 print(sum(1 for c in json.load(open(sys.argv[1])) if re.search(sys.argv[2], c["file"])))' \
-    "$build/compile_commands.json" "^$src/($ours)/")
+    "$build/compile_commands.json" "$sources")
   echo "check-tidy: $n sources checked, no findings"
   exit 0
 fi
