@@ -100,6 +100,8 @@ done <<'CASES'
 --seed 4 --points 2000 --distribution gaussians:5:0.07 --init kmeans++ --codebook 6 --steps 5 --dump --save g.lobu
 --seed 4 --points 900 --distribution annulus:0.3:0.9 --init random --codebook 3 --lloyd 4 --dump ; --seed 5 --input - --steps 2 --dump <@DATA/ring.csv
 --seed 6 --points 1500 --distribution ar1:0.95 --steps 6 --save a.lobu ; --input a.lobu --distribution laplacian:0.2
+--seed 8 --points 800 --distribution e-shape --init kmeans++ --codebook 4 --split-offset 2.5 --split-direction fixed --steps 3 --lloyd 2 --dump --save e.lobu ; --input e.lobu --steps 1 --split-offset 0.5 --dump
+--seed 8 --points 600 --distribution laplacian:0.05 --split-offset 3 --steps 5 --dump --curve s.csv
 --seed 2 --input @DATA/landscape.pgm --steps 6 --lloyd 2 --save l.lobu --curve l.csv
 --seed 2 --input - --steps 3 --dump <@DATA/landscape.pgm
 --seed 2 --input no-such-file.csv
