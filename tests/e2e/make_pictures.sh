@@ -12,9 +12,16 @@ source "$(dirname "$0")/../lib/check.bash"
 LOBU=$lobu LOBU_RUN=$run LOBU_DOCS_DIR=$tmp/docs bash "$root/tools/make-pictures.sh" >"$tmp/log" 2>&1
 rc=$?; check "make-pictures exits 0: $(cat "$tmp/log")" $rc
 # The README's pictures are exactly the ones the script makes and the ones committed.
-grep -o 'docs/[A-Za-z0-9_-]*\.png' "$root/README.md" | sort -u | sed 's|^docs/||' >"$tmp/readme"
+# The page's screenshot is taken by the page's own test (tests/web/page.test.js, in the
+# web build's screenshots/), not by this script: it is only required to be there.
+others='lobu-page.png'
+grep -o 'docs/[A-Za-z0-9_-]*\.png' "$root/README.md" | sort -u | sed 's|^docs/||' | grep -vxF "$others" >"$tmp/readme"
 (cd "$tmp/docs" && ls -- *.png) | sort >"$tmp/made"
-(cd "$root/docs" && ls -- *.png) | sort >"$tmp/committed"
+(cd "$root/docs" && ls -- *.png) | sort | grep -vxF "$others" >"$tmp/committed"
+for name in $others; do
+  grep -qF "docs/$name" "$root/README.md" && [ "$(identify -format '%m' "$root/docs/$name" 2>/dev/null)" = PNG ]
+  check "$name is committed as a PNG and shown by the README" $?
+done
 cmp -s "$tmp/readme" "$tmp/made" && cmp -s "$tmp/made" "$tmp/committed"
 rc=$?; check "README, script and docs/ name the same pictures: $(paste -sd' ' "$tmp/readme") / $(paste -sd' ' "$tmp/made") / $(paste -sd' ' "$tmp/committed")" $rc
 while read -r name size; do
