@@ -3,7 +3,8 @@
 # to the window falling idle on step 12 (keys sent at once, under openbox in a
 # 1920x1080 screen, the window maximized), beside lobu-run's 12 steps of the same
 # file and 12 paints of BM_PaintMillion. The idle wait's own half second of quiet
-# is taken off. Medians of REPEATS.
+# is taken off. Medians of REPEATS (the window seeds each run from the clock, so
+# the pictures differ; LOBU_SHOTS keeps them to look at).
 #   bench/window_steps.sh LOBU LOBU_RUN PAINT_BENCH [REPEATS]
 set -euo pipefail
 export LC_ALL=C
@@ -35,10 +36,6 @@ for i in $(seq "$repeats"); do
   kill "$E2E_PID"
   wait "$E2E_PID" 2>/dev/null || true
   wall "$run" --seed 5 --max-steps 100 --input "$tmp/points.csv" --steps 12 >>"$tmp/runner"
-done
-# Every repeat ends on the same picture.
-for i in $(seq 2 "$repeats"); do
-  e2e_same step12-1 "step12-$i" || fail "repeat $i ends on another picture"
 done
 paint_ms=$("$paint" --benchmark_filter=BM_PaintMillion --benchmark_repetitions=3 --benchmark_format=csv 2>/dev/null |
   awk -F, '/_median/ {print $3}')
