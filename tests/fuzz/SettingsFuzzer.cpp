@@ -18,7 +18,13 @@
 #include <vector>
 
 #include "framework/qt/QtProfile.h"
+#include "framework/qt/Translation.h"
 #include "shell/LobuSettings.h"
+
+// The fuzz build holds no translation (it builds no .qm): the profile's messages stay as written.
+QString AfxTrQ(const char* /*pszContext*/, const char* pszSource) {
+    return QString::fromUtf8(pszSource);
+}
 
 namespace {
 
