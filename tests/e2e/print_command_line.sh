@@ -21,14 +21,16 @@ outdir=$(bash "$here/lib/cups.sh" outdir)
 mkdir -p "$outdir"
 
 # The PDFs the queue has written so far.
-pdfs() { find "$outdir" -maxdepth 1 -name '*.pdf' | sort; }
+# Each with its time of change: the queue's job numbers start at 1 with every private
+# server, so a page can come back under the name an earlier run's page had.
+pdfs() { find "$outdir" -maxdepth 1 -name '*.pdf' -printf '%p\t%T@\n' | sort; }
 
 # Waits for the queue to drain and prints a PDF that is not in the list $1.
 new_pdf() {
     local before=$1 i f
     for ((i = 0; i < 300; i++)); do
         if [ -z "$(lpstat -o PDF 2>/dev/null)" ]; then
-            f=$(pdfs | grep -vxF -f <(printf '%s\n' "$before" | sed '/^$/d') | head -1 || true)
+            f=$(pdfs | grep -vxF -f <(printf '%s\n' "$before" | sed '/^$/d') | head -1 | cut -f1 || true)
             if [ -n "$f" ]; then
                 echo "$f"
                 return 0
