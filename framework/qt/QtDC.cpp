@@ -18,6 +18,8 @@
 
 namespace {
 
+using i64 = std::int64_t;
+
 QColor ToQColor(COLORREF cr) {
     return QColor(GetRValue(cr), GetGValue(cr), GetBValue(cr));
 }
@@ -212,6 +214,26 @@ void CQtDC::DrawLine(CPoint from, CPoint to, const CPen& pen) {
         return;
     }
     ForgetDrawn();
+    // A point's or an entry's mark, a stroke of 2 to the next pixel down and right,
+    // wholly inside: its rectangles, worked out once, straight into the pixels.
+    if (m_pPixels && pen.m_nWidth == 2 && i64(to.x) - from.x == 1 && i64(to.y) - from.y == 1 &&
+        i64(from.x) - 2 >= m_rcDirect.left && i64(from.x) + 3 <= m_rcDirect.right &&
+        i64(from.y) - 2 >= m_rcDirect.top && i64(from.y) + 3 <= m_rcDirect.bottom) {
+        static const std::vector<CRect> kMark = [] {
+            std::vector<CRect> mark;
+            LineRaster::Rasterize(CPoint(0, 0), CPoint(1, 1), 2, CRect{-8, -8, 8, 8}, mark);
+            return mark;
+        }();
+        const std::uint32_t value =
+            qRgb(GetRValue(pen.m_crColor), GetGValue(pen.m_crColor), GetBValue(pen.m_crColor));
+        std::uint32_t* const pAt =
+            m_pPixels + static_cast<qsizetype>(from.y + m_nDy) * m_nStride + m_nDx + from.x;
+        for (const CRect& r : kMark)
+            for (int y = r.top; y < r.bottom; ++y)
+                std::fill(pAt + static_cast<qsizetype>(y) * m_nStride + r.left,
+                          pAt + static_cast<qsizetype>(y) * m_nStride + r.right, value);
+        return;
+    }
     m_line.clear();
     LineRaster::Rasterize(from, to, pen.m_nWidth, m_rcClip, m_line);
     if (m_line.empty())

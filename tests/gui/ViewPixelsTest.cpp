@@ -240,6 +240,12 @@ void ViewPixelsTest::pixelsWrittenDirectlyAreThePaintersOwn() {
             lines.push_back(lines[rng() % lines.size()]); // an earlier line again
             continue;
         }
+        if (rng() % 10 == 0) {
+            // A point's mark, inside or across the edge.
+            const CPoint at(static_cast<int>(rng() % 126) - 3, static_cast<int>(rng() % 96) - 3);
+            lines.push_back({at, CPoint(at.x + 1, at.y + 1), 2, colours[rng() % 3]});
+            continue;
+        }
         // Long runs from one start to few ends, so that lines of other colours and
         // widths often share an end with a line drawn just before.
         const bool bFar = rng() % 10 == 0;
