@@ -31,24 +31,6 @@ std::size_t Rounded(std::size_t nBytes) {
 
 } // namespace
 
-bool CSystem::ReadText(const std::string& strPath, std::string& text) const {
-    text.clear();
-    const int fd = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = RetryInterrupted([&] { return ::read(fd, buffer, sizeof buffer); });
-        if (n <= 0) {
-            ::close(fd);
-            if (n < 0)
-                text.clear();
-            return n == 0;
-        }
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-}
-
 // What the module's memory can still take; the host's own figures do not bound it.
 std::optional<std::uint64_t> CSystem::AvailableMemory() const {
     return HeapRoom();

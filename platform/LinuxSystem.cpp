@@ -40,24 +40,6 @@ std::optional<std::uint64_t> StatusFigure(const CSystem& system, std::string_vie
 
 } // namespace
 
-bool CSystem::ReadText(const std::string& strPath, std::string& text) const {
-    text.clear();
-    const int fd = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = RetryInterrupted([&] { return ::read(fd, buffer, sizeof buffer); });
-        if (n <= 0) {
-            ::close(fd);
-            if (n < 0)
-                text.clear();
-            return n == 0;
-        }
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-}
-
 std::optional<std::uint64_t> CSystem::AvailableMemory() const {
     std::string meminfo;
     const auto available =
