@@ -269,6 +269,31 @@ TEST(CellListsTest, AnswerAsTheSearchesAsWritten) {
         cases.push_back(
             {"rounds to the sentinel", {{-99999.9921875f, 30, 0}}, {{0, 0, 0}, {-199999.984375f, 0, 0}}, 1});
     }
+    {
+        // A box a few subnormal steps long caps the grid's scale: the last columns (or
+        // rows) hold no point, and the last one that does must still reach the box's
+        // far edge. An entry at the middle, and one beyond the edge as far from it as
+        // the middle is from the edge's neighbour: the outer one is nearest at the
+        // edge alone. Points in one column, and in three of eight.
+        const float d = std::numeric_limits<float>::denorm_min();
+        const char* const names[][2] = {
+            {"an entry just past the far edge, one column", "an entry just past the far edge, one row"},
+            {"an entry just past the far edge, three columns",
+             "an entry just past the far edge, three rows"}};
+        const std::int32_t sides[] = {7, 5 * (1 << 20) + 1};
+        for (std::size_t s = 0; s < std::size(sides); ++s) {
+            const std::int32_t n = sides[s], f = (n - 1) / 2;
+            auto at = [d](std::int32_t i) { return static_cast<float>(i) * d; };
+            Case cols{names[s][0], {{at(f), 5, 0}, {at(n + f), 5, 0}}, {}, 8, -1};
+            Case rows{names[s][1], {{5, at(f), 0}, {5, at(n + f), 0}}, {}, 8, -1};
+            for (const std::int32_t i : {0, 1, f, n - 2, n - 1, n}) {
+                cols.queries.push_back({at(i), 5, 0});
+                rows.queries.push_back({5, at(i), 0});
+            }
+            cases.push_back(cols);
+            cases.push_back(rows);
+        }
+    }
     // Drawn last, so the cases above keep their points.
     cases.push_back(nearTies("ties 2^-24 apart in the sum", 300, [](float d) { return d * 0x1p-12f; }));
     // Both ways of measuring a list: two lanes at a time, and four where the
