@@ -1041,6 +1041,10 @@ The recent-file list and the print preview setting of this session are lost.</tr
       <translation>Rebuilt</translation>
     </message>
     <message>
+      <source>Out of memory: the signal is too large to be rebuilt in the memory there is.</source>
+      <translation>Out of memory: the signal is too large to be rebuilt in the memory there is.</translation>
+    </message>
+    <message>
       <source>No experiment is active.</source>
       <translation>No experiment is active.</translation>
     </message>

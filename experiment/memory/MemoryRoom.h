@@ -15,3 +15,8 @@ using CMemoryFacts = CSystem;
 // Bytes available now, the least of all the figures found; nothing when none can be read.
 std::optional<std::uint64_t> AvailableMemory(const CMemoryFacts& facts);
 std::optional<std::uint64_t> AvailableMemory();
+
+// Whether nBytes more, with a margin for what the estimate misses and what other
+// programs take meanwhile, fit in the memory available now; true when no figure
+// can be read (a failed allocation still says so).
+bool RoomHolds(std::uint64_t nBytes);

@@ -18,7 +18,9 @@
 #include "experiment/decoders/SoundDecoder.h"
 #include "experiment/lobuDoc.h"
 #include "framework/AfxIds.h"
+#include "platform/System.h"
 #include "resources/resource.h"
+#include "tests/unit/PlayedMachine.h"
 
 using namespace shelltest;
 
@@ -113,6 +115,7 @@ private slots:
     void aSoundIsToldAgainstItsOwnBits_data();
     void aSoundIsToldAgainstItsOwnBits();
     void theDifferenceAndTheSizesOfAPicture();
+    void tooLargeForTheMemoryIsRefusedAndTheWindowLives();
 };
 
 void ReconstructionPanelTest::viewMenuShowsAndHidesIt() {
@@ -428,6 +431,60 @@ void ReconstructionPanelTest::theDifferenceAndTheSizesOfAPicture() {
     app.NewExperiment("100", "5");
     QCOMPARE(Panel().GetSizesRows(), 0);
     AfxSetClock({});
+}
+
+// In a machine whose memory is short, the rebuilding and the animation of the steps
+// (a second experiment replayed beside the first) are refused before the work with a
+// box, nothing written, and the window goes on: with the memory back both are made.
+void ReconstructionPanelTest::tooLargeForTheMemoryIsRefusedAndTheWindowLives() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("grey.png"), gif = dir.filePath("steps.gif");
+    QImage picture(1000, 800, QImage::Format_Grayscale8);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.scanLine(y)[x] = static_cast<uchar>((x * 7 + y * 13 + (x * y) % 17) & 255);
+    QVERIFY(picture.save(path, "PNG"));
+    CRunningApp app;
+    QVERIFY(app.Started());
+    Open(app, path);
+    for (int s = 0; s < 3; ++s)
+        app.Key(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(CRunningApp::ActiveDoc()->m_nStep, 3);
+    {
+        // 28 MiB left: room for the frames alone, not for the replay or the rebuilding.
+        CPlayedMachine machine;
+        machine.files = {{"/proc/meminfo", "MemTotal: 4194304 kB\nMemAvailable: 28672 kB\n"}};
+        CSystemScope scope(machine);
+        app.files.answers.push_back(gif.toStdString());
+        app.Key(Qt::Key_E, Qt::ControlModifier);
+        QCOMPARE(app.messages.messages.size(), 1u);
+        QVERIFY2(
+            QString::fromStdString(app.messages.messages[0].text).endsWith(": the animation is too large."),
+            app.messages.messages[0].text.c_str());
+        QVERIFY(!QFile::exists(gif));
+        app.messages.messages.clear();
+        QAction* pItem = app.MenuItem("&View", kItem);
+        QVERIFY(pItem && pItem->isEnabled());
+        pItem->trigger();
+        app.Settle();
+        QTRY_COMPARE(app.messages.messages.size(), 1u);
+        QVERIFY2(QString::fromStdString(app.messages.messages[0].text).startsWith("Out of memory: "),
+                 app.messages.messages[0].text.c_str());
+        QVERIFY(!Panel().isVisible());
+        QVERIFY(Panel().GetOriginal().isNull() && Panel().GetRebuilt().isNull());
+        app.Settle();
+        QCOMPARE(app.messages.messages.size(), 1u);
+    }
+    app.messages.messages.clear();
+    app.Key(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(CRunningApp::ActiveDoc()->m_nStep, 4);
+    ShowPanel(app);
+    QCOMPARE(Panel().GetRebuilt().size(), QSize(1000, 800));
+    app.files.answers.push_back(gif.toStdString());
+    app.Key(Qt::Key_E, Qt::ControlModifier);
+    QVERIFY2(app.messages.messages.empty(),
+             app.messages.messages.empty() ? "" : app.messages.messages[0].text.c_str());
+    QVERIFY(QFile::exists(gif));
 }
 
 QTEST_MAIN(ReconstructionPanelTest)

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QPainter>
 #include <QPdfWriter>
+#include <algorithm>
 #include <functional>
 #include <new>
 #include <optional>
@@ -247,6 +248,20 @@ bool EncodeAnimation(CLobuView& view, int nFrameMs, std::string& contents, std::
     view.GetClientRect(&rc);
     if (!AnimationFits(view, why))
         return false;
+    // The replay is a second experiment beside this one: its points and pixels, and
+    // each step's peak up to the last codebook's, beside the frames.
+    const auto nPoints = static_cast<std::uint64_t>(pDoc->m_pPoints.size());
+    const auto nEntries = static_cast<std::uint64_t>(std::max(pDoc->m_nCentroids, 1));
+    const std::uint64_t nReplay = nPoints * (sizeof(FPoint) + sizeof(CPoint)) +
+                                  CLobuDoc::StepPeakBytes(nEntries, nPoints) +
+                                  CLobuDoc::CodebookBytes(nEntries);
+    const std::uint64_t nFrames = static_cast<std::uint64_t>(rc.Width()) *
+                                  static_cast<std::uint64_t>(rc.Height()) *
+                                  (kFrameBytes + (view.IsCellsShown() ? kCellsBytes : 0));
+    if (!RoomHolds(nReplay + nFrames)) {
+        why = "the animation is too large";
+        return false;
+    }
     try {
         CLobuDoc replay;
         CLobuView replayView;

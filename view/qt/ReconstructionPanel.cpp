@@ -21,14 +21,18 @@
 #include <bit>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <new>
 
 #include "experiment/decoders/qt/ImageDecoder.h"
 #include "experiment/lobuDoc.h"
+#include "experiment/memory/MemoryRoom.h"
 #include "framework/AfxIds.h"
 #include "framework/FileDialog.h"
 #include "framework/MessageBox.h"
 #include "framework/OutputFiles.h"
+#include "framework/Translate.h"
 #include "framework/qt/Translation.h"
 
 namespace {
@@ -39,6 +43,11 @@ QString Decibels(double d) {
                      : AfxTrQ("Reconstruction", "-infinite");
     return QString::number(d, 'f', 2) + AfxTrQ("Reconstruction", " dB");
 }
+
+// What the rebuilding holds at once, in bytes a point, rounded up: each point's
+// entry, the original and rebuilt levels (two each), the three pictures' pixels and
+// the points taken back through the fit.
+constexpr std::uint64_t kRebuildBytesPerPoint = 48;
 
 } // namespace
 
@@ -199,10 +208,38 @@ void CReconstructionPanel::Follow(const CLobuDoc* pDoc) {
                  pDoc->m_signal.kind,
                  pDoc->GetTitle()};
     }
-    if (m_bShown && stamp == m_stamp)
+    if (m_bRefusing || (m_bShown && stamp == m_stamp))
         return;
     m_stamp = stamp;
-    Show(pDoc);
+    // A signal too large to rebuild in the memory there is is refused before the
+    // work, not left for the kernel to end the program over.
+    const bool bSignal = pDoc && pDoc->m_signal.kind != SignalSource::Kind::None && pDoc->m_bExperiment;
+    if (bSignal && !RoomHolds(static_cast<std::uint64_t>(pDoc->m_pPoints.size()) * kRebuildBytesPerPoint)) {
+        Refuse();
+        return;
+    }
+    try {
+        Show(pDoc);
+    } catch (const std::bad_alloc&) {
+        Refuse();
+    }
+}
+
+void CReconstructionPanel::Refuse() {
+    StopPlaying();
+    m_data = {};
+    m_original = m_rebuilt = m_difference = QImage();
+    m_bRebuilt = false;
+    m_bShown = false;
+    m_bRefusing = true;
+    // Hidden and told once the paint or idle pass that asked has returned.
+    QTimer::singleShot(0, this, [this] {
+        hide();
+        m_bRefusing = false;
+        AfxMessageBox(AfxTr("Reconstruction", "Out of memory: the signal is too large to be rebuilt in the "
+                                              "memory there is."),
+                      MB_ICONEXCLAMATION);
+    });
 }
 
 void CReconstructionPanel::Show(const CLobuDoc* pDoc) {

@@ -85,6 +85,8 @@ private:
         bool operator==(const CStamp&) const = default;
     };
     void Show(const CLobuDoc* pDoc);
+    // Drops what a rebuilding too large left, hides the panel and says why.
+    void Refuse();
     void ShowPictures();
     void Play(bool bRebuilt);
     void StopPlaying();
@@ -104,6 +106,7 @@ private:
     int m_nGain = 1;
     std::int32_t m_nLevelBits = 8;
     bool m_bShown = false;
+    bool m_bRefusing = false; // until the panel is hidden and the box shown
     SignalSource::Kind m_kind = SignalSource::Kind::None;
     std::int32_t m_nEntries = 0, m_nRate = 0;
     SignalRebuild::Rebuilt m_data;
