@@ -214,6 +214,10 @@ void CReconstructionPanel::Follow(const CLobuDoc* pDoc) {
     // A signal too large to rebuild in the memory there is is refused before the
     // work, not left for the kernel to end the program over.
     const bool bSignal = pDoc && pDoc->m_signal.kind != SignalSource::Kind::None && pDoc->m_bExperiment;
+    // What the last one holds goes before the next is weighed: it is no longer needed.
+    StopPlaying();
+    m_data = {};
+    m_original = m_rebuilt = m_difference = QImage();
     if (bSignal && !RoomHolds(static_cast<std::uint64_t>(pDoc->m_pPoints.size()) * kRebuildBytesPerPoint)) {
         Refuse();
         return;
