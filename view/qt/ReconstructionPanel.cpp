@@ -45,9 +45,9 @@ QString Decibels(double d) {
 }
 
 // What the rebuilding holds at once, in bytes a point, rounded up: each point's
-// entry, the original and rebuilt levels (two each), the three pictures' pixels and
-// the points taken back through the fit.
-constexpr std::uint64_t kRebuildBytesPerPoint = 48;
+// entry (4), the original and rebuilt levels (two of 4 each), the three pictures'
+// pixels (2 each) and what their pixmaps take.
+constexpr std::uint64_t kRebuildBytesPerPoint = 32;
 
 } // namespace
 
