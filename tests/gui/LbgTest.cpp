@@ -1,10 +1,13 @@
 // Lloyd iterations and Run LBG in the window: their keys and menu items, the
 // squared error in the status bar, Run LBG to the step-limit box, and the rule's
-// settings read from the settings file.
+// settings read from the settings file; Run LBG on a points file saves what
+// lobu-run --lloyd 100 --converge 0.001 saves.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include "DocSnapshot.h"
 #include "NoWindowsLeft.h"
@@ -27,6 +30,11 @@ QLabel* SquaredErrorLabel() {
     return CRunningApp::Frame()->findChild<QLabel*>(QStringLiteral("squaredError"));
 }
 
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 class LbgTest : public QObject {
@@ -40,6 +48,7 @@ private slots:
     }
     void iterationKeyIteratesAndTheStatusBarSaysSo();
     void runLbgToTheStepLimitBox();
+    void runLbgOnAFileSavesWhatTheBatchRunnerSaves();
     void ruleFromTheSettings_data();
     void ruleFromTheSettings();
 };
@@ -106,6 +115,52 @@ void LbgTest::runLbgToTheStepLimitBox() {
     for (const auto& op : pDoc->GetOperations())
         nIterations += op.bIteration;
     QVERIFY(nIterations > 5);
+}
+
+// The same points file, run to the step limit by the window's Run LBG and by
+// lobu-run's iterations by the same rule, on the same area: the same saved file.
+void LbgTest::runLbgOnAFileSavesWhatTheBatchRunnerSaves() {
+    const QString lobuRun = qEnvironmentVariable("LOBU_RUN");
+    if (lobuRun.isEmpty())
+        QSKIP("LOBU_RUN names no batch runner");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString data = dir.filePath("moons.csv");
+    QVERIFY(QFile::copy(QString::fromStdString(CLobuApp::DataFolder()) + "/moons.csv", data));
+    CRunningApp app;
+    QVERIFY(app.Started());
+    theApp.Session().SetRunPace(0);
+    app.files.answers.push_back(data.toStdString());
+    app.Key(Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(app.Active()->windowTitle(), QString("moons.csv"));
+    CLobuDoc* pDoc = CRunningApp::ActiveDoc();
+    // A file's experiment keeps the default step limit; a smaller one keeps the run short.
+    constexpr int kSteps = 6;
+    pDoc->m_nMaxSteps = kSteps;
+    app.Key(Qt::Key_F5, Qt::ShiftModifier);
+    QTRY_COMPARE(app.messages.Texts(), std::vector<std::string>{"Am atins numarul maxim de pasi!"});
+    QTRY_VERIFY_WITH_TIMEOUT(!pDoc->IsRunning(), 30000);
+    app.Settle();
+    QCOMPARE(pDoc->m_nStep, kSteps);
+    QVERIFY(pDoc->m_nIteration > 0);
+
+    const QString saved = dir.filePath("window.lobu");
+    app.files.answers.push_back(saved.toStdString());
+    app.Key(Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(app.Active()->windowTitle(), QString("window.lobu"));
+    QCOMPARE(app.messages.Texts(), std::vector<std::string>{"Am atins numarul maxim de pasi!"});
+
+    const QString batch = dir.filePath("run.lobu");
+    QProcess run;
+    run.start(lobuRun,
+              {"--seed", QString::number(kSeed), "--input", data, "--width", QString::number(pDoc->m_nWidth),
+               "--height", QString::number(pDoc->m_nHeight), "--max-steps", QString::number(kSteps),
+               "--lloyd", "100", "--converge", "0.001", "--save", batch});
+    QVERIFY(run.waitForFinished(60000));
+    QCOMPARE(run.exitCode(), 0);
+    const QByteArray window = ReadAll(saved);
+    QVERIFY(window.contains("\n# step 6\n"));
+    QCOMPARE(window, ReadAll(batch));
 }
 
 void LbgTest::ruleFromTheSettings_data() {
