@@ -34,7 +34,11 @@ e2e_extra_cleanup() {
     if [ -d "$cg" ]; then
         while read -r pid; do kill "$pid" 2>/dev/null || true; done <"$cg/cgroup.procs"
         for _ in $(seq 50); do [ -s "$cg/cgroup.procs" ] || break; sleep 0.1; done
-        rmdir "$cg" || echo "could not remove $cg" >&2
+        # What TERM did not end (a box still open under memory pressure) KILL does.
+        while read -r pid; do kill -9 "$pid" 2>/dev/null || true; done <"$cg/cgroup.procs"
+        # The kernel may still be taking the memory back: the removal can wait a moment.
+        for _ in $(seq 100); do rmdir "$cg" 2>/dev/null && break; sleep 0.1; done
+        if [ -d "$cg" ]; then echo "could not remove $cg" >&2; fi
     fi
 }
 
