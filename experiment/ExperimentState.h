@@ -60,7 +60,7 @@ struct CExperimentPoints {
     SignalSource::Signal m_signal;
     // The distribution the points were drawn from, when it is not the classic
     // uniform one (points of a file have none either).
-    std::optional<Distributions::Spec> m_distribution;
+    std::optional<Distributions::Recipe> m_distribution;
 
     bool operator==(const CExperimentPoints&) const = default;
 };

@@ -67,15 +67,15 @@ void CStartParams::DoDataExchange(CDataExchange* pDX) {
 void CDistributionParams::DoDataExchange(CDataExchange* pDX) {
     CSeedParams::DoDataExchange(pDX);
     if (!pDX->m_bSaveAndValidate) {
-        pDX->Controls().SetText(IDC_DISTRIBUTION, Distributions::Describe(m_spec));
+        pDX->Controls().SetText(IDC_DISTRIBUTION, Distributions::Describe(m_recipe));
         return;
     }
     std::string error;
-    const std::optional<Distributions::Spec> spec =
+    const std::optional<Distributions::Recipe> recipe =
         Distributions::Parse(ExchangeWord(pDX, IDC_DISTRIBUTION), error);
-    if (!spec) {
+    if (!recipe) {
         AfxMessageBox("The distribution: " + error + ".", MB_ICONEXCLAMATION, 0);
         pDX->Fail();
     }
-    m_spec = *spec;
+    m_recipe = *recipe;
 }

@@ -60,7 +60,7 @@ class CDistributionParams : public CSeedParams {
 public:
     explicit CDistributionParams(void* pParent = nullptr) : CSeedParams(IDD_DISTRIBUTION, pParent) {}
 
-    Distributions::Spec m_spec;
+    Distributions::Recipe m_recipe;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

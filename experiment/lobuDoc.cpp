@@ -385,11 +385,11 @@ void CLobuDoc::OnNewExperimentFromDistribution() {
     PauseRun();
     CDistributionParams dlg(nullptr);
     ProposeParams(dlg);
-    dlg.m_spec = m_distribution.value_or(Distributions::Defaults(Distributions::Kind::Annulus));
+    dlg.m_recipe = m_distribution.value_or(Distributions::Defaults(Distributions::Kind::Annulus));
     dlg.m_nSeed = AfxGetTime();
     if (dlg.DoModal() != IDOK)
         return;
-    NewExperiment(dlg, dlg.m_nSeed, &dlg.m_spec);
+    NewExperiment(dlg, dlg.m_nSeed, &dlg.m_recipe);
 }
 
 void CLobuDoc::OnStartCodebook() {
@@ -422,7 +422,7 @@ std::optional<std::uint32_t> CLobuDoc::RandomSeed() const {
 }
 
 void CLobuDoc::NewExperiment(const CGetParams& params, std::optional<std::uint32_t> seed,
-                             const Distributions::Spec* pDistribution) {
+                             const Distributions::Recipe* pDistribution) {
     // A new experiment that cannot get its memory leaves the old one as it was: the
     // arrays are replaced only once both exist.
     CSnapshot snapshot = TakeSnapshot();
@@ -474,20 +474,20 @@ void CLobuDoc::GeneratePoints(int n, std::optional<std::uint32_t> seed) {
     m_curve.bUniform = true;
 }
 
-void CLobuDoc::GenerateFrom(const Distributions::Spec& spec, std::optional<std::uint32_t> seed) {
+void CLobuDoc::GenerateFrom(const Distributions::Recipe& recipe, std::optional<std::uint32_t> seed) {
     const std::uint32_t nSeed = seed ? *seed : AfxGetTime();
     std::uint32_t state = nSeed;
     std::vector<FPoint> points = Distributions::Generate(
-        spec, static_cast<std::size_t>(std::max(m_nPoints, 0)), m_nWidth, m_nHeight, state);
+        recipe, static_cast<std::size_t>(std::max(m_nPoints, 0)), m_nWidth, m_nHeight, state);
     std::vector<CPoint> pixels(points.size());
     m_pPoints.swap(points);
     m_pPointPix.swap(pixels);
     m_nPoints = static_cast<std::int32_t>(m_pPoints.size());
     SeedRandom(state);
     m_bExperiment = true;
-    m_distribution = spec.kind == Distributions::Kind::Uniform ? std::nullopt : std::optional(spec);
+    m_distribution = recipe.kind == Distributions::Kind::Uniform ? std::nullopt : std::optional(recipe);
     StartCurve(nSeed);
-    m_curve.bUniform = spec.kind == Distributions::Kind::Uniform;
+    m_curve.bUniform = recipe.kind == Distributions::Kind::Uniform;
 }
 
 bool CLobuDoc::StartCodebook(CodebookStart::Kind kind, std::int32_t nEntries) {

@@ -77,7 +77,7 @@ public:
     // iteration; back to the step or iteration before.
     void ProposeParams(class CGetParams& params) const;
     void NewExperiment(const CGetParams& params, std::optional<std::uint32_t> seed = std::nullopt,
-                       const Distributions::Spec* pDistribution = nullptr);
+                       const Distributions::Recipe* pDistribution = nullptr);
     void NextStep() { Step(false); }
     void LloydIteration() { Iterate(false); }
     void Undo();
@@ -160,7 +160,7 @@ public:
     void GeneratePoints(int n, std::optional<std::uint32_t> seed = std::nullopt);
     // The points of a new experiment drawn from a distribution, seeded from the clock
     // as GeneratePoints is; the uniform one draws exactly what GeneratePoints draws.
-    void GenerateFrom(const Distributions::Spec& spec, std::optional<std::uint32_t> seed = std::nullopt);
+    void GenerateFrom(const Distributions::Recipe& recipe, std::optional<std::uint32_t> seed = std::nullopt);
     // The codebook started anew on the experiment's points (docs/starts-and-distributions.md):
     // back to step 0 with nEntries entries drawn from the random source as it stands
     // (none for Split: the first step makes the mean), each point assigned to its

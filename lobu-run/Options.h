@@ -40,7 +40,7 @@ struct Options {
     bool bWidth = false, bHeight = false;
     std::optional<std::int32_t> nLloyd;
     std::optional<double> converge;
-    std::optional<Distributions::Spec> distribution;
+    std::optional<Distributions::Recipe> distribution;
     std::optional<CodebookStart::Kind> init;
     std::optional<std::int32_t> nCodebook;
     std::optional<float> splitOffset;

@@ -366,10 +366,10 @@ void ReadStartLine(CLineReader& lines, const Counts& counts, Stored& st) {
 void ReadDistributionLine(CLineReader& lines, Stored& st) {
     auto v = Values(lines, "distribution", 1);
     std::string error;
-    const std::optional<Distributions::Spec> spec = Distributions::Parse(v[0], error);
-    if (!spec)
+    const std::optional<Distributions::Recipe> recipe = Distributions::Parse(v[0], error);
+    if (!recipe)
         throw Refusal{"'# distribution': " + error};
-    st.distribution = spec;
+    st.distribution = recipe;
 }
 
 // Version 5: `# split OFFSET random|fixed`.

@@ -79,7 +79,7 @@ struct Header {
     // distribution the points were drawn from (none: no line).
     CodebookStart::Kind startKind = CodebookStart::Kind::Split;
     std::int32_t nStartEntries = 0;
-    std::optional<Distributions::Spec> distribution;
+    std::optional<Distributions::Recipe> distribution;
     // Version 5: the split's offset and direction, written where not the classic
     // one pixel in random directions (`# split OFFSET random|fixed`).
     float fSplitOffset = 1.0f;

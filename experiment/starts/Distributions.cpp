@@ -107,7 +107,7 @@ const std::vector<Kind>& Kinds() {
     return kinds;
 }
 
-Spec Defaults(Kind kind) {
+Recipe Defaults(Kind kind) {
     const KindInfo& info = InfoOf(kind);
     return {kind, info.dFirst, info.dSecond};
 }
@@ -116,38 +116,39 @@ int ParameterCount(Kind kind) {
     return InfoOf(kind).nParameters;
 }
 
-bool Check(const Spec& spec, std::string& error) {
+bool Check(const Recipe& recipe, std::string& error) {
     error.clear();
-    switch (spec.kind) {
+    switch (recipe.kind) {
     case Kind::Uniform:
         return true;
     case Kind::Gaussians:
-        if (spec.dFirst != std::floor(spec.dFirst) || !InRange(spec.dFirst, 1, 16, "the clusters", error)) {
+        if (recipe.dFirst != std::floor(recipe.dFirst) ||
+            !InRange(recipe.dFirst, 1, 16, "the clusters", error)) {
             if (error.empty())
-                error = "the clusters must be a whole number, not " + Number(spec.dFirst);
+                error = "the clusters must be a whole number, not " + Number(recipe.dFirst);
             return false;
         }
-        return InRange(spec.dSecond, 0.01, 0.25, "the deviation", error);
+        return InRange(recipe.dSecond, 0.01, 0.25, "the deviation", error);
     case Kind::Annulus:
-        if (!InRange(spec.dFirst, 0, 0.45, "the inner radius", error) ||
-            !InRange(spec.dSecond, 0.05, 0.5, "the outer radius", error))
+        if (!InRange(recipe.dFirst, 0, 0.45, "the inner radius", error) ||
+            !InRange(recipe.dSecond, 0.05, 0.5, "the outer radius", error))
             return false;
-        if (spec.dSecond - spec.dFirst < 0.02) {
+        if (recipe.dSecond - recipe.dFirst < 0.02) {
             error = "the outer radius must exceed the inner one by 0.02 or more";
             return false;
         }
         return true;
     case Kind::EShape:
-        return InRange(spec.dFirst, 0.05, 0.3, "the bar", error);
+        return InRange(recipe.dFirst, 0.05, 0.3, "the bar", error);
     case Kind::Ar1:
-        return InRange(spec.dFirst, -0.99, 0.99, "rho", error);
+        return InRange(recipe.dFirst, -0.99, 0.99, "rho", error);
     case Kind::Laplacian:
-        return InRange(spec.dFirst, 0.01, 0.25, "the scale", error);
+        return InRange(recipe.dFirst, 0.01, 0.25, "the scale", error);
     }
     return false;
 }
 
-std::optional<Spec> Parse(std::string_view text, std::string& error) {
+std::optional<Recipe> Parse(std::string_view text, std::string& error) {
     error.clear();
     const std::string_view name = text.substr(0, text.find(':'));
     const KindInfo* pInfo = nullptr;
@@ -159,8 +160,8 @@ std::optional<Spec> Parse(std::string_view text, std::string& error) {
                 "' (uniform, gaussians, annulus, e-shape, ar1 or laplacian)";
         return std::nullopt;
     }
-    Spec spec = Defaults(pInfo->kind);
-    double* const params[] = {&spec.dFirst, &spec.dSecond};
+    Recipe recipe = Defaults(pInfo->kind);
+    double* const params[] = {&recipe.dFirst, &recipe.dSecond};
     std::string_view rest = name.size() < text.size() ? text.substr(name.size() + 1) : std::string_view();
     int nGiven = 0;
     for (bool bMore = name.size() < text.size(); bMore; ++nGiven) {
@@ -182,18 +183,18 @@ std::optional<Spec> Parse(std::string_view text, std::string& error) {
         }
         *params[nGiven] = v;
     }
-    if (!Check(spec, error))
+    if (!Check(recipe, error))
         return std::nullopt;
-    return spec;
+    return recipe;
 }
 
-std::string Describe(const Spec& spec) {
-    std::string text = NameOf(spec.kind);
-    const int nParameters = ParameterCount(spec.kind);
+std::string Describe(const Recipe& recipe) {
+    std::string text = NameOf(recipe.kind);
+    const int nParameters = ParameterCount(recipe.kind);
     if (nParameters >= 1)
-        text += ':' + Number(spec.dFirst);
+        text += ':' + Number(recipe.dFirst);
     if (nParameters >= 2)
-        text += ':' + Number(spec.dSecond);
+        text += ':' + Number(recipe.dSecond);
     return text;
 }
 
@@ -233,10 +234,10 @@ void GaussianPair(std::uint32_t& state, double& z1, double& z2) {
     z2 = v2 * f;
 }
 
-std::vector<FPoint> Generate(const Spec& spec, std::size_t n, std::int32_t nWidth, std::int32_t nHeight,
+std::vector<FPoint> Generate(const Recipe& recipe, std::size_t n, std::int32_t nWidth, std::int32_t nHeight,
                              std::uint32_t& state) {
     std::vector<FPoint> points(n);
-    if (spec.kind == Kind::Uniform) {
+    if (recipe.kind == Kind::Uniform) {
         for (FPoint& p : points) {
             // The product of two integers is exact in double; one rounding for the division.
             p.x = static_cast<float>(static_cast<double>(nWidth) * static_cast<double>(NextRandomOf(state)) /
@@ -252,11 +253,11 @@ std::vector<FPoint> Generate(const Spec& spec, std::size_t n, std::int32_t nWidt
     auto put = [&](std::size_t i, double a, double b) {
         points[i] = ToArea(a, b, dHalfWidth, dHalfHeight, dSide);
     };
-    switch (spec.kind) {
+    switch (recipe.kind) {
     case Kind::Uniform:
         break;
     case Kind::Gaussians: {
-        const auto nClusters = static_cast<int>(spec.dFirst);
+        const auto nClusters = static_cast<int>(recipe.dFirst);
         std::vector<double> centres(2 * static_cast<std::size_t>(nClusters));
         for (double& c : centres)
             c = 0.2 + 0.6 * Uniform01(state);
@@ -265,8 +266,8 @@ std::vector<FPoint> Generate(const Spec& spec, std::size_t n, std::int32_t nWidt
                 const int c = std::min(static_cast<int>(Uniform01(state) * nClusters), nClusters - 1);
                 double z1 = 0, z2 = 0;
                 GaussianPair(state, z1, z2);
-                const double a = centres[2 * static_cast<std::size_t>(c)] + spec.dSecond * z1;
-                const double b = centres[2 * static_cast<std::size_t>(c) + 1] + spec.dSecond * z2;
+                const double a = centres[2 * static_cast<std::size_t>(c)] + recipe.dSecond * z1;
+                const double b = centres[2 * static_cast<std::size_t>(c) + 1] + recipe.dSecond * z2;
                 if (InUnitSquare(a, b)) {
                     put(i, a, b);
                     break;
@@ -276,7 +277,7 @@ std::vector<FPoint> Generate(const Spec& spec, std::size_t n, std::int32_t nWidt
         break;
     }
     case Kind::Annulus: {
-        const double r1 = spec.dFirst * spec.dFirst, r2 = spec.dSecond * spec.dSecond;
+        const double r1 = recipe.dFirst * recipe.dFirst, r2 = recipe.dSecond * recipe.dSecond;
         for (std::size_t i = 0; i < n; ++i) {
             for (;;) {
                 const double a = Uniform01(state);
@@ -296,7 +297,7 @@ std::vector<FPoint> Generate(const Spec& spec, std::size_t n, std::int32_t nWidt
             for (;;) {
                 const double a = Uniform01(state);
                 const double b = Uniform01(state);
-                if (InEShape(a, b, spec.dFirst)) {
+                if (InEShape(a, b, recipe.dFirst)) {
                     put(i, a, b);
                     break;
                 }
@@ -305,7 +306,7 @@ std::vector<FPoint> Generate(const Spec& spec, std::size_t n, std::int32_t nWidt
         break;
     case Kind::Ar1: {
         // Unit variance throughout: the first sample from the stationary law.
-        const double rho = spec.dFirst;
+        const double rho = recipe.dFirst;
         const double c = std::sqrt(1.0 - rho * rho);
         CNormalStream normals(state);
         double x = normals.Next();
@@ -328,7 +329,7 @@ std::vector<FPoint> Generate(const Spec& spec, std::size_t n, std::int32_t nWidt
                 for (double& v : ab) {
                     const double u = Uniform01(state) - 0.5;
                     const double l = Log(1.0 - 2.0 * std::fabs(u));
-                    v = 0.5 + spec.dFirst * (u < 0 ? l : -l);
+                    v = 0.5 + recipe.dFirst * (u < 0 ? l : -l);
                 }
                 if (InUnitSquare(ab[0], ab[1])) {
                     put(i, ab[0], ab[1]);

@@ -10,7 +10,7 @@
 #include "experiment/starts/Distributions.h"
 
 using Distributions::Kind;
-using Distributions::Spec;
+using Distributions::Recipe;
 
 // Seed 1 draws 41, 18467, 6334, 26500, 19169, 15724, 11478, 29358 (RandomTest).
 TEST(Distributions, UniformOfTwoDrawsIsExact) {
@@ -67,7 +67,7 @@ TEST(Distributions, GaussianPairOfSeedOne) {
 // Seed 7, three points on a 100 by 80 area: each kind's points and how many draws they took.
 TEST(Distributions, EachKindWrittenOut) {
     struct Row {
-        const char* pszSpec;
+        const char* pszRecipe;
         float xy[6];
         int nDraws;
     };
@@ -81,20 +81,20 @@ TEST(Distributions, EachKindWrittenOut) {
     };
     for (const Row& r : rows) {
         std::string error;
-        const auto spec = Distributions::Parse(r.pszSpec, error);
-        ASSERT_TRUE(spec) << error;
+        const auto recipe = Distributions::Parse(r.pszRecipe, error);
+        ASSERT_TRUE(recipe) << error;
         std::uint32_t state = 7;
-        const std::vector<FPoint> points = Distributions::Generate(*spec, 3, 100, 80, state);
+        const std::vector<FPoint> points = Distributions::Generate(*recipe, 3, 100, 80, state);
         ASSERT_EQ(points.size(), 3u);
         for (int i = 0; i < 3; ++i) {
-            EXPECT_EQ(points[i].x, r.xy[2 * i]) << r.pszSpec << " point " << i;
-            EXPECT_EQ(points[i].y, r.xy[2 * i + 1]) << r.pszSpec << " point " << i;
+            EXPECT_EQ(points[i].x, r.xy[2 * i]) << r.pszRecipe << " point " << i;
+            EXPECT_EQ(points[i].y, r.xy[2 * i + 1]) << r.pszRecipe << " point " << i;
             EXPECT_EQ(points[i].nCentroid, 0);
         }
         std::uint32_t after = 7;
         for (int i = 0; i < r.nDraws; ++i)
             NextRandomOf(after);
-        EXPECT_EQ(state, after) << r.pszSpec;
+        EXPECT_EQ(state, after) << r.pszRecipe;
     }
 }
 
@@ -103,9 +103,9 @@ TEST(Distributions, ShapesOverManyPoints) {
     constexpr std::size_t n = 20000;
     std::uint32_t state = 2027;
     for (const Kind kind : Distributions::Kinds()) {
-        const Spec spec = Distributions::Defaults(kind);
+        const Recipe recipe = Distributions::Defaults(kind);
         // A wide area: the unit square stands on its middle, the smaller side.
-        const std::vector<FPoint> points = Distributions::Generate(spec, n, 300, 200, state);
+        const std::vector<FPoint> points = Distributions::Generate(recipe, n, 300, 200, state);
         ASSERT_EQ(points.size(), n);
         double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
         for (const FPoint& p : points) {
@@ -174,16 +174,16 @@ TEST(Distributions, ParseDescribeAndRefusals) {
     };
     for (const Row& r : rows) {
         std::string error;
-        const auto spec = Distributions::Parse(r.pszText, error);
+        const auto recipe = Distributions::Parse(r.pszText, error);
         if (!r.pszDescribed) {
-            EXPECT_FALSE(spec) << r.pszText;
+            EXPECT_FALSE(recipe) << r.pszText;
             EXPECT_FALSE(error.empty()) << r.pszText;
             continue;
         }
-        ASSERT_TRUE(spec) << r.pszText << ": " << error;
-        EXPECT_EQ(Distributions::Describe(*spec), r.pszDescribed);
-        const auto again = Distributions::Parse(Distributions::Describe(*spec), error);
+        ASSERT_TRUE(recipe) << r.pszText << ": " << error;
+        EXPECT_EQ(Distributions::Describe(*recipe), r.pszDescribed);
+        const auto again = Distributions::Parse(Distributions::Describe(*recipe), error);
         ASSERT_TRUE(again);
-        EXPECT_EQ(*again, *spec);
+        EXPECT_EQ(*again, *recipe);
     }
 }
